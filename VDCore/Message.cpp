@@ -1,0 +1,8 @@
+#include "vd/Message.h"
+
+namespace vd {
+
+Message msg;
+Progress progress;
+
+} // namespace vd
