@@ -157,15 +157,17 @@ bool OPolygonStream::flushPatch() {
     int material = attributes.back().material;
     bool given = texcoords.size() == 2 * points.size();
     unsigned int unu = static_cast<unsigned int>(nu);
+    unsigned int poly = firstPoly;
     for (unsigned int j = 0; j < qv; ++j) {
-        for (unsigned int i = 0; i < qu; ++i) {
+        double t0 = double(j) / qv, t1 = double(j + 1) / qv;
+        double s0 = 0.0;
+        for (unsigned int i = 0; i < qu; ++i, ++poly) {
             unsigned int a = (j + 1) * rowLength + i, b = a + 1;
             unsigned int d = j * rowLength + i, c = d + 1;
             if (closed && i == qu - 1) {
                 b = (j + 1) * rowLength;
                 c = j * rowLength;
             }
-            unsigned int poly = firstPoly + j * qu + i;
             mesh.setPolygon(poly,
                             Polygon(pointBase + a, pointBase + b, pointBase + c, pointBase + d, material));
 
@@ -177,9 +179,9 @@ bool OPolygonStream::flushPatch() {
                 unsigned int ta = (j + 1) * unu + i, td = j * unu + i;
                 tex = TexturePolygon(pair(ta), pair(ta + 1), pair(td + 1), pair(td));
             } else {
-                double s0 = double(i) / qu, s1 = double(i + 1) / qu;
-                double t0 = double(j) / qv, t1 = double(j + 1) / qv;
+                double s1 = double(i + 1) / qu;
                 tex = TexturePolygon(st(s0, t1), st(s1, t1), st(s1, t0), st(s0, t0));
+                s0 = s1;
             }
             mesh.setTexturePolygon(poly, tex);
         }

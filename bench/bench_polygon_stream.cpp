@@ -1,0 +1,323 @@
+// Patches through the polygon stream into an in-memory mesh, against the floor of writing the same
+// points, quads and texture quads straight into pre-sized vectors.
+//
+// Cases, each reported in ns per quad:
+// - LargePatch: one 1000 x 1000 sheet of order 2 (998001 quads).
+// - SmallPatches: a closed 9 x 20 tube patch written 10,000 times (152 quads each); cold at
+//   25 and 100 copies only (see BM_SmallPatches_Stream_Cold).
+// "Cold" runs start every iteration with a fresh mesh and stream (fresh allocations, first-touch
+// page faults); "warm" runs reuse one mesh and one stream, emptied but keeping their capacity.
+// The breakdown runs split the warm stream's cost: "Buffer" only writes the sentences (the mesh
+// refuses room, so nothing is flushed), "NullMesh" flushes into a mesh that discards every value.
+// After the run the program prints the stream-to-floor ratio of each case.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "vd/MeshData.h"
+#include "vd/PolygonStream.h"
+
+namespace {
+
+struct Grid {
+    int nu, nv;
+    bool closed;
+    std::vector<mt::Point> points;
+    int quads() const { return (nu - 1) * (nv - 1); }
+    int meshPoints() const { return (closed ? nu - 1 : nu) * nv; }
+};
+
+Grid sheet(int nu, int nv) {
+    Grid g{nu, nv, false, {}};
+    g.points.reserve(static_cast<std::size_t>(nu) * nv);
+    for (int v = 0; v < nv; ++v)
+        for (int u = 0; u < nu; ++u)
+            g.points.emplace_back(u, 0.001 * u * v, v);
+    return g;
+}
+
+// nu - 1 distinct points around each ring, the last repeating the first.
+Grid tube(int nu, int nv) {
+    Grid g{nu, nv, true, {}};
+    for (int v = 0; v < nv; ++v)
+        for (int u = 0; u < nu; ++u) {
+            double a = 2.0 * std::numbers::pi * (u % (nu - 1)) / (nu - 1);
+            g.points.emplace_back(std::cos(a), std::sin(a), 0.1 * v);
+        }
+    return g;
+}
+
+Grid const& largeGrid() {
+    static Grid g = sheet(1000, 1000);
+    return g;
+}
+
+Grid const& tubeGrid() {
+    static Grid g = tube(9, 20);
+    return g;
+}
+
+constexpr int kTubeRepeats = 10000;
+
+// The sentence as the solids write it: ints for the header, clamped knots, points, no texture.
+void writePatch(vd::OGeomStream& out, Grid const& g) {
+    out << vd::KwPatch << g.nu << 2 << '[';
+    for (int k = 0; k <= g.nu + 1; ++k)
+        out << (k == 0 ? 0 : k - 1);
+    out << ']' << 0 << g.nu - 1 << g.nv << 2 << '[';
+    for (int k = 0; k <= g.nv + 1; ++k)
+        out << (k == 0 ? 0 : k - 1);
+    out << ']' << 0 << g.nv - 1 << vd::TkPoints << '[';
+    for (mt::Point const& p : g.points)
+        out << p;
+    out << ']';
+}
+
+void clearMesh(vd::MeshData& mesh) {
+    mesh.points.clear();
+    mesh.polygons.clear();
+    mesh.texturePolygons.clear();
+}
+
+// Accepts every primitive and keeps nothing: the stream's own work without the mesh's storage.
+class NullMesh : public vd::OMesh {
+public:
+    explicit NullMesh(bool giveRoom) : giveRoom_(giveRoom) {}
+    bool enlarge(unsigned int addPoints, unsigned int addPolys, unsigned int& firstPoint,
+                 unsigned int& firstPoly) override {
+        firstPoint = points_;
+        firstPoly = polys_;
+        points_ += addPoints;
+        polys_ += addPolys;
+        return giveRoom_;
+    }
+    bool finish() override { return true; }
+    bool setPoint(unsigned int, mt::Point const& p) override {
+        benchmark::DoNotOptimize(p);
+        return true;
+    }
+    bool setPolygon(unsigned int, vd::Polygon const& p) override {
+        benchmark::DoNotOptimize(p);
+        return true;
+    }
+    bool setTexturePolygon(unsigned int, vd::TexturePolygon const& t) override {
+        benchmark::DoNotOptimize(t);
+        return true;
+    }
+    bool setSelection(std::string const&, std::set<int> const&) override { return true; }
+
+private:
+    bool giveRoom_;
+    unsigned int points_ = 0, polys_ = 0;
+};
+
+// Quads written per second; the summary after the table turns it into ns per quad.
+void perQuad(benchmark::State& state, long long quadsPerIteration) {
+    state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(quadsPerIteration),
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The floor: the same points, quads and generated texture quads of `repeats` copies of g, written
+// straight into vectors already sized for them.
+void floorFill(Grid const& g, int repeats, std::vector<mt::Point>& pts, std::vector<vd::Polygon>& polys,
+               std::vector<vd::TexturePolygon>& tex) {
+    unsigned rowLength = static_cast<unsigned>(g.closed ? g.nu - 1 : g.nu);
+    unsigned qu = static_cast<unsigned>(g.nu - 1), qv = static_cast<unsigned>(g.nv - 1);
+    std::size_t p = 0, q = 0;
+    for (int r = 0; r < repeats; ++r) {
+        unsigned base = static_cast<unsigned>(p);
+        for (int v = 0; v < g.nv; ++v)
+            for (unsigned u = 0; u < rowLength; ++u)
+                pts[p++] = g.points[static_cast<std::size_t>(v) * g.nu + u];
+        for (unsigned j = 0; j < qv; ++j)
+            for (unsigned i = 0; i < qu; ++i) {
+                unsigned a = (j + 1) * rowLength + i, b = a + 1, d = j * rowLength + i, c = d + 1;
+                if (g.closed && i == qu - 1) {
+                    b = (j + 1) * rowLength;
+                    c = j * rowLength;
+                }
+                polys[q] = vd::Polygon(base + a, base + b, base + c, base + d, -1);
+                double s0 = double(i) / qu, s1 = double(i + 1) / qu, t0 = double(j) / qv,
+                       t1 = double(j + 1) / qv;
+                tex[q] = vd::TexturePolygon(mt::Point(s0, t1, 0), mt::Point(s1, t1, 0), mt::Point(s1, t0, 0),
+                                            mt::Point(s0, t0, 0));
+                ++q;
+            }
+    }
+    benchmark::ClobberMemory();
+}
+
+void runFloor(benchmark::State& state, Grid const& g, int repeats, bool cold) {
+    std::size_t nPts = static_cast<std::size_t>(g.meshPoints()) * repeats;
+    std::size_t nQuads = static_cast<std::size_t>(g.quads()) * repeats;
+    std::vector<mt::Point> pts;
+    std::vector<vd::Polygon> polys;
+    std::vector<vd::TexturePolygon> tex;
+    if (!cold) {
+        pts.resize(nPts);
+        polys.resize(nQuads);
+        tex.resize(nQuads);
+        floorFill(g, repeats, pts, polys, tex); // first touch of every page before timing
+    }
+    for (auto _ : state) {
+        if (cold) {
+            std::vector<mt::Point> p(nPts);
+            std::vector<vd::Polygon> y(nQuads);
+            std::vector<vd::TexturePolygon> t(nQuads);
+            floorFill(g, repeats, p, y, t);
+            benchmark::DoNotOptimize(t.data());
+        } else {
+            floorFill(g, repeats, pts, polys, tex);
+        }
+    }
+    perQuad(state, static_cast<long long>(nQuads));
+}
+
+void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
+    for (auto _ : state) {
+        vd::MeshData mesh;
+        {
+            vd::OPolygonStream s(mesh, true);
+            for (int r = 0; r < repeats; ++r)
+                writePatch(s, g);
+        }
+        benchmark::DoNotOptimize(mesh.texturePolygons.data());
+    }
+    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+}
+
+void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
+    vd::MeshData mesh;
+    // Room for the whole run first: the mesh grows to the exact size asked at every primitive, so
+    // growing it patch by patch would copy it once per patch.
+    mesh.init(static_cast<unsigned>(g.meshPoints() * repeats), static_cast<unsigned>(g.quads() * repeats));
+    vd::OPolygonStream s(mesh, true);
+    auto pass = [&] {
+        clearMesh(mesh);
+        for (int r = 0; r < repeats; ++r)
+            writePatch(s, g);
+        s.flush();
+        benchmark::DoNotOptimize(mesh.texturePolygons.data());
+    };
+    pass(); // grows the mesh and the stream's buffers to their full size before timing
+    for (auto _ : state)
+        pass();
+    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+}
+
+void runStreamNull(benchmark::State& state, Grid const& g, int repeats, bool giveRoom) {
+    NullMesh mesh(giveRoom);
+    vd::OPolygonStream s(mesh, true);
+    auto pass = [&] {
+        for (int r = 0; r < repeats; ++r)
+            writePatch(s, g);
+        s.flush();
+    };
+    pass(); // grows the stream's buffers before timing
+    for (auto _ : state)
+        pass();
+    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+}
+
+void BM_LargePatch_Stream_Cold(benchmark::State& s) {
+    runStreamCold(s, largeGrid(), 1);
+}
+void BM_LargePatch_Floor_Cold(benchmark::State& s) {
+    runFloor(s, largeGrid(), 1, true);
+}
+void BM_LargePatch_Stream_Warm(benchmark::State& s) {
+    runStreamWarm(s, largeGrid(), 1);
+}
+void BM_LargePatch_Floor_Warm(benchmark::State& s) {
+    runFloor(s, largeGrid(), 1, false);
+}
+void BM_LargePatch_Buffer_Warm(benchmark::State& s) {
+    runStreamNull(s, largeGrid(), 1, false);
+}
+void BM_LargePatch_NullMesh_Warm(benchmark::State& s) {
+    runStreamNull(s, largeGrid(), 1, true);
+}
+
+// Cold small patches at growing counts only: the mesh reallocates to the exact new size at every
+// patch, so the cold time grows with the square of the count and 10,000 copies would take hours
+// on machines where a fresh page costs microseconds. The time per quad growing with the count
+// shows it.
+void BM_SmallPatches_Stream_Cold(benchmark::State& s) {
+    runStreamCold(s, tubeGrid(), static_cast<int>(s.range(0)));
+}
+void BM_SmallPatches_Floor_Cold(benchmark::State& s) {
+    runFloor(s, tubeGrid(), static_cast<int>(s.range(0)), true);
+}
+void BM_SmallPatches_Stream_Warm(benchmark::State& s) {
+    runStreamWarm(s, tubeGrid(), kTubeRepeats);
+}
+void BM_SmallPatches_Floor_Warm(benchmark::State& s) {
+    runFloor(s, tubeGrid(), kTubeRepeats, false);
+}
+void BM_SmallPatches_Buffer_Warm(benchmark::State& s) {
+    runStreamNull(s, tubeGrid(), kTubeRepeats, false);
+}
+void BM_SmallPatches_NullMesh_Warm(benchmark::State& s) {
+    runStreamNull(s, tubeGrid(), kTubeRepeats, true);
+}
+
+BENCHMARK(BM_LargePatch_Stream_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_Floor_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_Stream_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_Buffer_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_NullMesh_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Stream_Cold)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Floor_Cold)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Stream_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Buffer_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_NullMesh_Warm)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's ns per quad so that the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerQuad;
+    void ReportRuns(std::vector<Run> const& runs) override {
+        for (Run const& r : runs) {
+            auto it = r.counters.find("quads_per_s");
+            if (it != r.counters.end() && r.run_type == Run::RT_Iteration && it->second.value > 0)
+                nsPerQuad[r.benchmark_name()] = 1e9 / it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nns per quad:\n");
+    for (auto const& [name, ns] : reporter.nsPerQuad)
+        std::printf("  %-32s %10.2f\n", name.c_str(), ns);
+    std::printf("\nstream / floor:\n");
+    for (auto const& [name, ns] : reporter.nsPerQuad) {
+        std::size_t at = name.find("_Stream_");
+        if (at == std::string::npos)
+            continue;
+        // The floor of the same case and argument.
+        std::string floorName = name.substr(0, at) + "_Floor_" + name.substr(at + 8);
+        auto f = reporter.nsPerQuad.find(floorName);
+        if (f == reporter.nsPerQuad.end() || f->second <= 0)
+            continue;
+        std::printf("  %-32s %10.2f ns  floor %8.2f ns  ratio %.2f\n", name.c_str(), ns, f->second,
+                    ns / f->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
