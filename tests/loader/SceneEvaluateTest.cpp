@@ -747,6 +747,44 @@ TEST(SceneEvaluate, NamesInsideADeformerResolveInTheStreamTheyAreWrittenTo) {
     EXPECT_EQ(r.names, (std::vector<std::string>{"World", "Outer", "D2"}));
 }
 
+TEST(SceneEvaluate, SharedNodeInsideAndOutsideADeformerKeepsItsName) {
+    // The same node is written once into the output stream and once into a deformer's
+    // gathering stream; each stream must be given an index it declared itself.
+    struct Row {
+        bool deformerFirst;
+        char const* why;
+    };
+    Row const rows[] = {
+        {false, "declared in the output first, then written while gathering"},
+        {true, "declared while gathering first, then written to the output"},
+    };
+    for (Row const& row : rows) {
+        Scene s;
+        auto addDeformer = [&s] {
+            TestComponent& d = s.add("D");
+            d.kind = vd::Simple::DeformMesh;
+            d.quad = false;
+        };
+        if (row.deformerFirst)
+            addDeformer();
+        s.add("Leaf");
+        if (!row.deformerFirst)
+            addDeformer();
+        ASSERT_TRUE(s.root.insertUnder(s.find("Leaf"), "D"));
+        vd::MeshData mesh;
+        s.evaluateInto(mesh);
+
+        ASSERT_EQ(s.journal.seen.size(), 3u) << row.why;
+        for (Seen const& seen : s.journal.seen)
+            if (seen.node == "Leaf")
+                EXPECT_EQ(seen.name, "Leaf") << row.why;
+        Recorder const& r = *s.recorder;
+        EXPECT_TRUE(r.badNames.empty()) << row.why;
+        // The root, the top-level leaf and the deformer's gathered mesh (named after the leaf).
+        EXPECT_EQ(r.names, (std::vector<std::string>{"World", "Leaf", "Leaf"})) << row.why;
+    }
+}
+
 // Progress
 
 TEST(SceneEvaluate, ProgressSharesFollowDepthAndPlacements) {

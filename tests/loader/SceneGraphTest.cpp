@@ -112,7 +112,7 @@ TEST(SceneNode, StartsEmptyAndUnbroken) {
 
 TEST(SceneNode, AnswersIdentityWorldNoMeshAndNoHitWhateverItsPlacement) {
     vd::Node n;
-    Matrix placement = mt::translate<double>(Vector(1, 2, 3)) * mt::zrotate<double>(0.5);
+    Matrix placement = mt::zrotate<double>(0.5) * mt::translate<double>(Vector(1, 2, 3));
     n.setParentToObject(placement);
     // A shared node has no single world matrix; it exists only during evaluation.
     expectIdentity(n.getWorldToObject());
