@@ -15,9 +15,6 @@ namespace vd {
 
 namespace {
 
-GEKeyWord keyword(int k) { return static_cast<GEKeyWord>(k); }
-GEToken token(int t) { return static_cast<GEToken>(t); }
-
 /// The index under which `name` is declared in `out`, declaring it on first use. `names` must be
 /// the map that belongs to `out`: an index is meaningful only in the stream that answered it.
 int selectionIndex(std::map<std::string, int>& names, OGeomStream& out, std::string const& name) {
@@ -29,7 +26,9 @@ int selectionIndex(std::map<std::string, int>& names, OGeomStream& out, std::str
     return index;
 }
 
-bool isDegenerate(Link const& link) { return link.frame.isZero3(1e-6); }
+bool isDegenerate(Link const& link) {
+    return link.frame.isZero3(1e-6);
+}
 
 /// Number of child evaluations the placement loop will make: one per non-degenerate link of
 /// every segment whose type is the child's flag.
@@ -92,12 +91,12 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
         params.setPrune(help.prune);
 
         if (!local) {
-            out << keyword(2) << keyword(6) << help.world.inverted();
-            out << keyword(8) << token(4) << selectionIndex(*help.selections, out, getName());
+            out << KwNodeBegin << KwTransform << help.world.inverted();
+            out << KwAttribute << TkName << selectionIndex(*help.selections, out, getName());
             if (help.materialID >= 0)
-                out << keyword(7) << help.materialID;
+                out << KwMaterial << help.materialID;
             object_->evaluate(params, out, mask, segments, help.getLod());
-            out << keyword(3);
+            out << KwNodeEnd;
         } else {
             // Only the deformer's links matter; its own geometry is dropped.
             OMeshDummy dummy;
@@ -163,16 +162,16 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
     // A deformer adds its gathered mesh once, deformed, under the last placed child's name and
     // material. With no child placed there is no name to give.
     if (local) {
-        out << keyword(2) << keyword(6) << help.world.inverted();
+        out << KwNodeBegin << KwTransform << help.world.inverted();
         if (placed)
-            out << keyword(8) << token(4) << selectionIndex(*help.selections, out, lastName);
-        out << keyword(7) << lastMaterial;
+            out << KwAttribute << TkName << selectionIndex(*help.selections, out, lastName);
+        out << KwMaterial << lastMaterial;
         if (kind & Simple::DeformMesh)
             object_->deform(parameters_, *local);
         else
             object_->deform(parameters_, *local, segments, const_cast<Node*>(this));
         AddToStream(out, *local);
-        out << keyword(3);
+        out << KwNodeEnd;
     }
     return true;
 }
@@ -180,18 +179,19 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
 void AddToStream(OGeomStream& out, MeshData const& mesh) {
     unsigned int const nPolys = mesh.getPolyCount();
     unsigned int const nPoints = mesh.getPointCount();
-    out << keyword(10) << static_cast<int>(nPolys);
+    out << KwPolygonList << static_cast<int>(nPolys);
     out << '[';
     for (unsigned int i = 0; i < nPolys; ++i) {
         Polygon const p = mesh.getPolygon(i);
-        out << static_cast<int>(p.a) << static_cast<int>(p.b) << static_cast<int>(p.c) << static_cast<int>(p.d);
+        out << static_cast<int>(p.a) << static_cast<int>(p.b) << static_cast<int>(p.c)
+            << static_cast<int>(p.d);
     }
     out << ']';
-    out << '[' << token(1);
+    out << '[' << TkPoints;
     for (unsigned int i = 0; i < nPoints; ++i)
         out << mesh.getPoint(i);
     out << ']';
-    out << '[' << token(2);
+    out << '[' << TkTexCoords;
     for (unsigned int i = 0; i < nPolys; ++i) {
         TexturePolygon const t = mesh.getTexturePolygon(i);
         for (mt::Point const& corner : t.p)

@@ -16,8 +16,9 @@ EHierarchyHelp::EHierarchyHelp(Progress const& channel)
 EHierarchyHelp::EHierarchyHelp(EHierarchyHelp const& other)
     : world(other.world), materialID(other.materialID), selections(other.selections), ownsSelections(false),
       state6000(other.state6000), state6003(other.state6003), state6004(other.state6004),
-      stateIndex(other.stateIndex), stateCount(other.stateCount), depth(other.depth), progress(other.progress),
-      progressStart(other.progressStart), progressRange(other.progressRange), prune(other.prune) {}
+      stateIndex(other.stateIndex), stateCount(other.stateCount), depth(other.depth),
+      progress(other.progress), progressStart(other.progressStart), progressRange(other.progressRange),
+      prune(other.prune) {}
 
 EHierarchyHelp::~EHierarchyHelp() {
     if (ownsSelections)
@@ -26,7 +27,9 @@ EHierarchyHelp::~EHierarchyHelp() {
 
 // Node lifetime
 
-Node::Node() { setBroken(false); }
+Node::Node() {
+    setBroken(false);
+}
 
 Node::~Node() {
     delete spline_;
@@ -44,17 +47,29 @@ Node::~Node() {
 
 // Reference interface
 
-std::string Node::getName() const { return name_; }
+std::string Node::getName() const {
+    return name_;
+}
 
-mt::BaseMatrix<double> Node::getWorldToObject() const { return mt::BaseMatrix<double>(); }
+mt::BaseMatrix<double> Node::getWorldToObject() const {
+    return mt::BaseMatrix<double>();
+}
 
-mt::BaseMatrix<double> Node::getParentToObject() const { return parentToObject_; }
+mt::BaseMatrix<double> Node::getParentToObject() const {
+    return parentToObject_;
+}
 
-Spline const* Node::getObjSpline() const { return spline_; }
+Spline const* Node::getObjSpline() const {
+    return spline_;
+}
 
-IMesh const* Node::getObjMesh() const { return nullptr; }
+IMesh const* Node::getObjMesh() const {
+    return nullptr;
+}
 
-double Node::intersect(mt::Point const&, mt::Vector const&, bool) const { return -1.0; }
+double Node::intersect(mt::Point const&, mt::Vector const&, bool) const {
+    return -1.0;
+}
 
 void Node::debugout(unsigned int indent) const {
     std::string line;
@@ -71,13 +86,21 @@ void Node::debugout(unsigned int indent) const {
 
 // Setup
 
-void Node::setName(std::string const& name) { name_ = name; }
+void Node::setName(std::string const& name) {
+    name_ = name;
+}
 
-void Node::setMaterialID(int id) { materialID_ = id; }
+void Node::setMaterialID(int id) {
+    materialID_ = id;
+}
 
-void Node::setHide(bool hide) { hide_ = hide; }
+void Node::setHide(bool hide) {
+    hide_ = hide;
+}
 
-void Node::setParentToObject(mt::BaseMatrix<double> const& m) { parentToObject_ = m; }
+void Node::setParentToObject(mt::BaseMatrix<double> const& m) {
+    parentToObject_ = m;
+}
 
 void Node::setObject(Simple* object) {
     if (object_) {
@@ -90,7 +113,9 @@ void Node::setObject(Simple* object) {
         object_->init(parameters_, 1.0);
 }
 
-Simple* Node::getObject() const { return object_; }
+Simple* Node::getObject() const {
+    return object_;
+}
 
 void Node::setSpline(Spline* spline) {
     if (spline == spline_)
@@ -101,7 +126,9 @@ void Node::setSpline(Spline* spline) {
 
 // Hierarchy
 
-std::vector<Node*> Node::getChildren() const { return children_; }
+std::vector<Node*> Node::getChildren() const {
+    return children_;
+}
 
 bool Node::reaches(Node const* target) const {
     // Shared subtrees would be walked once per path; the visited set keeps this linear.
@@ -141,7 +168,9 @@ int Node::insertSearch(Node* child, std::string const& parentName) {
     return 0;
 }
 
-bool Node::insertUnder(Node* child, std::string const& parentName) { return insertSearch(child, parentName) > 0; }
+bool Node::insertUnder(Node* child, std::string const& parentName) {
+    return insertSearch(child, parentName) > 0;
+}
 
 // Scene root and materials
 

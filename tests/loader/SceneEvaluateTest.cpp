@@ -21,10 +21,16 @@ using mt::Vector;
 
 namespace {
 
-vd::GEKeyWord kw(int k) { return static_cast<vd::GEKeyWord>(k); }
-vd::GEToken tok(int t) { return static_cast<vd::GEToken>(t); }
+vd::GEKeyWord kw(int k) {
+    return static_cast<vd::GEKeyWord>(k);
+}
+vd::GEToken tok(int t) {
+    return static_cast<vd::GEToken>(t);
+}
 
-Matrix translation(double x, double y, double z) { return mt::translate<double>(Vector(x, y, z)); }
+Matrix translation(double x, double y, double z) {
+    return mt::translate<double>(Vector(x, y, z));
+}
 
 // Streams
 
@@ -172,8 +178,8 @@ public:
         return true;
     }
 
-    int evaluate(vd::ParameterSet const& p, vd::OGeomStream& out, int mask, std::vector<vd::LinkSegment>& segs,
-                 double lod) override {
+    int evaluate(vd::ParameterSet const& p, vd::OGeomStream& out, int mask,
+                 std::vector<vd::LinkSegment>& segs, double lod) override {
         Seen s;
         s.node = label_;
         s.world = p.getMatrix(1004, nullptr);
@@ -211,7 +217,8 @@ public:
     }
 
 private:
-    void record(vd::ParameterSet const& p, vd::EditableMesh const& mesh, void* node, std::size_t nSegs) const {
+    void record(vd::ParameterSet const& p, vd::EditableMesh const& mesh, void* node,
+                std::size_t nSegs) const {
         journal_->deforms.push_back({label_, mesh.getPointCount(), &p, node, nSegs});
     }
     bool movePoints(vd::EditableMesh& mesh) const {
@@ -640,7 +647,8 @@ TEST(SceneEvaluate, MeshDeformerGathersThreeChildrenAndAddsThemOnce) {
     d.kind = vd::Simple::DeformMesh;
     d.move = Vector(0, 0, 1);
     // The link frame is dropped while gathering: children stay in the deformer's coordinates.
-    d.segments = std::vector<vd::LinkSegment>{segmentOf(vd::LinkOther, {vd::Link(translation(0, 0, 100), false)})};
+    d.segments =
+        std::vector<vd::LinkSegment>{segmentOf(vd::LinkOther, {vd::Link(translation(0, 0, 100), false)})};
     for (int i = 0; i < 3; ++i) {
         std::string label = "C" + std::to_string(i + 1);
         s.add(label, "D", translation(2.0 * i, 0, 0));
@@ -838,12 +846,13 @@ TEST(AddToStream, WritesOnePolygonList) {
     m.setPoint(1, Point(2, 0, 0));
     m.setPoint(2, Point(0, 2, 0));
     m.setPolygon(0, vd::Polygon(0, 1, 2, 2, 7));
-    m.setTexturePolygon(0, vd::TexturePolygon(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 1, 0)));
+    m.setTexturePolygon(0,
+                        vd::TexturePolygon(Point(0, 0, 0), Point(1, 0, 0), Point(0, 1, 0), Point(0, 1, 0)));
     Recorder r;
     vd::AddToStream(r, m);
-    std::vector<std::string> want{"K10", "I1",      "[",       "I0",      "I1", "I2", "I2", "]",  "[",  "T1", "P(0,0,0)",
-                                  "P(2,0,0)", "P(0,2,0)", "]",  "[",  "T2", "D0", "D0", "D1", "D0", "D0", "D1",
-                                  "D0",       "D1",       "]"};
+    std::vector<std::string> want{"K10", "I1",       "[",        "I0",       "I1", "I2", "I2", "]",  "[",
+                                  "T1",  "P(0,0,0)", "P(2,0,0)", "P(0,2,0)", "]",  "[",  "T2", "D0", "D0",
+                                  "D1",  "D0",       "D0",       "D1",       "D0", "D1", "]"};
     EXPECT_EQ(r.events, want);
 }
 
@@ -857,8 +866,8 @@ TEST(AddToStream, RoundTripsThroughAPolygonStream) {
     src.setPolygon(0, vd::Polygon(0, 1, 4, 3, -1));
     src.setPolygon(1, vd::Polygon(1, 2, 5, 4, -1));
     for (unsigned int k = 0; k < 2; ++k)
-        src.setTexturePolygon(k, vd::TexturePolygon(Point(k, 0, 0), Point(k + 0.5, 0, 0), Point(k + 0.5, 1, 0),
-                                                    Point(k, 1, 0)));
+        src.setTexturePolygon(k, vd::TexturePolygon(Point(k, 0, 0), Point(k + 0.5, 0, 0),
+                                                    Point(k + 0.5, 1, 0), Point(k, 1, 0)));
     vd::MeshData dst;
     {
         vd::OPolygonStream out(dst, true);

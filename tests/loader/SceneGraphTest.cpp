@@ -221,9 +221,7 @@ TEST(SceneNode, InsertUnderFindsTheParent) {
             continue;
         }
         ASSERT_EQ(holders.size(), 1u) << row.why;
-        vd::Node* want = row.expectParent == "R"   ? &root
-                         : row.expectParent == "B" ? b
-                                                   : c;
+        vd::Node* want = row.expectParent == "R" ? &root : row.expectParent == "B" ? b : c;
         EXPECT_EQ(holders[0], want) << row.why;
         EXPECT_EQ(child->getRefCount(), 1u) << row.why;
         EXPECT_EQ(holders[0]->getChildren().back(), child) << row.why;
@@ -369,9 +367,11 @@ TEST(SceneNode, DebugoutPrintsOneIndentedLinePerPlacement) {
     root.debugout(0);
 
     std::vector<std::string> want{
-        "World [Simple]",        "    Tree1 [ClassicTree]",
-        "        Leaf [ClassicLeaf]", "    Empty", // no object: the name alone
-        "        Leaf [ClassicLeaf]",                // a shared node is printed under each parent
+        "World [Simple]",
+        "    Tree1 [ClassicTree]",
+        "        Leaf [ClassicLeaf]",
+        "    Empty",                  // no object: the name alone
+        "        Leaf [ClassicLeaf]", // a shared node is printed under each parent
     };
     EXPECT_EQ(log.lines, want);
 }
