@@ -783,9 +783,11 @@ TEST(SceneEvaluate, SharedNodeInsideAndOutsideADeformerKeepsItsName) {
         s.evaluateInto(mesh);
 
         ASSERT_EQ(s.journal.seen.size(), 3u) << row.why;
-        for (Seen const& seen : s.journal.seen)
-            if (seen.node == "Leaf")
+        for (Seen const& seen : s.journal.seen) {
+            if (seen.node == "Leaf") {
                 EXPECT_EQ(seen.name, "Leaf") << row.why;
+            }
+        }
         Recorder const& r = *s.recorder;
         EXPECT_TRUE(r.badNames.empty()) << row.why;
         // The root, the top-level leaf and the deformer's gathered mesh (named after the leaf).
