@@ -42,32 +42,24 @@ private:
     double default_;
 };
 
-class CountedNode : public vd::Node {
+/// A `Base` that counts its own destruction.
+template <typename Base> class Counted : public Base {
 public:
-    explicit CountedNode(Lifetime* life, std::string const& name = "") : life_(life) { setName(name); }
-    ~CountedNode() override { ++life_->destroyed; }
+    explicit Counted(Lifetime* life) : life_(life) {}
+    ~Counted() override { ++life_->destroyed; }
 
 private:
     Lifetime* life_;
 };
 
-class CountedSpline : public vd::SplineData {
-public:
-    explicit CountedSpline(Lifetime* life) : life_(life) {}
-    ~CountedSpline() override { ++life_->destroyed; }
+using CountedSpline = Counted<vd::SplineData>;
+using CountedMaterial = Counted<vd::Material>;
 
-private:
-    Lifetime* life_;
-};
-
-class CountedMaterial : public vd::Material {
-public:
-    explicit CountedMaterial(Lifetime* life) : life_(life) {}
-    ~CountedMaterial() override { ++life_->destroyed; }
-
-private:
-    Lifetime* life_;
-};
+vd::Node* countedNode(Lifetime* life, std::string const& name = "") {
+    auto* n = new Counted<vd::Node>(life);
+    n->setName(name);
+    return n;
+}
 
 /// Collects verbatim messages while installed.
 class VerbatimLog : public vd::MessageHandler {
@@ -310,7 +302,7 @@ TEST(SceneNode, SharedChildIsDeletedWithItsLastParent) {
     Lifetime life;
     auto* p1 = new vd::Node();
     auto* p2 = new vd::Node();
-    auto* child = new CountedNode(&life, "Leaf");
+    auto* child = countedNode(&life, "Leaf");
     p1->insertUnder(child, "");
     p2->insertUnder(child, "");
     EXPECT_EQ(child->getRefCount(), 2u);
@@ -326,7 +318,7 @@ TEST(SceneNode, ChildListedTwiceUnderOneParentIsDeletedOnce) {
     Lifetime life;
     {
         vd::Node parent;
-        auto* child = new CountedNode(&life);
+        auto* child = countedNode(&life);
         parent.insertUnder(child, "");
         parent.insertUnder(child, "");
     }
@@ -338,13 +330,13 @@ TEST(SceneNode, DestroyingAGraphFreesEveryReachableNodeOnce) {
     Lifetime life;
     {
         vd::SceneGraph root;
-        root.insertUnder(new CountedNode(&life, "A"), "");
-        root.insertUnder(new CountedNode(&life, "B"), "");
-        root.insertUnder(new CountedNode(&life, "S"), "A");
+        root.insertUnder(countedNode(&life, "A"), "");
+        root.insertUnder(countedNode(&life, "B"), "");
+        root.insertUnder(countedNode(&life, "S"), "A");
         auto children = root.getChildren();
         auto* s = children[0]->getChildren()[0];
         ASSERT_TRUE(root.insertUnder(s, "B"));
-        root.insertUnder(new CountedNode(&life, "T"), "S");
+        root.insertUnder(countedNode(&life, "T"), "S");
     }
     EXPECT_EQ(life.destroyed, 4);
 }
