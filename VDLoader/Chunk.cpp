@@ -39,11 +39,65 @@ bool closesBlock(std::string_view line) {
 
 } // namespace
 
+/// What an open block has collected so far. Drafts are kept per level and reused, so that a
+/// block costs one allocation for its line bytes, one for its line views and one for its
+/// children, however many lines it has.
+struct Chunk::Draft {
+    Chunk* block = nullptr;
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
+
+    void start(Chunk* b) {
+        block = b;
+        bytes.clear();
+        ends.clear();
+        children.clear();
+    }
+    void addLine(std::string_view line) {
+        bytes.append(line);
+        ends.push_back(bytes.size());
+    }
+};
+
+void Chunk::take(Draft& draft) {
+    text_.reset();
+    lines.clear();
+    if (!draft.ends.empty()) {
+        text_ = std::make_unique_for_overwrite<char[]>(draft.bytes.size());
+        std::copy(draft.bytes.begin(), draft.bytes.end(), text_.get());
+        lines.reserve(draft.ends.size());
+        std::size_t begin = 0;
+        for (std::size_t end : draft.ends) {
+            lines.emplace_back(text_.get() + begin, end - begin);
+            begin = end;
+        }
+    }
+    children.clear();
+    children.reserve(draft.children.size());
+    for (auto& child : draft.children)
+        children.push_back(std::move(child));
+    draft.children.clear();
+    draft.block = nullptr;
+}
+
 bool Chunk::parse(std::istream& in) {
     if (in.fail())
         return false;
     // The open blocks, innermost last; kept on the heap so that nesting costs no stack.
-    std::vector<Chunk*> open{this};
+    std::vector<Draft> drafts(1);
+    std::size_t depth = 0;
+    drafts[0].start(this);
+    // Reading goes on after what this block already holds.
+    for (std::string_view line : lines)
+        drafts[0].addLine(line);
+    for (auto& child : children)
+        drafts[0].children.push_back(std::move(child));
+    auto finishAll = [&] {
+        for (std::size_t d = depth + 1; d-- > 0;)
+            drafts[d].block->take(drafts[d]);
+    };
+
     std::string buffer;
     std::size_t lineNumber = 0;
     while (std::getline(in, buffer)) {
@@ -55,34 +109,43 @@ bool Chunk::parse(std::istream& in) {
             line.remove_suffix(1);
         if (line.empty())
             continue;
-        Chunk* block = open.back();
+        Draft& draft = drafts[depth];
         if (line.back() == '{') {
-            if (block->level >= maxLevel) {
+            unsigned int childLevel = draft.block->level + 1;
+            if (childLevel > maxLevel) {
                 msg.error("Plant file blocks nested deeper than " + std::to_string(maxLevel) +
                           " levels at line " + std::to_string(lineNumber) + ": reading stopped");
+                finishAll();
                 return false;
             }
-            auto child = std::make_unique<Chunk>(block->level + 1);
-            open.push_back(child.get());
-            block->children.emplace_back(std::string(line.substr(0, line.find(' '))), std::move(child));
+            auto child = std::make_unique<Chunk>(childLevel);
+            Chunk* opened = child.get();
+            draft.children.emplace_back(std::string(line.substr(0, line.find(' '))), std::move(child));
+            if (++depth == drafts.size())
+                drafts.emplace_back();
+            drafts[depth].start(opened);
             continue;
         }
         if (closesBlock(line)) {
             if (line.size() > 1)
-                block->lines.emplace_back(line.substr(0, line.size() - 1));
-            if (open.size() > 1) {
-                open.pop_back();
+                draft.addLine(line.substr(0, line.size() - 1));
+            if (depth > 0) {
+                draft.block->take(draft);
+                --depth;
                 continue;
             }
-            if (level > 0)
+            if (level > 0) {
+                take(draft);
                 return true;
+            }
             // A closing brace at the top level closes nothing: dropping the rest of the file
             // over it would lose data without a word.
             msg.warning("Stray \"}\" at line " + std::to_string(lineNumber) + " of the plant file skipped");
             continue;
         }
-        block->lines.emplace_back(line);
+        draft.addLine(line);
     }
+    finishAll();
     return true;
 }
 

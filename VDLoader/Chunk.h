@@ -25,6 +25,9 @@ namespace vd {
 /// A line that ends in "{" opens a sub-block named by the text before its first space; a line
 /// that ends in "}" and holds more "}" than "{" closes the block (the text before that brace is
 /// kept as a line). Every other non-empty line is kept verbatim, without its carriage returns.
+///
+/// A block keeps the bytes of its own lines in one buffer of its own; `lines` views into it.
+/// The views stay valid as long as the block lives, also when the block is moved.
 class Chunk {
 public:
     /// Deepest nesting level `parse` accepts; a deeper block fails the read.
@@ -45,11 +48,18 @@ public:
     bool parse(std::istream& in);
 
     /// The block's own lines, in file order.
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     /// The sub-blocks in file order with their names; a name may repeat. Owned.
     std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
     /// Nesting depth: 0 for the root, parent + 1 for a sub-block.
     unsigned int level = 0;
+
+private:
+    struct Draft;
+    /// Moves a finished draft's lines and children into this block, in one allocation each.
+    void take(Draft& draft);
+
+    std::unique_ptr<char[]> text_;
 };
 
 // Text helpers: consuming forms

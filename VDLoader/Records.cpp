@@ -63,7 +63,7 @@ bool isComponentIdentifier(std::string_view name) {
 namespace {
 
 void addStringList(Chunk const& block, std::set<std::string>& names) {
-    for (std::string const& line : block.lines)
+    for (std::string_view line : block.lines)
         names.insert(quoted(trimView(line)));
 }
 
@@ -77,7 +77,7 @@ std::set<std::string> processStringListChunk(unsigned int, Chunk const& block) {
 
 SwitchWords processSwitchChunk(unsigned int, Chunk const& block) {
     SwitchWords words;
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         std::string_view rest(line);
         while (!rest.empty())
             words.emplace_back(readHex(tokenizeView(rest, ',')));
@@ -108,7 +108,7 @@ Profile processProfileChunk(unsigned int, Chunk const& block) {
 
 bool processTransformationChunk(unsigned int, Chunk const& block, mt::Vector* scale, mt::Vector* rotation,
                                 mt::Point* translation) {
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         KeywordLine k = splitKeyword(line);
         mt::Point read[3];
         if (k.keyword == "Scale") {
@@ -138,7 +138,7 @@ void readTransform(unsigned int level, Chunk const& block, Placement& p) {
 namespace {
 
 void readGFXColor(Chunk const& block, GXFColor& colors) {
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         KeywordLine k = splitKeyword(line);
         mt::Color* target = nullptr;
         if (k.keyword == "AMBIENT")
@@ -162,7 +162,7 @@ void readGFXColor(Chunk const& block, GXFColor& colors) {
 } // namespace
 
 bool PrimitiveData::getFromChunk(unsigned int level, Chunk const& block) {
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         auto [key, value] = splitKeyword(line);
         if (key == "Type")
             type = quoted(value);
@@ -233,7 +233,7 @@ void ComponentData::getFromChunk(unsigned int level, std::string const& blockTyp
     bool const leaf = type == "Leaf";
     bool const tree = type == "Tree";
     bool const rangeScale = type == "Horn" || type == "PhiBall" || type == "Hydra";
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         auto [key, value] = splitKeyword(line);
         if (key == "Segments") {
             if (leaf)
@@ -364,7 +364,7 @@ void ComponentData::getFromChunk(unsigned int level, std::string const& blockTyp
 // Structs
 
 StructData::StructData(unsigned int level, Chunk const& block) {
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         auto [key, value] = splitKeyword(line);
         if (key == "Name")
             name = quoted(value);
@@ -398,7 +398,7 @@ StructData::StructData(unsigned int level, Chunk const& block) {
 // Key frames and the file's top level
 
 KeyFrame::KeyFrame(unsigned int level, Chunk const& block) {
-    for (std::string const& line : block.lines) {
+    for (std::string_view line : block.lines) {
         auto [key, value] = splitKeyword(line);
         if (key == "Name") {
             name = quoted(value);
@@ -430,7 +430,7 @@ bool processChunk(VdrLoader& loader, unsigned int level, std::string const& name
     bool const queue = name == "Queue";
     if (queue || name == "Unit" || name == "Entity" || name == "KeySequence") {
         if (queue)
-            for (std::string const& line : block.lines) {
+            for (std::string_view line : block.lines) {
                 auto [key, value] = splitKeyword(line);
                 if (key == "Frames")
                     loader.setNFrames(readInt(value));

@@ -17,8 +17,10 @@ namespace {
 /// lines in brackets, separated by "|", followed by each child as name(block).
 std::string dump(vd::Chunk const& c) {
     std::string s = "[";
-    for (std::size_t i = 0; i < c.lines.size(); ++i)
-        s += (i ? "|" : "") + c.lines[i];
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        s += i ? "|" : "";
+        s += c.lines[i];
+    }
     s += "]";
     for (auto const& [name, child] : c.children)
         s += name + "(" + dump(*child) + ")";
