@@ -51,9 +51,13 @@ bool OMesh::merge(IMesh const& src, mt::BaseMatrix<double> const& m, int materia
 
 // MeshData
 
-mt::Point MeshData::getPoint(unsigned int i) const { return i < points.size() ? points[i] : mt::Point(); }
+mt::Point MeshData::getPoint(unsigned int i) const {
+    return i < points.size() ? points[i] : mt::Point();
+}
 
-Polygon MeshData::getPolygon(unsigned int i) const { return i < polygons.size() ? polygons[i] : Polygon(); }
+Polygon MeshData::getPolygon(unsigned int i) const {
+    return i < polygons.size() ? polygons[i] : Polygon();
+}
 
 TexturePolygon MeshData::getTexturePolygon(unsigned int i) const {
     return i < texturePolygons.size() ? texturePolygons[i] : TexturePolygon();

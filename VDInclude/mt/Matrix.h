@@ -33,8 +33,8 @@ public:
         : m_{right.x, right.y, right.z, 0, front.x, front.y, front.z, 0,
              up.x,    up.y,    up.z,    0, pos.x,   pos.y,   pos.z,   1} {}
 
-    constexpr void set(T m00, T m01, T m02, T m03, T m10, T m11, T m12, T m13, T m20, T m21, T m22, T m23, T m30,
-                       T m31, T m32, T m33) {
+    constexpr void set(T m00, T m01, T m02, T m03, T m10, T m11, T m12, T m13, T m20, T m21, T m22, T m23,
+                       T m30, T m31, T m32, T m33) {
         *this = BaseMatrix(m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
     }
     constexpr void identity() { *this = BaseMatrix(); }
@@ -233,12 +233,24 @@ template <typename T> BaseMatrix<T> rotate(T angle, Vector const& axis) {
 
 // In-place forms: m = R * m, the new transform acting in m's local frame.
 
-template <typename T> void xrotate(BaseMatrix<T>& m, T angle) { m = xrotate<T>(angle) * m; }
-template <typename T> void yrotate(BaseMatrix<T>& m, T angle) { m = yrotate<T>(angle) * m; }
-template <typename T> void zrotate(BaseMatrix<T>& m, T angle) { m = zrotate<T>(angle) * m; }
-template <typename T> void scale(BaseMatrix<T>& m, double f) { m = scale<T>(f) * m; }
-template <typename T> void scale(BaseMatrix<T>& m, Vector const& v) { m = scale<T>(v) * m; }
-template <typename T> void translate(BaseMatrix<T>& m, Vector const& v) { m = translate<T>(v) * m; }
+template <typename T> void xrotate(BaseMatrix<T>& m, T angle) {
+    m = xrotate<T>(angle) * m;
+}
+template <typename T> void yrotate(BaseMatrix<T>& m, T angle) {
+    m = yrotate<T>(angle) * m;
+}
+template <typename T> void zrotate(BaseMatrix<T>& m, T angle) {
+    m = zrotate<T>(angle) * m;
+}
+template <typename T> void scale(BaseMatrix<T>& m, double f) {
+    m = scale<T>(f) * m;
+}
+template <typename T> void scale(BaseMatrix<T>& m, Vector const& v) {
+    m = scale<T>(v) * m;
+}
+template <typename T> void translate(BaseMatrix<T>& m, Vector const& v) {
+    m = translate<T>(v) * m;
+}
 
 /// Element-wise a * (1 - t) + b * t with t clamped to [0, 1]; rotations are not re-orthonormalised.
 template <typename T> BaseMatrix<T> lerp(BaseMatrix<T> const& a, BaseMatrix<T> const& b, double t) {

@@ -38,21 +38,35 @@ public:
     constexpr Normal(Vector const& v) : Vector(v) {}
 };
 
-constexpr Vector operator-(Point const& a, Point const& b) { return Vector(a.x - b.x, a.y - b.y, a.z - b.z); }
+constexpr Vector operator-(Point const& a, Point const& b) {
+    return Vector(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 constexpr Point& operator+=(Point& p, Vector const& v) {
     p.x += v.x;
     p.y += v.y;
     p.z += v.z;
     return p;
 }
-constexpr Vector operator+(Vector const& a, Vector const& b) { return Vector(a.x + b.x, a.y + b.y, a.z + b.z); }
-constexpr Vector operator-(Vector const& a) { return Vector(-a.x, -a.y, -a.z); }
-constexpr Vector operator*(Vector const& a, double s) { return Vector(a.x * s, a.y * s, a.z * s); }
-constexpr Vector operator*(double s, Vector const& a) { return Vector(a.x * s, a.y * s, a.z * s); }
+constexpr Vector operator+(Vector const& a, Vector const& b) {
+    return Vector(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+constexpr Vector operator-(Vector const& a) {
+    return Vector(-a.x, -a.y, -a.z);
+}
+constexpr Vector operator*(Vector const& a, double s) {
+    return Vector(a.x * s, a.y * s, a.z * s);
+}
+constexpr Vector operator*(double s, Vector const& a) {
+    return Vector(a.x * s, a.y * s, a.z * s);
+}
 /// No test for zero: a zero divisor gives infinities or NaNs.
-constexpr Vector operator/(Vector const& a, double s) { return Vector(a.x / s, a.y / s, a.z / s); }
+constexpr Vector operator/(Vector const& a, double s) {
+    return Vector(a.x / s, a.y / s, a.z / s);
+}
 /// Dot product.
-constexpr double operator*(Vector const& a, Vector const& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr double operator*(Vector const& a, Vector const& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 /// Cross product.
 constexpr Vector operator%(Vector const& a, Vector const& b) {
     return Vector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);

@@ -14,6 +14,8 @@ constexpr double clamp(double x, double lo, double hi) {
 }
 
 /// a when a > b, otherwise b (ties and a NaN in a give b).
-constexpr double max(double a, double b) { return a > b ? a : b; }
+constexpr double max(double a, double b) {
+    return a > b ? a : b;
+}
 
 } // namespace vd

@@ -190,7 +190,8 @@ TEST(Matrix, DeterminantAndInverseAgainstClosedForms) {
     Matrix inv(0.5, 0, 0, 0, 0, 1.0 / 3, 0, 0, 0, 0, 0.25, 0, -2.5, -2, -1.75, 1);
     expectMatrixNear(m.inverted(), inv);
 
-    expectMatrixNear(mt::translate<double>(Vector(1, -2, 3)).inverted(), mt::translate<double>(Vector(-1, 2, -3)));
+    expectMatrixNear(mt::translate<double>(Vector(1, -2, 3)).inverted(),
+                     mt::translate<double>(Vector(-1, 2, -3)));
     expectMatrixNear(mt::zrotate<double>(0.4).inverted(), mt::zrotate<double>(-0.4));
 
     // An odd permutation of rows has determinant -1.
