@@ -1,0 +1,324 @@
+#include "Triangulate.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "vd/Message.h"
+
+namespace vd {
+
+namespace {
+
+// Projection
+
+// The coordinates that remain when `axis` is dropped, in increasing axis order.
+struct Projected {
+    double x, y;
+};
+
+Projected project(mt::Point const& p, int axis) {
+    switch (axis) {
+    case 0:
+        return {p.y, p.z};
+    case 1:
+        return {p.x, p.z};
+    default:
+        return {p.x, p.y};
+    }
+}
+
+// Edge table
+//
+// One table per process, alive for one call of Optimize. A triangulation is small (caps and
+// profiles), so a linear scan is fast enough and keeps the table a plain array.
+
+struct EDGE {
+    int first;   // smaller vertex index
+    int second;  // larger vertex index
+    int left;    // triangle running first -> second, -1 if none
+    int right;   // triangle running second -> first, -1 if none
+    int suspect; // non-zero while the edge still has to be examined
+};
+
+std::unique_ptr<EDGE[]> Edges;
+int nEdges = 0;
+int MaxEdges = 0;
+
+// The table's diagnostics are tracing, not failures of the caller's input.
+void edgeDiagnostic(char const* text) {
+    msg.debug(text);
+}
+
+void FreeEdges() {
+    Edges.reset();
+    nEdges = 0;
+    MaxEdges = 0;
+}
+
+void AllocateEdges(int k) {
+    FreeEdges();
+    Edges.reset(new (std::nothrow) EDGE[static_cast<std::size_t>(k)]);
+    if (!Edges) {
+        edgeDiagnostic("AllocateEdges: no room!");
+        return;
+    }
+    MaxEdges = k;
+}
+
+int FindEdge(int a, int b) {
+    int lo = a < b ? a : b, hi = a < b ? b : a;
+    for (int i = 0; i < nEdges; ++i)
+        if (Edges[i].first == lo && Edges[i].second == hi)
+            return i;
+    return -1;
+}
+
+void AddEdge(int a, int b, int triangle) {
+    int e = FindEdge(a, b);
+    if (e < 0) {
+        if (nEdges >= MaxEdges) {
+            edgeDiagnostic("Too many Edges!");
+            return;
+        }
+        e = nEdges++;
+        Edges[e] = EDGE{a < b ? a : b, a < b ? b : a, -1, -1, 0};
+    }
+    if (a < b)
+        Edges[e].left = triangle;
+    else
+        Edges[e].right = triangle;
+    Edges[e].suspect = 1;
+}
+
+void DeleteEdge(int a, int b) {
+    int e = FindEdge(a, b);
+    if (e < 0) {
+        edgeDiagnostic("DeleteEdge: WARNING - attempt to Delete unknown edge");
+        return;
+    }
+    Edges[e] = Edges[nEdges - 1];
+    --nEdges;
+}
+
+void MarkSuspect(int a, int b, int value) {
+    int e = FindEdge(a, b);
+    if (e < 0) {
+        edgeDiagnostic("DeleteEdge: WARNING - attempt to MarkSuspect unknown edge");
+        return;
+    }
+    Edges[e].suspect = value;
+}
+
+// Clears suspects from the start of the table until one has a triangle on both sides; border
+// edges cannot be flipped and are passed over.
+bool ChooseSuspect(EDGE* chosen) {
+    for (int i = 0; i < nEdges; ++i) {
+        if (!Edges[i].suspect)
+            continue;
+        Edges[i].suspect = 0;
+        if (Edges[i].left >= 0 && Edges[i].right >= 0) {
+            *chosen = Edges[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+// The vertex of triangle t that is neither a nor b, or -1.
+int oppositeVertex(int const (&t)[3], int a, int b) {
+    for (int k = 0; k < 3; ++k)
+        if (t[k] != a && t[k] != b)
+            return t[k];
+    return -1;
+}
+
+} // namespace
+
+// Geometry helpers
+
+int findLeastDominantAxis(std::vector<mt::Point> const& points) {
+    mt::Point lo(1e38), hi(-1e38);
+    for (mt::Point const& p : points)
+        for (int k = 0; k < 3; ++k) {
+            if (lo[k] > p[k])
+                lo[k] = p[k];
+            if (p[k] > hi[k])
+                hi[k] = p[k];
+        }
+    double ex = hi.x - lo.x, ey = hi.y - lo.y, ez = hi.z - lo.z;
+    if (ex > ey && ez > ey)
+        return 1;
+    if (ex > ez && ey > ez)
+        return 2;
+    return 0;
+}
+
+double area(std::vector<mt::Point> const& points, int axis) {
+    std::size_t n = points.size();
+    double sum = 0.0;
+    for (std::size_t p = n - 1, i = 0; i < n; p = i++) {
+        Projected a = project(points[p], axis), b = project(points[i], axis);
+        sum += a.x * b.y - a.y * b.x;
+    }
+    return sum * 0.5;
+}
+
+bool insideTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px, double py) {
+    double aCrossBp = (cx - bx) * (py - by) - (cy - by) * (px - bx);
+    double bCrossCp = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
+    double cCrossAp = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+    return aCrossBp >= 0.0 && bCrossCp >= 0.0 && cCrossAp >= 0.0;
+}
+
+bool snip(int u, int v, int w, int n, int const* V, std::vector<mt::Point> const& points, int axis) {
+    Projected A = project(points[V[u]], axis), B = project(points[V[v]], axis),
+              C = project(points[V[w]], axis);
+    // A reflex or degenerate corner is no ear.
+    if (1e-10 > (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x))
+        return false;
+    for (int p = 0; p < n; ++p) {
+        if (p == u || p == v || p == w)
+            continue;
+        Projected P = project(points[V[p]], axis);
+        if (insideTriangle(A.x, A.y, B.x, B.y, C.x, C.y, P.x, P.y))
+            return false;
+    }
+    return true;
+}
+
+double Rho(double x0, double y0, double x1, double y1, double x2, double y2) {
+    double d12x = x2 - x1, d12y = y2 - y1;
+    double d20x = x0 - x2, d20y = y0 - y2;
+    double d01x = x1 - x0, d01y = y1 - y0;
+    double c = d12x * d20y - d12y * d20x;
+    if (!(c > 0.0))
+        return -1.0;
+    if (c < 1e-10)
+        c = 1e-10;
+    double l12 = d12x * d12x + d12y * d12y;
+    double l20 = d20x * d20x + d20y * d20y;
+    double l01 = d01x * d01x + d01y * d01y;
+    return l12 * l20 * l01 / (c * c);
+}
+
+// Triangulation
+
+bool Triangulate(std::vector<mt::Point> const& points, int (*tris)[3], bool optimize) {
+    int n = static_cast<int>(points.size());
+    if (n < 3)
+        return false;
+    int axis = findLeastDominantAxis(points);
+    std::unique_ptr<int[]> V(new (std::nothrow) int[static_cast<std::size_t>(n)]);
+    if (!V) {
+        msg.error("Triangulation: Memory Allocation Error!");
+        return false;
+    }
+    // Ears are clipped from a counter-clockwise ring; a clockwise input is walked backwards.
+    bool reversed = !(area(points, axis) > 0.0);
+    for (int i = 0; i < n; ++i)
+        V[i] = reversed ? n - 1 - i : i;
+
+    int nv = n, budget = 2 * nv, m = 0;
+    for (int v = nv - 1; nv >= 3;) {
+        // Every vertex tried twice without an ear: the ring is not a simple polygon.
+        if (budget <= 0) {
+            msg.error("Triangulation: Probable Bad Polygon! " + std::to_string(m));
+            return false;
+        }
+        --budget;
+        int u = v;
+        if (u >= nv)
+            u = 0;
+        v = u + 1;
+        if (v >= nv)
+            v = 0;
+        int w = v + 1;
+        if (w >= nv)
+            w = 0;
+        if (snip(u, v, w, nv, V.get(), points, axis)) {
+            tris[m][0] = V[u];
+            tris[m][1] = V[v];
+            tris[m][2] = V[w];
+            ++m;
+            for (int s = v, t = v + 1; t < nv; ++s, ++t)
+                V[s] = V[t];
+            --nv;
+            budget = 2 * nv;
+        }
+    }
+    V.reset();
+    if (optimize)
+        Optimize(points, tris, axis);
+    if (reversed)
+        for (int k = 0; k < n - 2; ++k) {
+            int t = tris[k][0];
+            tris[k][0] = tris[k][2];
+            tris[k][2] = t;
+        }
+    return true;
+}
+
+// Edge flips
+
+bool Optimize(std::vector<mt::Point> const& points, int (*tris)[3], int axis) {
+    int n = static_cast<int>(points.size());
+    int nTris = n - 2;
+    AllocateEdges(2 * n - 2);
+    if (!Edges)
+        return false;
+    for (int t = 0; t < nTris; ++t) {
+        AddEdge(tris[t][0], tris[t][1], t);
+        AddEdge(tris[t][1], tris[t][2], t);
+        AddEdge(tris[t][2], tris[t][0], t);
+    }
+    auto rho = [&](int i0, int i1, int i2) {
+        Projected p0 = project(points[i0], axis), p1 = project(points[i1], axis),
+                  p2 = project(points[i2], axis);
+        return Rho(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y);
+    };
+    EDGE e{};
+    while (ChooseSuspect(&e)) {
+        int a = e.first, b = e.second;
+        int left = e.left, right = e.right;
+        int c = oppositeVertex(tris[left], a, b);
+        int d = oppositeVertex(tris[right], a, b);
+        if (c < 0 || d < 0) {
+            edgeDiagnostic("ERROR: can't find quad");
+            FreeEdges();
+            return false;
+        }
+        double r1 = rho(a, d, b), r2 = rho(a, b, c), r3 = rho(d, b, c), r4 = rho(d, c, a);
+        if (r1 < 0.0 || r2 < 0.0) {
+            edgeDiagnostic("ERROR: original triangles backwards!");
+            FreeEdges();
+            return false;
+        }
+        // Only a convex quad can take the other diagonal.
+        if (r3 < 0.0 || r4 < 0.0)
+            continue;
+        double oldQuality = r1 < r2 ? r1 : r2;
+        double newQuality = r3 < r4 ? r3 : r4;
+        if (!(newQuality < oldQuality))
+            continue;
+        DeleteEdge(a, b);
+        tris[left][0] = d;
+        tris[left][1] = b;
+        tris[left][2] = c;
+        tris[right][0] = d;
+        tris[right][1] = c;
+        tris[right][2] = a;
+        AddEdge(d, b, left);
+        AddEdge(b, c, left);
+        AddEdge(c, d, left);
+        AddEdge(c, a, right);
+        AddEdge(a, d, right);
+        AddEdge(d, c, right);
+        // The new diagonal is final for now; the four outer edges are examined again.
+        MarkSuspect(d, c, 0);
+    }
+    FreeEdges();
+    return true;
+}
+
+} // namespace vd

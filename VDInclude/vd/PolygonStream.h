@@ -1,0 +1,66 @@
+#pragma once
+/// The geometry stream that turns what components write into polygons of a mesh. It buffers the
+/// values of the pending primitive and, when the next keyword arrives (or on `flush`, or when the
+/// stream is destroyed), writes it into the mesh with the transform and attributes in force:
+/// - a patch becomes quads over its control grid (order 2 meshes every cell; higher orders only
+///   the first nu + 1 - order by nv + 1 - order cells), with the given (s, t) pairs or generated
+///   coordinates; knots, ranges and normals are accepted and not used;
+/// - a single polygon is triangulated; when the attributes carry a name, its triangles become a
+///   named selection;
+/// - a polygon list is copied polygon by polygon.
+/// A malformed primitive is dropped whole; the stream stays usable for the next one.
+
+#include <vector>
+
+#include "mt/Point.h"
+#include "vd/GeomStream.h"
+#include "vd/Mesh.h"
+
+namespace vd {
+
+class OPolygonStream : public OBaseGeomStream {
+public:
+    /// Writes into `mesh` (not owned, must outlive the stream). With `closeSeams` a patch whose
+    /// rows each start and end at the same point (within 1e-6) is meshed as a closed band.
+    OPolygonStream(OMesh& mesh, bool closeSeams);
+    /// Flushes the pending primitive.
+    ~OPolygonStream() override;
+
+    OPolygonStream(OPolygonStream const&) = delete;
+    OPolygonStream& operator=(OPolygonStream const&) = delete;
+
+    using OBaseGeomStream::operator<<;
+    OGeomStream& operator<<(mt::Point const& p) override;
+
+    void AddHpoint(mt::Hpoint const& p) override;
+    void AddPoint(mt::Point const& p) override;
+    void AddNumber(int i) override;
+    void AddFloat(double d) override;
+    /// Completes the pending primitive before the keyword takes effect.
+    void AddKeyWord(GEKeyWord k) override;
+
+    /// Writes the pending primitive into the mesh and empties the buffers; false when a primitive
+    /// was pending and had to be dropped. Runs by itself at every keyword and in the destructor.
+    virtual bool flush();
+
+protected:
+    int nu = 0, uorder = 0;
+    int nv = 0, vorder = 0;
+    int count = 0;
+    std::vector<int> indices;
+    std::vector<mt::Point> points;
+    std::vector<double> texcoords;
+    unsigned int pointBase = 0;
+    OMesh& mesh;
+    bool closeSeams;
+
+private:
+    bool flushPatch();
+    bool flushPolygon();
+    bool flushPolygonList();
+    /// Makes room for every buffered point and nPolys polygons and writes the points transformed.
+    bool writeAllPoints(unsigned int nPolys, unsigned int& firstPoly);
+    void clearPending();
+};
+
+} // namespace vd

@@ -1,0 +1,524 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "GeomTestMessages.h"
+#include "mt/Vector.h"
+#include "vd/MeshData.h"
+#include "vd/PolygonStream.h"
+
+using mt::Matrix;
+using mt::Point;
+using vd::GEKeyWord;
+using vd::GEToken;
+using vd::MeshData;
+using vd::OPolygonStream;
+
+namespace {
+
+constexpr GEKeyWord kw(int k) {
+    return static_cast<GEKeyWord>(k);
+}
+constexpr GEToken tk(int t) {
+    return static_cast<GEToken>(t);
+}
+
+// A control grid of nu x nv points, u fastest, with optional (s, t) pairs per point.
+struct Grid {
+    int nu, nv;
+    std::vector<Point> points;
+    std::vector<double> st;
+};
+
+// Rows of a wavy sheet: every point distinct, rows open.
+Grid sheet(int nu, int nv) {
+    Grid g{nu, nv, {}, {}};
+    for (int v = 0; v < nv; ++v)
+        for (int u = 0; u < nu; ++u)
+            g.points.emplace_back(u, 0.1 * u * v, 2.0 * v);
+    return g;
+}
+
+// Rows around a ring of nu - 1 distinct points, the last repeating the first: a closed band.
+Grid band(int nu, int nv, double seamJitter = 0.0) {
+    Grid g{nu, nv, {}, {}};
+    for (int v = 0; v < nv; ++v)
+        for (int u = 0; u < nu; ++u) {
+            double a = 2.0 * std::numbers::pi * (u % (nu - 1)) / (nu - 1);
+            double jitter = u == nu - 1 ? seamJitter : 0.0;
+            g.points.emplace_back(std::cos(a) + jitter, std::sin(a), v);
+        }
+    return g;
+}
+
+void withTexture(Grid& g) {
+    for (int v = 0; v < g.nv; ++v)
+        for (int u = 0; u < g.nu; ++u) {
+            g.st.push_back(0.25 * u + 0.01 * v);
+            g.st.push_back(0.5 * v + 0.03);
+        }
+}
+
+// The patch sentence as the solids write it: every header number an int, clamped knots.
+void writePatch(vd::OGeomStream& out, Grid const& g, int uorder = 2, int vorder = 2) {
+    out << kw(16) << g.nu << uorder << '[';
+    for (int k = 0; k < g.nu + uorder; ++k)
+        out << k;
+    out << ']' << 0 << g.nu << g.nv << vorder << '[';
+    for (int k = 0; k < g.nv + vorder; ++k)
+        out << k;
+    out << ']' << 0.0 << double(g.nv);
+    out << tk(1) << '[';
+    for (Point const& p : g.points)
+        out << p << mt::Normal(0, 0, 1);
+    out << ']';
+    if (!g.st.empty()) {
+        out << tk(2) << '[';
+        for (double s : g.st)
+            out << s;
+        out << ']';
+    }
+}
+
+void expectPointNear(Point const& a, Point const& b, char const* what, double eps = 1e-9) {
+    EXPECT_NEAR(a.x, b.x, eps) << what;
+    EXPECT_NEAR(a.y, b.y, eps) << what;
+    EXPECT_NEAR(a.z, b.z, eps) << what;
+}
+
+// Checks every quad of a patch written from polygon firstPoly on against the control grid it
+// came from: quad (i, j) spans grid points (i, j+1), (i+1, j+1), (i+1, j), (i, j); positions are
+// compared, so a closed band's wrapped corner must land on the seam's first point (within the
+// seam tolerance). The patch's polygons must be the last ones of the mesh.
+void expectQuadsFollowGrid(MeshData const& mesh, unsigned firstPoint, unsigned firstPoly, Grid const& g,
+                           int quadsU, int quadsV, Matrix const& T = Matrix(), int material = -1) {
+    ASSERT_EQ(mesh.polygons.size(), firstPoly + static_cast<std::size_t>(quadsU * quadsV));
+    for (int j = 0; j < quadsV; ++j)
+        for (int i = 0; i < quadsU; ++i) {
+            vd::Polygon const& q = mesh.polygons[firstPoly + j * quadsU + i];
+            int corner[4] = {(j + 1) * g.nu + i, (j + 1) * g.nu + i + 1, j * g.nu + i + 1, j * g.nu + i};
+            unsigned idx[4] = {q.a, q.b, q.c, q.d};
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_GE(idx[k], firstPoint);
+                ASSERT_LT(idx[k], mesh.points.size());
+                expectPointNear(mesh.points[idx[k]], T * g.points[corner[k]], "corner position", 2e-6);
+            }
+            EXPECT_EQ(q.material, material);
+            vd::TexturePolygon const& tex = mesh.texturePolygons[firstPoly + j * quadsU + i];
+            for (int k = 0; k < 4; ++k) {
+                Point want;
+                if (!g.st.empty()) {
+                    want = Point(g.st[2 * corner[k]], g.st[2 * corner[k] + 1], 0);
+                } else {
+                    int cu = corner[k] % g.nu, cv = corner[k] / g.nu;
+                    want = Point(double(cu) / quadsU, double(cv) / quadsV, 0);
+                }
+                expectPointNear(tex.p[k], want, "texture corner");
+            }
+        }
+}
+
+// The mesh of one patch written alone.
+MeshData meshOfPatch(Grid const& g, bool closeSeams = true, int uorder = 2, int vorder = 2) {
+    MeshData mesh;
+    OPolygonStream s(mesh, closeSeams);
+    writePatch(s, g, uorder, vorder);
+    s.flush();
+    return mesh;
+}
+
+// Writes a malformed sentence, then a good 3 x 2 sheet, and checks that only the sheet reached
+// the mesh: the dropped sentence left nothing behind.
+MeshData onlyGoodPatchAfter(std::function<void(vd::OGeomStream&)> const& bad) {
+    Grid good = sheet(3, 2);
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        bad(s);
+        writePatch(s, good);
+    }
+    EXPECT_EQ(mesh.points.size(), 6u);
+    expectQuadsFollowGrid(mesh, 0, 0, good, 2, 1);
+    EXPECT_TRUE(mesh.selections.empty());
+    return mesh;
+}
+
+// Patches
+
+struct PatchCase {
+    char const* why;
+    Grid grid;
+    bool closeSeams;
+    int uorder, vorder;
+    bool expectClosed;
+    int quadsU, quadsV;
+};
+
+Grid textured(Grid g) {
+    withTexture(g);
+    return g;
+}
+
+void PrintTo(PatchCase const& c, std::ostream* os) {
+    *os << c.why;
+}
+
+std::vector<PatchCase> const kPatchCases = {
+    {"3 x 2 sheet: two cells", sheet(3, 2), true, 2, 2, false, 2, 1},
+    {"5 x 3 sheet, rows open", sheet(5, 3), true, 2, 2, false, 4, 2},
+    {"5 x 3 band closes its seam", band(5, 3), true, 2, 2, true, 4, 2},
+    {"the band keeps all columns without seam closing", band(5, 3), false, 2, 2, false, 4, 2},
+    {"a seam off by more than 1e-6 stays open", band(5, 3, 1e-5), true, 2, 2, false, 4, 2},
+    {"a seam off by less than 1e-6 closes", band(5, 3, 1e-7), true, 2, 2, true, 4, 2},
+    {"order 4 in both directions meshes the first cell", sheet(4, 4), true, 4, 4, false, 1, 1},
+    {"mixed orders", sheet(5, 4), true, 3, 2, false, 3, 3},
+    {"given texture pairs on a sheet", textured(sheet(4, 3)), true, 2, 2, false, 3, 2},
+    {"given texture pairs on a band keep the seam column's pairs", textured(band(6, 3)), true, 2, 2, true, 5,
+     2},
+    {"order nu + 1 leaves no cells but writes the points", sheet(3, 3), true, 4, 2, false, 0, 2},
+};
+
+class PatchCases : public testing::TestWithParam<PatchCase> {};
+
+TEST_P(PatchCases, EveryQuadFollowsItsControlGrid) {
+    PatchCase const& c = GetParam();
+    vdtest::MessageRecorder rec;
+    MeshData mesh = meshOfPatch(c.grid, c.closeSeams, c.uorder, c.vorder);
+    std::size_t rowLength = c.expectClosed ? c.grid.nu - 1 : c.grid.nu;
+    EXPECT_EQ(mesh.points.size(), rowLength * c.grid.nv);
+    EXPECT_EQ(mesh.texturePolygons.size(), mesh.polygons.size());
+    expectQuadsFollowGrid(mesh, 0, 0, c.grid, c.quadsU, c.quadsV);
+    EXPECT_TRUE(rec.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PatchCases, testing::ValuesIn(kPatchCases));
+
+TEST(PolygonStream, SmallSheetGeneratesTextureCoordinates) {
+    MeshData mesh = meshOfPatch(sheet(3, 2));
+    ASSERT_EQ(mesh.points.size(), 6u);
+    ASSERT_EQ(mesh.polygons.size(), 2u);
+    vd::Polygon q = mesh.polygons[0];
+    EXPECT_EQ(q.a, 3u);
+    EXPECT_EQ(q.b, 4u);
+    EXPECT_EQ(q.c, 1u);
+    EXPECT_EQ(q.d, 0u);
+    vd::TexturePolygon t = mesh.texturePolygons[0];
+    expectPointNear(t.p[0], Point(0, 1, 0), "a");
+    expectPointNear(t.p[1], Point(0.5, 1, 0), "b");
+    expectPointNear(t.p[2], Point(0.5, 0, 0), "c");
+    expectPointNear(t.p[3], Point(0, 0, 0), "d");
+}
+
+TEST(PolygonStream, ClosedBandJoinsItsLastColumnToTheFirst) {
+    MeshData mesh = meshOfPatch(band(5, 3));
+    ASSERT_EQ(mesh.points.size(), 12u);
+    ASSERT_EQ(mesh.polygons.size(), 8u);
+    for (unsigned j = 0; j < 2; ++j) {
+        vd::Polygon last = mesh.polygons[j * 4 + 3];
+        EXPECT_EQ(last.a, (j + 1) * 4 + 3);
+        EXPECT_EQ(last.b, (j + 1) * 4);
+        EXPECT_EQ(last.c, j * 4);
+        EXPECT_EQ(last.d, j * 4 + 3);
+    }
+}
+
+TEST(PolygonStream, PatchesFollowEachOtherInTheMesh) {
+    // Doubling the input doubles the counts, and the second copy lies beyond the first.
+    Grid g = sheet(4, 3);
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        writePatch(s, g);
+        writePatch(s, g);
+    }
+    ASSERT_EQ(mesh.points.size(), 24u);
+    expectQuadsFollowGrid(mesh, 12, 6, g, 3, 2);
+}
+
+TEST(PolygonStream, TransformAndMaterialInForceAtTheNextKeywordApply) {
+    // The keyword 6 that follows the patch completes it with the transform before the new matrix.
+    Matrix shift(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, -1, 2, 1);
+    Matrix grow(3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1);
+    Grid g = sheet(3, 3);
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        s << kw(2) << kw(6) << shift << kw(7) << 3;
+        writePatch(s, g);
+        s << kw(6) << grow;
+        writePatch(s, g);
+        s << kw(3);
+        writePatch(s, g);
+    }
+    ASSERT_EQ(mesh.polygons.size(), 12u);
+    // Checked one patch at a time on a copy that ends with that patch's quads.
+    auto upTo = [&](std::size_t nPolys) {
+        MeshData part = mesh;
+        part.polygons.resize(nPolys);
+        part.texturePolygons.resize(nPolys);
+        return part;
+    };
+    expectQuadsFollowGrid(upTo(4), 0, 0, g, 2, 2, shift, 3);
+    expectQuadsFollowGrid(upTo(8), 9, 4, g, 2, 2, shift * grow, 3);
+    // After the group closes, the third patch is untransformed and without material.
+    expectQuadsFollowGrid(mesh, 18, 8, g, 2, 2);
+}
+
+TEST(PolygonStream, HpointsDropTheirWeight) {
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        s << kw(16) << 2 << 2 << '[' << ']' << 0 << 1 << 2 << 2 << '[' << ']' << 0 << 1 << tk(1) << '[';
+        s << mt::Hpoint(0, 0, 0, 2) << mt::Hpoint(1, 0, 0, 2) << mt::Hpoint(0, 1, 0, 2)
+          << mt::Hpoint(1, 1, 0, 2);
+        s << ']';
+    }
+    ASSERT_EQ(mesh.points.size(), 4u);
+    expectPointNear(mesh.points[3], Point(1, 1, 0), "weight dropped");
+}
+
+struct BadPatchCase {
+    char const* why;
+    int nu, nv, uorder, vorder;
+    int pointsGiven;
+};
+
+void PrintTo(BadPatchCase const& c, std::ostream* os) {
+    *os << c.why;
+}
+
+std::vector<BadPatchCase> const kBadPatches = {
+    {"5 points declared as 2 x 3", 2, 3, 2, 2, 5},
+    {"7 points declared as 2 x 3", 2, 3, 2, 2, 7},
+    {"order 1 would take a column past the grid", 3, 3, 1, 2, 9},
+    {"order 0 in v would take rows past the grid", 3, 3, 2, 0, 9},
+    {"orders above the counts would reserve cells that are never filled", 1, 1, 5, 5, 1},
+    {"negative counts whose product is positive", -2, -3, 2, 2, 6},
+};
+
+class BadPatches : public testing::TestWithParam<BadPatchCase> {};
+
+TEST_P(BadPatches, AreReportedAndDroppedAndTheNextPatchIsWritten) {
+    BadPatchCase const& c = GetParam();
+    vdtest::MessageRecorder rec;
+    onlyGoodPatchAfter([&](vd::OGeomStream& s) {
+        s << kw(16) << c.nu << c.uorder << '[' << ']' << 0 << 1 << c.nv << c.vorder << '[' << ']' << 0 << 1;
+        s << tk(1) << '[';
+        for (int k = 0; k < c.pointsGiven; ++k)
+            s << Point(k, 0, 0);
+        s << ']' << tk(2) << '[' << 0.5 << 0.5 << ']';
+    });
+    EXPECT_EQ(rec.errors,
+              (std::vector<std::string>{"Wrong Number of Parameters supplied! Patch Data may be invalid."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadPatches, testing::ValuesIn(kBadPatches));
+
+// Single polygons
+
+// The square's triangles, checked by their corners' positions: together they cover the square.
+TEST(PolygonStream, NamedSinglePolygonBecomesTrianglesAndASelection) {
+    MeshData mesh;
+    std::vector<Point> quad = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    {
+        OPolygonStream s(mesh, true);
+        writePatch(s, sheet(2, 2)); // one quad first, so the polygon's indices are offset
+        s << kw(8) << tk(4) << '[' << std::string("C1") << ']' << kw(7) << 2;
+        s << kw(9) << 1 << '[' << 4 << ']' << tk(1) << '[';
+        for (Point const& p : quad)
+            s << p;
+        s << ']' << tk(2) << '[';
+        for (Point const& p : quad)
+            s << p.x / 2 << p.y;
+        s << ']';
+    }
+    ASSERT_EQ(mesh.points.size(), 8u);
+    ASSERT_EQ(mesh.polygons.size(), 3u);
+    double areaSum = 0;
+    for (unsigned k = 1; k < 3; ++k) {
+        vd::Polygon t = mesh.polygons[k];
+        EXPECT_EQ(t.c, t.d) << "a triangle repeats its last index";
+        EXPECT_EQ(t.material, 2);
+        for (unsigned i : {t.a, t.b, t.c}) {
+            ASSERT_GE(i, 4u);
+            ASSERT_LT(i, 8u);
+        }
+        Point a = mesh.points[t.a], b = mesh.points[t.b], c = mesh.points[t.c];
+        double ar = 0.5 * ((b - a) % (c - a)).z;
+        EXPECT_GT(ar, 0) << "turns as the input";
+        areaSum += ar;
+        // Each corner's texture pair belongs to the vertex it came from.
+        vd::TexturePolygon tex = mesh.texturePolygons[k];
+        unsigned idx[4] = {t.a, t.b, t.c, t.d};
+        for (int n = 0; n < 4; ++n)
+            expectPointNear(tex.p[n], Point(mesh.points[idx[n]].x / 2, mesh.points[idx[n]].y, 0), "texture");
+    }
+    EXPECT_NEAR(areaSum, 2.0, 1e-12);
+    ASSERT_EQ(mesh.selections.count("C1"), 1u);
+    EXPECT_EQ(mesh.selections["C1"], (std::set<int>{1, 2}));
+}
+
+TEST(PolygonStream, UnnamedPolygonMakesNoSelectionAndNoGivenTexture) {
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        s << kw(9) << 1 << '[' << 3 << ']' << tk(1) << '[' << Point(0, 0, 0) << Point(1, 0, 0)
+          << Point(0, 0, 1) << ']';
+    }
+    ASSERT_EQ(mesh.polygons.size(), 1u);
+    EXPECT_TRUE(mesh.selections.empty());
+    for (Point const& p : mesh.texturePolygons[0].p)
+        expectPointNear(p, Point(), "no coordinates given");
+}
+
+struct BadPolygonCase {
+    char const* why;
+    int count;
+    std::vector<int> indexList;
+    int points;
+    bool triangulationError;
+};
+
+void PrintTo(BadPolygonCase const& c, std::ostream* os) {
+    *os << c.why;
+}
+
+std::vector<BadPolygonCase> const kBadPolygons = {
+    {"two vertices cannot be triangulated", 1, {2}, 2, true},
+    {"one vertex cannot be triangulated", 1, {1}, 1, true},
+    {"vertex count differs from the points", 1, {4}, 3, false},
+    {"no vertices", 1, {0}, 0, false},
+    {"no index entry at all", 1, {}, 3, false},
+    {"a count of 2 would reserve room it never fills", 2, {3}, 3, false},
+    {"two index entries would reserve room never filled", 1, {3, 3}, 3, false},
+    {"a count of 0", 0, {3}, 3, false},
+};
+
+class BadPolygons : public testing::TestWithParam<BadPolygonCase> {};
+
+TEST_P(BadPolygons, WriteNothingAndLeaveTheStreamUsable) {
+    BadPolygonCase const& c = GetParam();
+    vdtest::MessageRecorder rec;
+    onlyGoodPatchAfter([&](vd::OGeomStream& s) {
+        s << kw(8) << tk(4) << std::string("Cap") << ']';
+        s << kw(9) << c.count << '[';
+        for (int i : c.indexList)
+            s << i;
+        s << ']' << tk(1) << '[';
+        for (int k = 0; k < c.points; ++k)
+            s << Point(k, k * k, 0);
+        s << ']';
+    });
+    if (c.triangulationError) {
+        ASSERT_EQ(rec.debugs.size(), 1u + c.points);
+        EXPECT_EQ(rec.debugs[0], "Triangulation Error");
+        EXPECT_EQ(rec.debugs[1], "(0, 0, 0)");
+    } else {
+        EXPECT_TRUE(rec.debugs.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadPolygons, testing::ValuesIn(kBadPolygons));
+
+// Polygon lists
+
+// A quad and a triangle over five points, as the scene graph re-emits a mesh.
+void writeList(vd::OGeomStream& out, std::vector<int> const& indices, int texValues) {
+    out << kw(10) << int(indices.size() / 4) << '[';
+    for (int i : indices)
+        out << i;
+    out << ']' << '[' << tk(1) << Point(0, 0, 0) << Point(1, 0, 0) << Point(1, 1, 0) << Point(0, 1, 0)
+        << Point(2, 0, 0) << ']';
+    out << '[' << tk(2);
+    for (int k = 0; k < texValues; ++k)
+        out << 0.1 * (k + 1);
+    out << ']';
+}
+
+TEST(PolygonStream, PolygonListCopiesPolygonsAndCornerPairs) {
+    vdtest::MessageRecorder rec;
+    MeshData mesh;
+    Matrix up(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 1);
+    {
+        OPolygonStream s(mesh, true);
+        writePatch(s, sheet(2, 2));
+        s << kw(6) << up << kw(7) << 4;
+        writeList(s, {0, 1, 2, 3, 1, 4, 2, 2}, 16);
+    }
+    ASSERT_EQ(mesh.points.size(), 9u);
+    ASSERT_EQ(mesh.polygons.size(), 3u);
+    expectPointNear(mesh.points[8], Point(2, 0, 7), "transformed");
+    vd::Polygon tri = mesh.polygons[2];
+    EXPECT_EQ(tri.a, 5u);
+    EXPECT_EQ(tri.b, 8u);
+    EXPECT_EQ(tri.c, 6u);
+    EXPECT_EQ(tri.d, 6u);
+    EXPECT_EQ(tri.material, 4);
+    // Corner pairs in index-list order: polygon 1's corner 3 is values 15 and 16.
+    expectPointNear(mesh.texturePolygons[2].p[3], Point(1.5, 1.6, 0), "last corner");
+    expectPointNear(mesh.texturePolygons[1].p[0], Point(0.1, 0.2, 0), "first corner");
+    EXPECT_EQ(rec.debugs, (std::vector<std::string>{"PolygonStream: Polygons 2 Points 5"}));
+    EXPECT_TRUE(mesh.selections.empty());
+}
+
+TEST(PolygonStream, ShortTextureBlockGivesZerosBeyondItsEnd) {
+    // Eleven values: polygon 0 has its eight, polygon 1 only three, so it gets none of them.
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        writeList(s, {0, 1, 2, 3, 1, 4, 2, 2}, 11);
+    }
+    ASSERT_EQ(mesh.polygons.size(), 2u);
+    expectPointNear(mesh.texturePolygons[0].p[3], Point(0.7, 0.8, 0), "complete group");
+    for (Point const& p : mesh.texturePolygons[1].p)
+        expectPointNear(p, Point(), "not given");
+}
+
+TEST(PolygonStream, ListWithoutTextureBlockGetsZeros) {
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        writeList(s, {0, 1, 2, 3}, 0);
+    }
+    ASSERT_EQ(mesh.polygons.size(), 1u);
+    for (Point const& p : mesh.texturePolygons[0].p)
+        expectPointNear(p, Point(), "not given");
+}
+
+TEST(PolygonStream, ListIndexOutsideItsPointsDropsTheList) {
+    for (int bad : {5, -1}) {
+        SCOPED_TRACE(bad);
+        onlyGoodPatchAfter([&](vd::OGeomStream& s) { writeList(s, {0, 1, 2, 3, 1, bad, 2, 2}, 16); });
+    }
+}
+
+// Flushing
+
+TEST(PolygonStream, ExplicitFlushWritesOnceAndTheDestructorAddsNothing) {
+    vdtest::MessageRecorder rec;
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        writeList(s, {0, 1, 2, 3}, 8);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(mesh.polygons.size(), 1u);
+        EXPECT_TRUE(s.flush());
+    }
+    EXPECT_EQ(mesh.polygons.size(), 1u);
+    EXPECT_EQ(rec.debugs.size(), 1u);
+}
+
+TEST(PolygonStream, NamedKeywordFlushesAsTheOperatorDoes) {
+    MeshData mesh;
+    OPolygonStream s(mesh, true);
+    writePatch(s, sheet(3, 3));
+    EXPECT_TRUE(mesh.points.empty());
+    s.AddKeyWord(vd::KwNodeEnd);
+    EXPECT_EQ(mesh.points.size(), 9u);
+}
+
+} // namespace
