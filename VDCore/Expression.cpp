@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,9 +61,21 @@ double applyOperator(Operator op, double a, double b) {
     return 0.0;
 }
 
-char operatorChar(Operator op) {
-    static constexpr char kChars[] = {'+', '-', '*', '/', '^'};
-    return kChars[static_cast<int>(op)];
+// A variable missing from the map counts as 0.
+double lookup(ExprVariables const& variables, char name) {
+    auto it = variables.find(name);
+    return it == variables.end() ? 0.0 : it->second;
+}
+
+constexpr char kOperatorChars[] = {'+', '-', '*', '/', '^'};
+
+// a, b and c end to end. (Built by appending: chains of operator+ on temporaries trip a false
+// overlap warning in some compilers.)
+std::string joined(std::string_view a, std::string_view b, std::string_view c) {
+    std::string s;
+    s.reserve(a.size() + b.size() + c.size());
+    s.append(a).append(b).append(c);
+    return s;
 }
 
 double applyFunction(FunctionKind kind, double a) {
@@ -128,8 +141,7 @@ std::string ExprConstant::str() const {
 }
 
 double ExprVariable::evaluate(ExprVariables const& variables) const {
-    auto it = variables.find(name_);
-    return it == variables.end() ? 0.0 : it->second;
+    return lookup(variables, name_);
 }
 
 std::string ExprVariable::str() const {
@@ -147,7 +159,7 @@ double ExprBinary::evaluate(ExprVariables const& variables) const {
 std::string ExprBinary::str() const {
     if (!left_ || !right_)
         return {};
-    return left_->str() + operatorChar(op()) + right_->str();
+    return joined(left_->str(), std::string_view(&kOperatorChars[static_cast<int>(op())], 1), right_->str());
 }
 
 double ExprOpNeg::evaluate(ExprVariables const& variables) const {
@@ -155,7 +167,7 @@ double ExprOpNeg::evaluate(ExprVariables const& variables) const {
 }
 
 std::string ExprOpNeg::str() const {
-    return operand_ ? "-" + operand_->str() : std::string();
+    return operand_ ? joined("-", operand_->str(), "") : std::string();
 }
 
 double ExprParenthesis::evaluate(ExprVariables const& variables) const {
@@ -163,7 +175,7 @@ double ExprParenthesis::evaluate(ExprVariables const& variables) const {
 }
 
 std::string ExprParenthesis::str() const {
-    return inner_ ? "(" + inner_->str() + ")" : std::string();
+    return inner_ ? joined("(", inner_->str(), ")") : std::string();
 }
 
 double ExprFunction::evaluate(ExprVariables const& variables) const {
@@ -171,7 +183,7 @@ double ExprFunction::evaluate(ExprVariables const& variables) const {
 }
 
 std::string ExprFunction::str() const {
-    return name() + "(" + (argument_ ? argument_->str() : std::string("0")) + ")";
+    return joined(name() + "(", argument_ ? argument_->str() : std::string("0"), ")");
 }
 
 #define VD_DEFINE_FUNCTION(Class, Name)                                                                      \
@@ -467,8 +479,155 @@ ExprNode resolve(std::string const& text, std::set<char>& variables, int level) 
 
 // The holder
 
+// Flat evaluation
+//
+// Formulas run for every curve value, so the holder does not walk its tree: at parse time the
+// tree is flattened into a postfix program over a small value stack, and each variable is looked
+// up once per evaluation however often it occurs. The program performs the very operations of
+// the tree in the same order, "rnd" drawing before its argument, so values are identical. A
+// tree the program cannot hold (too many variables or too deep a stack) is walked instead.
+
+namespace {
+
+enum class Code : std::uint8_t { Const, Var, Neg, Add, Sub, Mult, Div, Pow, Func, RndDraw, RndApply };
+
+struct Instruction {
+    Code code;
+    std::uint8_t arg; // variable slot, or the FunctionKind of Func
+    double value;     // the constant of Const
+};
+
+constexpr std::size_t kMaxStack = 32;
+constexpr std::size_t kMaxSlots = 8;
+
+struct Program {
+    std::vector<Instruction> code;
+    std::vector<char> variables; // slot i holds the value of variables[i]
+    bool usable = false;
+};
+
+class Compiler {
+public:
+    explicit Compiler(Program& program) : program_(program) {}
+
+    bool compile(ExpressionAtom const& node) {
+        if (auto const* c = dynamic_cast<ExprConstant const*>(&node))
+            return push(Code::Const, 0, c->value());
+        if (auto const* v = dynamic_cast<ExprVariable const*>(&node))
+            return variable(v->name());
+        if (auto const* n = dynamic_cast<ExprOpNeg const*>(&node))
+            return n->operand() && compile(*n->operand()) && emit(Code::Neg, 0, 0);
+        if (auto const* p = dynamic_cast<ExprParenthesis const*>(&node))
+            return p->inner() && compile(*p->inner());
+        if (auto const* b = dynamic_cast<ExprBinary const*>(&node)) {
+            static constexpr Code kCodes[] = {Code::Add, Code::Sub, Code::Mult, Code::Div, Code::Pow};
+            return b->left() && b->right() && compile(*b->left()) && compile(*b->right()) &&
+                   pop(kCodes[static_cast<int>(b->op())]);
+        }
+        if (auto const* f = dynamic_cast<ExprFunction const*>(&node)) {
+            if (!f->argument())
+                return false;
+            if (f->kind() == FunctionKind::Rnd)
+                return push(Code::RndDraw, 0, 0) && compile(*f->argument()) && pop(Code::RndApply);
+            if (f->kind() == FunctionKind::Identity)
+                return compile(*f->argument());
+            return compile(*f->argument()) && emit(Code::Func, static_cast<std::uint8_t>(f->kind()), 0);
+        }
+        return false;
+    }
+
+private:
+    bool emit(Code code, std::uint8_t arg, double value) {
+        program_.code.push_back({code, arg, value});
+        return true;
+    }
+    bool push(Code code, std::uint8_t arg, double value) {
+        if (++depth_ > kMaxStack)
+            return false;
+        return emit(code, arg, value);
+    }
+    bool pop(Code code) {
+        --depth_;
+        return emit(code, 0, 0);
+    }
+    bool variable(char name) {
+        auto& vars = program_.variables;
+        auto it = std::find(vars.begin(), vars.end(), name);
+        if (it == vars.end()) {
+            if (vars.size() == kMaxSlots)
+                return false;
+            it = vars.insert(vars.end(), name);
+        }
+        return push(Code::Var, static_cast<std::uint8_t>(it - vars.begin()), 0);
+    }
+
+    Program& program_;
+    std::size_t depth_ = 0;
+};
+
+Program compileProgram(ExpressionAtom const& root) {
+    Program program;
+    program.usable = Compiler(program).compile(root);
+    return program;
+}
+
+double run(Program const& program, double const* slots) {
+    std::array<double, kMaxStack> stack;
+    std::size_t top = 0; // stack[0, top) is in use
+    for (Instruction const& in : program.code) {
+        switch (in.code) {
+        case Code::Const:
+            stack[top++] = in.value;
+            break;
+        case Code::Var:
+            stack[top++] = slots[in.arg];
+            break;
+        case Code::Neg:
+            stack[top - 1] = -stack[top - 1];
+            break;
+        case Code::Add:
+            --top;
+            stack[top - 1] = stack[top - 1] + stack[top];
+            break;
+        case Code::Sub:
+            --top;
+            stack[top - 1] = stack[top - 1] - stack[top];
+            break;
+        case Code::Mult:
+            --top;
+            stack[top - 1] = stack[top - 1] * stack[top];
+            break;
+        case Code::Div:
+            --top;
+            stack[top - 1] = stack[top - 1] / stack[top];
+            break;
+        case Code::Pow:
+            --top;
+            stack[top - 1] = std::pow(stack[top - 1], stack[top]);
+            break;
+        case Code::Func:
+            stack[top - 1] = applyFunction(static_cast<FunctionKind>(in.arg), stack[top - 1]);
+            break;
+        case Code::RndDraw:
+            stack[top++] = ExprFuncRnd::random.get();
+            break;
+        case Code::RndApply:
+            --top;
+            stack[top - 1] = (2.0 * stack[top - 1] - 1.0) * stack[top];
+            break;
+        }
+    }
+    return stack[0];
+}
+
+} // namespace
+
+// The holder
+
 struct Expression::Tree {
+    explicit Tree(ExprNode r) : root(std::move(r)), program(compileProgram(*root)) {}
     ExprNode root;
+    Program program;
 };
 
 Expression::operator void*() const {
@@ -484,7 +643,7 @@ bool Expression::set(std::string const& text) {
     tree_.reset();
     ExprNode root = isFunction(text) ? resolve(text + "(x)", variables_) : resolve(text, variables_);
     if (root)
-        tree_ = std::make_shared<Tree const>(Tree{std::move(root)});
+        tree_ = std::make_shared<Tree const>(std::move(root));
     return static_cast<bool>(tree_);
 }
 
@@ -493,7 +652,33 @@ std::string Expression::get() const {
 }
 
 double Expression::evaluate(ExprVariables const& variables) const {
-    return tree_ ? tree_->root->evaluate(variables) : 0.0;
+    if (!tree_)
+        return 0.0;
+    Program const& program = tree_->program;
+    if (!program.usable)
+        return tree_->root->evaluate(variables);
+    std::array<double, kMaxSlots> slots;
+    for (std::size_t i = 0; i < program.variables.size(); ++i)
+        slots[i] = lookup(variables, program.variables[i]);
+    return run(program, slots.data());
+}
+
+double Expression::evaluate(ExprVariables const& variables, double x, double u) const {
+    if (!tree_)
+        return 0.0;
+    Program const& program = tree_->program;
+    if (!program.usable) {
+        ExprVariables copy = variables;
+        copy['x'] = x;
+        copy['u'] = u;
+        return tree_->root->evaluate(copy);
+    }
+    std::array<double, kMaxSlots> slots;
+    for (std::size_t i = 0; i < program.variables.size(); ++i) {
+        char name = program.variables[i];
+        slots[i] = name == 'x' ? x : name == 'u' ? u : lookup(variables, name);
+    }
+    return run(program, slots.data());
 }
 
 } // namespace vd
