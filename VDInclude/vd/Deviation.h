@@ -13,6 +13,10 @@
 #include "mt/Matrix.h"
 #include "vd/Simple.h"
 
+namespace mt {
+class Integration;
+}
+
 namespace vd {
 
 class Deviation : public virtual Simple {
@@ -31,6 +35,12 @@ public:
 };
 
 // Geometry
+
+/// Writes into `xs` (cleared first) the parameters of the kinks, spaced as a branch spaces its
+/// nodes: kink i stands where the integral of the distribution from 0 reaches
+/// (i + 1) * total / (count + 1), for i below floor(count). A distribution whose integral is within
+/// 1e-6 of zero gives no kinks.
+void kinkParameters(mt::Integration& distribution, double count, std::vector<double>& xs);
 
 /// One kink of a run of points.
 struct Kink {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "mt/Matrix.h"
 #include "vd/Simple.h"
@@ -53,5 +54,20 @@ bool tropismTurn(mt::Vector const& e, mt::Vector const& d, double w, mt::BaseMat
 /// `points`); `direction` is asked with the current, partly bent position of each edge's end.
 void bendTowards(std::span<mt::Point> points, std::span<double const> params,
                  TropismDirection const& direction, TropismWeight const& weight);
+
+// Segments
+
+/// The points of one spline segment with their parameters, read for a spline deformer (tropism,
+/// deviation) to bend and then written back; the buffers are reused from segment to segment.
+struct SegmentPoints {
+    std::vector<mt::Point> points;
+    std::vector<double> params;
+
+    /// Replaces the buffers by the `count` linear points from `first` on, stopping early where the
+    /// spline has no more points.
+    void read(Spline const& spline, unsigned int first, unsigned int count);
+    /// Writes the points from index `from` on back to the spline, each with its parameter.
+    void write(Spline& spline, unsigned int first, std::size_t from) const;
+};
 
 } // namespace vd
