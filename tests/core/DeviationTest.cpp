@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mt/Matrix.h"
+#include "vd/CurveParam.h"
 #include "vd/Deviation.h"
 
 using mt::Matrix;
@@ -131,5 +132,37 @@ TEST(KinkPolyline, ScrewTurnsTheBendPlane) {
         vd::kinkPolyline(l.pts, l.t, kinks);
         SCOPED_TRACE(c.why);
         expectNear(l.pts[2], c.expected);
+    }
+}
+
+TEST(KinkParameters, SpacedLikeBranchNodes) {
+    struct Case {
+        const char* why;
+        vd::CurveParam distribution;
+        double count;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"even distribution, 3 kinks at quarters", vd::CurveParam(0, 1, 1, 1, "id"), 3.0, {0.25, 0.5, 0.75}},
+        {"fractional count: still 3, at multiples of 1 / 4.5",
+         vd::CurveParam(0, 1, 1, 1, "id"),
+         3.5,
+         {1 / 4.5, 2 / 4.5, 3 / 4.5}},
+        {"rising density 2u: integral u^2 reaches i / 3 at sqrt(i / 3)",
+         vd::CurveParam(0, 2, 0, 2, "id"),
+         2.0,
+         {std::sqrt(1.0 / 3), std::sqrt(2.0 / 3)}},
+        {"no kinks for count 0", vd::CurveParam(0, 1, 1, 1, "id"), 0.0, {}},
+        {"no kinks for a negative count", vd::CurveParam(0, 1, 1, 1, "id"), -2.0, {}},
+        {"no kinks for a distribution that integrates to 0", vd::CurveParam(0, 1, 0, 0, "id"), 4.0, {}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        vd::CurveParamIntegration integration(c.distribution);
+        std::vector<double> xs{42.0}; // replaced, not appended to
+        vd::kinkParameters(integration, c.count, xs);
+        ASSERT_EQ(xs.size(), c.expected.size());
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], c.expected[i], 1e-12);
     }
 }
