@@ -9,6 +9,7 @@
 #include "mt/Integration.h"
 #include "vd/BaseNode.h"
 #include "vd/CurveParam.h"
+#include "vd/Errors.h"
 #include "vd/GeomStream.h"
 #include "vd/Message.h"
 #include "vd/ParameterSet.h"
@@ -49,11 +50,9 @@ constexpr long idStateGrowth = ReservedId::Growth;
 constexpr long idStateThickness = ReservedId::Thickness;
 constexpr long idStateDensity = ReservedId::Density;
 
-constexpr char const* parameterMissing = "Parameter Retrieval failed!";
-
 /// Reports a missing parameter and answers the failed result.
 int missing(char const* names) {
-    msg.error(std::string(parameterMissing) + "Branch::" + names);
+    msg.error(std::string(ERROR_PARAMETER_MISSING) + "Branch::" + names);
     return 0;
 }
 
