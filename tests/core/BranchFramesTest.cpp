@@ -365,3 +365,26 @@ TEST(BranchTurning, NodesLeftUnturned) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BranchTurning, ChildrenPerNodeCountsWhatTurningAppends) {
+    struct Case {
+        int arrangement, whorl;
+        std::size_t children;
+        char const* why;
+    } const cases[] = {
+        {vd::branch::Pairs, 4, 2, "a pair, whatever the whorl"},
+        {vd::branch::Whorls, 5, 5, "a whorl of five"},
+        {vd::branch::Whorls, 0, 1, "an empty whorl keeps the node"},
+        {7, 5, 1, "another arrangement keeps the node"},
+    };
+    for (auto const& c : cases) {
+        std::vector<vd::Link> out;
+        vd::branch::turnNode(vd::Link(), {}, c.arrangement, c.whorl, out);
+        EXPECT_EQ(out.size(), c.children) << c.why;
+        EXPECT_EQ(vd::branch::childrenPerNode(c.arrangement, c.whorl), c.children) << c.why;
+    }
+}
+
+} // namespace
