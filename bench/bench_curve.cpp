@@ -62,6 +62,18 @@ void BM_CurveEvaluate_DefaultFormula_Warm(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveEvaluate_DefaultFormula_Warm);
 
+/// Warm: default formula, 5 vertices alternating linear and smooth. Every segment then joins a
+/// handle on its vertex to one a third along, and its x must be inverted by the cubic solve that
+/// all-smooth curves skip.
+void BM_CurveEvaluate_MixedLinearSmooth_Warm(benchmark::State& state) {
+    vd::CurveParam c(0.0, 1.0, 0.0, 0.5, "id");
+    c.addCv(0.25, 1.0, vd::InterpSmooth);
+    c.addCv(0.5, 0.2, vd::InterpLinear);
+    c.addCv(0.75, 0.8, vd::InterpSmooth);
+    run(state, c, true);
+}
+BENCHMARK(BM_CurveEvaluate_MixedLinearSmooth_Warm);
+
 /// Warm: the curve alone, without its formula, for comparison.
 void BM_CurveEvaluateCurve_Warm(benchmark::State& state) {
     vd::CurveParam const c = fiveVertexSmooth("id");
