@@ -207,11 +207,8 @@ template <class S> void makeUpLine(S& s, int n) {
     s.setSegment(0, unsigned(n), false);
 }
 
-Point pointAt(vd::Spline const& s, unsigned int i) {
-    double t = 0;
-    Point p;
-    EXPECT_TRUE(s.getLinearPoint(i, t, p));
-    return p;
+Point pointAt(vd::SplineData const& s, unsigned int i) {
+    return s.points.at(i).second;
 }
 
 struct DeviationSetup {
