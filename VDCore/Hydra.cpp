@@ -92,7 +92,8 @@ std::string Hydra::type() const {
     return "Hydra";
 }
 
-bool Hydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags, unsigned int nChildren) const {
+bool Hydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
+                             unsigned int nChildren) const {
     for (unsigned int i = 0; i < nChildren; ++i)
         flags.push_back(i == 0 ? LinkDistributed : LinkOther);
     return true;
@@ -100,7 +101,8 @@ bool Hydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& fla
 
 // Evaluation
 
-int Hydra::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& links, double) {
+int Hydra::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& links,
+                    double) {
     HydraSettings s;
     s.number = params.getFloat(idNumber, nullptr);
     s.radius = params.getFloat(idRadius, nullptr);

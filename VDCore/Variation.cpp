@@ -21,16 +21,14 @@ constexpr long idDistanceReference = 9006;
 constexpr long idCopyIndex = ReservedId::CopyIndex;
 constexpr long idCopyCount = ReservedId::CopyCount;
 
-/// q truncated toward zero as a child position; n (no child) when that lies outside [0, n), so
-/// that no value, however large, reaches a conversion it does not fit.
-unsigned int position(double q, unsigned int n) {
+} // namespace
+
+unsigned int childAt(double q, unsigned int n) {
     double const whole = std::trunc(q);
     if (!(whole >= 0.0 && whole < double(n)))
         return n;
     return static_cast<unsigned int>(whole);
 }
-
-} // namespace
 
 unsigned int chooseVariation(int mode, int index, int count, int seed, int switchIndex, unsigned int n) {
     switch (mode) {
@@ -38,13 +36,13 @@ unsigned int chooseVariation(int mode, int index, int count, int seed, int switc
         // A copy that was handed no count has no place in a row: it takes the first child.
         if (count == 0)
             return 0;
-        return position(double(index) / double(count) * n, n);
+        return childAt(double(index) / double(count) * n, n);
     case VariationRandom: {
         mt::Random random(static_cast<unsigned long>(seed));
         double draw = 0.0;
         for (int i = 0; i <= index; ++i)
             draw = random.get();
-        return position(draw / (1.0 / n), n);
+        return childAt(draw / (1.0 / n), n);
     }
     case VariationSwitch:
         return n > 1 && index == switchIndex ? 1u : 0u;

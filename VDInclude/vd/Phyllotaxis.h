@@ -77,14 +77,14 @@ mt::BaseMatrix<double> createNode(mt::BaseMatrix<double> const& m, double b);
 /// Everything one arrangement needs besides the profile, as read from the parameters. The curves
 /// are not owned; `tiltAngle` is read only when `followSpline` is false.
 struct PhyllotaxisSettings {
-    double number = 50.0;            ///< copies, after any detail reduction
-    bool fractionalCount = true;     ///< count = ceil(number) and the last copy scaled by the rest
-    double scaleSpacing = 1.0;       ///< weight of the copies' sizes in their spacing
-    bool followSpline = true;        ///< copies take the profile's frames
-    double compensation = 1.0;       ///< x and y scale of every copy (level-of-detail make-up)
-    bool useNodeGrowth = false;      ///< 6000 = nodeGrowth times the inherited growth
-    double growth = 1.0;             ///< inherited 6000
-    double thickness = 1.0;          ///< inherited 6003, handed on unchanged
+    double number = 50.0;        ///< copies, after any detail reduction
+    bool fractionalCount = true; ///< count = ceil(number) and the last copy scaled by the rest
+    double scaleSpacing = 1.0;   ///< weight of the copies' sizes in their spacing
+    bool followSpline = true;    ///< copies take the profile's frames
+    double compensation = 1.0;   ///< x and y scale of every copy (level-of-detail make-up)
+    bool useNodeGrowth = false;  ///< 6000 = nodeGrowth times the inherited growth
+    double growth = 1.0;         ///< inherited 6000
+    double thickness = 1.0;      ///< inherited 6003, handed on unchanged
     CurveParam const* divergenceAngle = nullptr;
     CurveParam const* elementScale = nullptr;
     CurveParam const* nodeGrowth = nullptr;

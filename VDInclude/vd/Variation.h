@@ -29,6 +29,10 @@ enum VariationMode : int {
     VariationSwitch = 3,       ///< child 1 at one index, child 0 everywhere else
 };
 
+/// q of n children, truncated toward zero, as a child position; n (no child) when that lies
+/// outside [0, n) or q is not a number, so that no value reaches a conversion it does not fit.
+unsigned int childAt(double q, unsigned int n);
+
 /// The position of the chosen child among n for the copy `index` of `count`; a position of n or
 /// more chooses no child. A mode other than 1, 2 and 3 acts as 0. Mode 2 seeds a generator with
 /// `seed` and takes its (index + 1)-th draw, so a copy always gets the same child; a draw of
