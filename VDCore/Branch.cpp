@@ -9,6 +9,7 @@
 #include "mt/Integration.h"
 #include "vd/BaseNode.h"
 #include "vd/CurveParam.h"
+#include "vd/Errors.h"
 #include "vd/GeomStream.h"
 #include "vd/Message.h"
 #include "vd/ParameterSet.h"
@@ -49,11 +50,9 @@ constexpr long idStateGrowth = ReservedId::Growth;
 constexpr long idStateThickness = ReservedId::Thickness;
 constexpr long idStateDensity = ReservedId::Density;
 
-constexpr char const* parameterMissing = "Parameter Retrieval failed!";
-
 /// Reports a missing parameter and answers the failed result.
 int missing(char const* names) {
-    msg.error(std::string(parameterMissing) + "Branch::" + names);
+    msg.error(std::string(ERROR_PARAMETER_MISSING) + "Branch::" + names);
     return 0;
 }
 
@@ -189,18 +188,19 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
         double cut = g.grown;
 
         // Rings are walked for pruning too: a hit moves the cut that nodes and tip obey.
+        LinkSegment rings(LinkPrimitive);
         if ((mask & LinkPrimitive) || prune.node) {
-            LinkSegment rings(LinkPrimitive);
             rings.links.reserve(count + 1);
             cut = branch::walkRings(*path, segmentFirst, count, closed, g.partial, cut, prune, rings.links);
-            if ((mask & LinkPrimitive) && !rings.links.empty()) {
-                branch::scaleRings(rings.links, *thickness, thicknessFactor, pruneRelative ? cut : g.grown);
-                rings.closed = !g.partial && closed;
-                links.push_back(std::move(rings));
-                result |= LinkPrimitive;
-            }
         }
+        // Curves along the branch run over the cut length or over the grown length.
         double const length = pruneRelative ? cut : g.grown;
+        if ((mask & LinkPrimitive) && !rings.links.empty()) {
+            branch::scaleRings(rings.links, *thickness, thicknessFactor, length);
+            rings.closed = !g.partial && closed;
+            links.push_back(std::move(rings));
+            result |= LinkPrimitive;
+        }
 
         // The state values handed to node and tip children: thickness and growth along the
         // branch at u, density at the path parameter x.
@@ -234,9 +234,7 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
 
             LinkSegment turned(LinkDistributed);
             turned.closed = closed;
-            turned.links.reserve(nodes.size() * static_cast<std::size_t>(nodePairs == branch::Pairs ? 2
-                                                                         : nodeWhorl > 1 ? nodeWhorl
-                                                                                         : 1));
+            turned.links.reserve(nodes.size() * branch::childrenPerNode(nodePairs, nodeWhorl));
             branch::NodeTurn turn;
             turn.screw = std::numbers::pi;
             for (Link const& node : nodes) {

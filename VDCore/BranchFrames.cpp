@@ -107,6 +107,14 @@ void nodeParameters(mt::Integration& distribution, double nodeCount, double cut,
     }
 }
 
+std::size_t childrenPerNode(int arrangement, int whorl) {
+    if (arrangement == Pairs)
+        return 2;
+    if (arrangement == Whorls && whorl >= 1)
+        return static_cast<std::size_t>(whorl);
+    return 1;
+}
+
 void turnNode(Link const& node, NodeTurn const& turn, int arrangement, int whorl, std::vector<Link>& out) {
     // Each turn pre-multiplies: the screw about the path acts first, then the tilt, then the flap.
     auto const turned = [&](Link link, double screw, bool mirrored) {

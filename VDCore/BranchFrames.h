@@ -4,6 +4,7 @@
 /// tested without a parameter set. `vd::Branch::linkCSys` reads its parameters and strings these
 /// together.
 
+#include <cstddef>
 #include <vector>
 
 #include "mt/Matrix.h"
@@ -75,6 +76,9 @@ struct NodeTurn {
 
 /// Node arrangements; any other value leaves node frames unturned.
 enum NodeArrangement : int { Whorls = 0, Pairs = 1 };
+
+/// How many frames `turnNode` appends per node.
+std::size_t childrenPerNode(int arrangement, int whorl);
 
 /// Appends the frames that one node gives its children to `out`. Pairs: the node turned, then
 /// its mirror image across the frame's x-z plane, with indices 2i and 2i + 1 and the count

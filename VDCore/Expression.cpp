@@ -482,19 +482,41 @@ ExprNode resolve(std::string const& text, std::set<char>& variables, int level) 
 // Flat evaluation
 //
 // Formulas run for every curve value, so the holder does not walk its tree: at parse time the
-// tree is flattened into a postfix program over a small value stack, and each variable is looked
-// up once per evaluation however often it occurs. The program performs the very operations of
-// the tree in the same order, "rnd" drawing before its argument, so values are identical. A
-// tree the program cannot hold (too many variables or too deep a stack) is walked instead.
+// tree is flattened into a postfix program, and each variable is looked up once per evaluation
+// however often it occurs. The top of the value stack stays in a register, and an operator whose
+// right operand is a constant or a variable takes it directly. The program performs the very
+// operations of the tree in the same order, "rnd" drawing before its argument, so values are
+// identical. A tree the program cannot hold (too many variables or too deep a stack) is walked.
 
 namespace {
 
-enum class Code : std::uint8_t { Const, Var, Neg, Add, Sub, Mult, Div, Pow, Func, RndDraw, RndApply };
+// Binary operators come in three forms by where the right operand is: below on the stack, a
+// constant in the instruction, or a variable slot. The left operand is always the top.
+#define VD_BINARY_CODES(Op) Op##Stack, Op##Const, Op##Var
+enum class Code : std::uint8_t {
+    Const,
+    Var,
+    Neg,
+    Func,
+    RndDraw,
+    RndApply,
+    VD_BINARY_CODES(Add),
+    VD_BINARY_CODES(Sub),
+    VD_BINARY_CODES(Mult),
+    VD_BINARY_CODES(Div),
+    VD_BINARY_CODES(Pow)
+};
+#undef VD_BINARY_CODES
+
+// The code of an operator in the given form (0 stack, 1 constant, 2 variable).
+Code binaryCode(Operator op, int form) {
+    return static_cast<Code>(static_cast<int>(Code::AddStack) + 3 * static_cast<int>(op) + form);
+}
 
 struct Instruction {
     Code code;
     std::uint8_t arg; // variable slot, or the FunctionKind of Func
-    double value;     // the constant of Const
+    double value;     // the constant of Const and of the constant forms
 };
 
 constexpr std::size_t kMaxStack = 32;
@@ -504,6 +526,7 @@ struct Program {
     std::vector<Instruction> code;
     std::vector<char> variables; // slot i holds the value of variables[i]
     bool usable = false;
+    bool loneVariable = false; // the whole formula is one variable, as the default id(x)
 };
 
 class Compiler {
@@ -513,17 +536,16 @@ public:
     bool compile(ExpressionAtom const& node) {
         if (auto const* c = dynamic_cast<ExprConstant const*>(&node))
             return push(Code::Const, 0, c->value());
-        if (auto const* v = dynamic_cast<ExprVariable const*>(&node))
-            return variable(v->name());
+        if (auto const* v = dynamic_cast<ExprVariable const*>(&node)) {
+            std::uint8_t slot = 0;
+            return variable(v->name(), slot) && push(Code::Var, slot, 0);
+        }
         if (auto const* n = dynamic_cast<ExprOpNeg const*>(&node))
             return n->operand() && compile(*n->operand()) && emit(Code::Neg, 0, 0);
         if (auto const* p = dynamic_cast<ExprParenthesis const*>(&node))
             return p->inner() && compile(*p->inner());
-        if (auto const* b = dynamic_cast<ExprBinary const*>(&node)) {
-            static constexpr Code kCodes[] = {Code::Add, Code::Sub, Code::Mult, Code::Div, Code::Pow};
-            return b->left() && b->right() && compile(*b->left()) && compile(*b->right()) &&
-                   pop(kCodes[static_cast<int>(b->op())]);
-        }
+        if (auto const* b = dynamic_cast<ExprBinary const*>(&node))
+            return b->left() && b->right() && compile(*b->left()) && binary(b->op(), *b->right());
         if (auto const* f = dynamic_cast<ExprFunction const*>(&node)) {
             if (!f->argument())
                 return false;
@@ -537,6 +559,17 @@ public:
     }
 
 private:
+    // A right operand without side effects is read by the operator itself; anything else is
+    // computed onto the stack first.
+    bool binary(Operator op, ExpressionAtom const& right) {
+        if (auto const* c = dynamic_cast<ExprConstant const*>(&right))
+            return emit(binaryCode(op, 1), 0, c->value());
+        if (auto const* v = dynamic_cast<ExprVariable const*>(&right)) {
+            std::uint8_t slot = 0;
+            return variable(v->name(), slot) && emit(binaryCode(op, 2), slot, 0);
+        }
+        return compile(right) && pop(binaryCode(op, 0));
+    }
     bool emit(Code code, std::uint8_t arg, double value) {
         program_.code.push_back({code, arg, value});
         return true;
@@ -550,7 +583,7 @@ private:
         --depth_;
         return emit(code, 0, 0);
     }
-    bool variable(char name) {
+    bool variable(char name, std::uint8_t& slot) {
         auto& vars = program_.variables;
         auto it = std::find(vars.begin(), vars.end(), name);
         if (it == vars.end()) {
@@ -558,7 +591,8 @@ private:
                 return false;
             it = vars.insert(vars.end(), name);
         }
-        return push(Code::Var, static_cast<std::uint8_t>(it - vars.begin()), 0);
+        slot = static_cast<std::uint8_t>(it - vars.begin());
+        return true;
     }
 
     Program& program_;
@@ -568,56 +602,73 @@ private:
 Program compileProgram(ExpressionAtom const& root) {
     Program program;
     program.usable = Compiler(program).compile(root);
+    program.loneVariable = program.code.size() == 1 && program.code[0].code == Code::Var;
     return program;
 }
 
 double run(Program const& program, double const* slots) {
-    std::array<double, kMaxStack> stack;
-    std::size_t top = 0; // stack[0, top) is in use
+    double top = 0.0;                    // the top of the stack
+    std::array<double, kMaxStack> below; // the values under it (written before read)
+    std::size_t n = 0;                   // below[0, n) is in use
     for (Instruction const& in : program.code) {
         switch (in.code) {
         case Code::Const:
-            stack[top++] = in.value;
+            below[n++] = top;
+            top = in.value;
             break;
         case Code::Var:
-            stack[top++] = slots[in.arg];
+            below[n++] = top;
+            top = slots[in.arg];
             break;
         case Code::Neg:
-            stack[top - 1] = -stack[top - 1];
-            break;
-        case Code::Add:
-            --top;
-            stack[top - 1] = stack[top - 1] + stack[top];
-            break;
-        case Code::Sub:
-            --top;
-            stack[top - 1] = stack[top - 1] - stack[top];
-            break;
-        case Code::Mult:
-            --top;
-            stack[top - 1] = stack[top - 1] * stack[top];
-            break;
-        case Code::Div:
-            --top;
-            stack[top - 1] = stack[top - 1] / stack[top];
-            break;
-        case Code::Pow:
-            --top;
-            stack[top - 1] = std::pow(stack[top - 1], stack[top]);
+            top = -top;
             break;
         case Code::Func:
-            stack[top - 1] = applyFunction(static_cast<FunctionKind>(in.arg), stack[top - 1]);
+            top = applyFunction(static_cast<FunctionKind>(in.arg), top);
             break;
         case Code::RndDraw:
-            stack[top++] = ExprFuncRnd::random.get();
+            below[n++] = top;
+            top = ExprFuncRnd::random.get();
             break;
         case Code::RndApply:
-            --top;
-            stack[top - 1] = (2.0 * stack[top - 1] - 1.0) * stack[top];
+            top = (2.0 * below[--n] - 1.0) * top;
             break;
+#define VD_BINARY_CASES(Op, expr)                                                                            \
+    case Code::Op##Stack: {                                                                                  \
+        double a = below[--n];                                                                               \
+        double b = top;                                                                                      \
+        top = expr;                                                                                          \
+        break;                                                                                               \
+    }                                                                                                        \
+    case Code::Op##Const: {                                                                                  \
+        double a = top;                                                                                      \
+        double b = in.value;                                                                                 \
+        top = expr;                                                                                          \
+        break;                                                                                               \
+    }                                                                                                        \
+    case Code::Op##Var: {                                                                                    \
+        double a = top;                                                                                      \
+        double b = slots[in.arg];                                                                            \
+        top = expr;                                                                                          \
+        break;                                                                                               \
+    }
+            VD_BINARY_CASES(Add, a + b)
+            VD_BINARY_CASES(Sub, a - b)
+            VD_BINARY_CASES(Mult, a * b)
+            VD_BINARY_CASES(Div, a / b)
+            VD_BINARY_CASES(Pow, std::pow(a, b))
+#undef VD_BINARY_CASES
         }
     }
-    return stack[0];
+    return top;
+}
+
+// Runs a usable program with each variable's value taken from value(name).
+template <class Value> double runWith(Program const& program, Value value) {
+    std::array<double, kMaxSlots> slots;
+    for (std::size_t i = 0; i < program.variables.size(); ++i)
+        slots[i] = value(program.variables[i]);
+    return program.loneVariable ? slots[0] : run(program, slots.data());
 }
 
 } // namespace
@@ -657,10 +708,7 @@ double Expression::evaluate(ExprVariables const& variables) const {
     Program const& program = tree_->program;
     if (!program.usable)
         return tree_->root->evaluate(variables);
-    std::array<double, kMaxSlots> slots;
-    for (std::size_t i = 0; i < program.variables.size(); ++i)
-        slots[i] = lookup(variables, program.variables[i]);
-    return run(program, slots.data());
+    return runWith(program, [&variables](char name) { return lookup(variables, name); });
 }
 
 double Expression::evaluate(ExprVariables const& variables, double x, double u) const {
@@ -673,12 +721,9 @@ double Expression::evaluate(ExprVariables const& variables, double x, double u) 
         copy['u'] = u;
         return tree_->root->evaluate(copy);
     }
-    std::array<double, kMaxSlots> slots;
-    for (std::size_t i = 0; i < program.variables.size(); ++i) {
-        char name = program.variables[i];
-        slots[i] = name == 'x' ? x : name == 'u' ? u : lookup(variables, name);
-    }
-    return run(program, slots.data());
+    return runWith(program, [&variables, x, u](char name) {
+        return name == 'x' ? x : name == 'u' ? u : lookup(variables, name);
+    });
 }
 
 } // namespace vd

@@ -225,29 +225,10 @@ TEST(BranchRings, ThicknessScalesAlongTheGivenLength) {
 
 // Nodes
 
-/// A density given directly by its samples.
-class SampledDensity : public mt::Integration {
-public:
-    explicit SampledDensity(std::vector<std::pair<double, double>> s) : samples(std::move(s)) {}
-    void iterateInit() override { next = 0; }
-    void goTo(double x) override {
-        next = 0;
-        while (next + 1 < samples.size() && samples[next + 1].first <= x)
-            ++next;
-    }
-    bool iterate(double& x, double& f) override {
-        if (next >= samples.size())
-            return false;
-        x = samples[next].first;
-        f = samples[next].second;
-        ++next;
-        return true;
-    }
-
-private:
-    std::vector<std::pair<double, double>> samples;
-    std::size_t next = 0;
-};
+/// The density that runs straight from y0 at 0 to y1 at 1.
+vd::CurveParam ramp(double y0, double y1) {
+    return vd::CurveParam(0, 1, y0, y1, "id");
+}
 
 TEST(BranchNodes, ConstantDensitySpacesNodesEvenly) {
     struct Case {
@@ -264,7 +245,8 @@ TEST(BranchNodes, ConstantDensitySpacesNodesEvenly) {
         {1, 1.0, 1, 0.5, "one node in the middle"},
     };
     for (auto const& c : cases) {
-        SampledDensity density({{0, 1}, {1, 1}});
+        vd::CurveParam const flat = ramp(1, 1);
+        vd::CurveParamIntegration density(flat);
         std::vector<double> xs = {42.0};
         vd::branch::nodeParameters(density, c.count, c.cut, xs);
         ASSERT_EQ(xs.size(), c.nodes) << c.why;
@@ -276,7 +258,8 @@ TEST(BranchNodes, ConstantDensitySpacesNodesEvenly) {
 TEST(BranchNodes, LinearRampInvertsTheQuadraticIntegral) {
     // Density 1 + 2x: the integral from 0 is F(x) = x + x^2, total 2, so node i stands where
     // F(x) = 2 (i + 1) / (n + 1), at x = (sqrt(1 + 4F) - 1) / 2.
-    SampledDensity density({{0, 1}, {1, 3}});
+    vd::CurveParam const rising = ramp(1, 3);
+    vd::CurveParamIntegration density(rising);
     int const n = 7;
     std::vector<double> xs;
     vd::branch::nodeParameters(density, n, 1.0, xs);
@@ -288,7 +271,8 @@ TEST(BranchNodes, LinearRampInvertsTheQuadraticIntegral) {
 }
 
 TEST(BranchNodes, ZeroDensityGivesNoNodes) {
-    SampledDensity density({{0, 0}, {1, 0}});
+    vd::CurveParam const none = ramp(0, 0);
+    vd::CurveParamIntegration density(none);
     std::vector<double> xs;
     vd::branch::nodeParameters(density, 10, 1.0, xs);
     EXPECT_TRUE(xs.empty());
@@ -377,6 +361,29 @@ TEST(BranchTurning, NodesLeftUnturned) {
             for (int col = 0; col < 4; ++col)
                 EXPECT_EQ(out[0].frame.at(r, col), frame.at(r, col)) << c.why;
         EXPECT_EQ(out[0].index, 1) << c.why;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(BranchTurning, ChildrenPerNodeCountsWhatTurningAppends) {
+    struct Case {
+        int arrangement, whorl;
+        std::size_t children;
+        char const* why;
+    } const cases[] = {
+        {vd::branch::Pairs, 4, 2, "a pair, whatever the whorl"},
+        {vd::branch::Whorls, 5, 5, "a whorl of five"},
+        {vd::branch::Whorls, 0, 1, "an empty whorl keeps the node"},
+        {7, 5, 1, "another arrangement keeps the node"},
+    };
+    for (auto const& c : cases) {
+        std::vector<vd::Link> out;
+        vd::branch::turnNode(vd::Link(), {}, c.arrangement, c.whorl, out);
+        EXPECT_EQ(out.size(), c.children) << c.why;
+        EXPECT_EQ(vd::branch::childrenPerNode(c.arrangement, c.whorl), c.children) << c.why;
     }
 }
 
