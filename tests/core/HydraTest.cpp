@@ -35,8 +35,8 @@ double lineAt(double y0, double y1, double u) {
     return y0 + (y1 - y0) * u;
 }
 
-/// The curves that the component writes as its defaults.
-struct DefaultCurves {
+/// The curves of a ring, initially those that the component writes as its defaults.
+struct Curves {
     CurveParam ring = line(-pi, pi, -pi, pi);
     CurveParam bend = line(-pi / 2, pi / 2, 0.0, 0.0);
     CurveParam scale = line(-1.0, 2.0, 1.0, 1.0);
@@ -64,7 +64,7 @@ double rowLength(Matrix const& m, int r) {
 // Placement on the ring
 
 TEST(HydraLinks, DefaultsSpaceTheCopiesEquallyAroundTheRing) {
-    DefaultCurves curves;
+    Curves curves;
     std::vector<Link> links;
     ASSERT_TRUE(vd::hydraLinks(curves.settings(8.0, true), links));
     ASSERT_EQ(links.size(), 8u);
@@ -111,9 +111,12 @@ TEST(HydraLinks, ModesMatchHandBuiltProducts) {
     // Distinct straight curves, so that every turn and scale shows in the frames.
     double const ring0 = -2.5, ring1 = 2.0, bend0 = 0.2, bend1 = -0.6, spin0 = 0.1, spin1 = -0.5, k0 = 1.0,
                  k1 = 2.0, g0 = 0.25, g1 = 0.75, r = 3.0, inherited = 0.5;
-    CurveParam const ring = line(-pi, pi, ring0, ring1), bend = line(-pi / 2, pi / 2, bend0, bend1),
-                     spin = line(-pi, pi, spin0, spin1), scale = line(-1, 2, k0, k1),
-                     growth = line(0, 1, g0, g1);
+    Curves curves;
+    curves.ring = line(-pi, pi, ring0, ring1);
+    curves.bend = line(-pi / 2, pi / 2, bend0, bend1);
+    curves.spin = line(-pi, pi, spin0, spin1);
+    curves.scale = line(-1, 2, k0, k1);
+    curves.growth = line(0, 1, g0, g1);
     ModeCase const cases[] = {
         {0, 5.0, true, "mode 0: scale, spin, bend about y, out along z, about the ring's x axis"},
         {1, 5.0, true, "mode 1: scale, spin, out along z, about x, then the ring bent about z"},
@@ -123,18 +126,11 @@ TEST(HydraLinks, ModesMatchHandBuiltProducts) {
         {-1, 3.0, true, "a negative mode: only spin and scale"},
     };
     for (ModeCase const& c : cases) {
-        HydraSettings s;
-        s.number = c.number;
+        HydraSettings s = curves.settings(c.number, c.fractional);
         s.radius = r;
-        s.fractionalCount = c.fractional;
         s.useNodeGrowth = true;
         s.mode = c.mode;
         s.growth = inherited;
-        s.ringAngle = &ring;
-        s.bendAngle = &bend;
-        s.elementScale = &scale;
-        s.nodeGrowth = &growth;
-        s.spinAngle = &spin;
         std::vector<Link> links;
         ASSERT_TRUE(vd::hydraLinks(s, links)) << c.why;
         int const count = static_cast<int>(c.fractional ? std::ceil(c.number) : std::floor(c.number));
@@ -179,7 +175,7 @@ TEST(HydraLinks, FractionalCounts) {
         {0.25, true, 1, 0.25, 0.0, "less than one copy: one copy at a quarter size"},
         {0.25, false, 0, 0.0, 0.0, "less than one copy rounded down: no copy"},
     };
-    DefaultCurves curves;
+    Curves curves;
     for (CountCase const& c : cases) {
         std::vector<Link> links;
         ASSERT_TRUE(vd::hydraLinks(curves.settings(c.number, c.fractional), links)) << c.why;
@@ -210,7 +206,7 @@ TEST(HydraLinks, NoCopiesForNumbersWithoutACount) {
         {inf, "infinite: no int count"},
         {1e12, "a count beyond the int range"},
     };
-    DefaultCurves curves;
+    Curves curves;
     for (auto const& c : cases) {
         std::vector<Link> links;
         EXPECT_FALSE(vd::hydraLinks(curves.settings(c.number, true), links)) << c.why;
