@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -60,9 +61,21 @@ double applyOperator(Operator op, double a, double b) {
     return 0.0;
 }
 
-char operatorChar(Operator op) {
-    static constexpr char kChars[] = {'+', '-', '*', '/', '^'};
-    return kChars[static_cast<int>(op)];
+// A variable missing from the map counts as 0.
+double lookup(ExprVariables const& variables, char name) {
+    auto it = variables.find(name);
+    return it == variables.end() ? 0.0 : it->second;
+}
+
+constexpr char kOperatorChars[] = {'+', '-', '*', '/', '^'};
+
+// a, b and c end to end. (Built by appending: chains of operator+ on temporaries trip a false
+// overlap warning in some compilers.)
+std::string joined(std::string_view a, std::string_view b, std::string_view c) {
+    std::string s;
+    s.reserve(a.size() + b.size() + c.size());
+    s.append(a).append(b).append(c);
+    return s;
 }
 
 double applyFunction(FunctionKind kind, double a) {
@@ -128,8 +141,7 @@ std::string ExprConstant::str() const {
 }
 
 double ExprVariable::evaluate(ExprVariables const& variables) const {
-    auto it = variables.find(name_);
-    return it == variables.end() ? 0.0 : it->second;
+    return lookup(variables, name_);
 }
 
 std::string ExprVariable::str() const {
@@ -147,7 +159,7 @@ double ExprBinary::evaluate(ExprVariables const& variables) const {
 std::string ExprBinary::str() const {
     if (!left_ || !right_)
         return {};
-    return left_->str() + operatorChar(op()) + right_->str();
+    return joined(left_->str(), std::string_view(&kOperatorChars[static_cast<int>(op())], 1), right_->str());
 }
 
 double ExprOpNeg::evaluate(ExprVariables const& variables) const {
@@ -155,7 +167,7 @@ double ExprOpNeg::evaluate(ExprVariables const& variables) const {
 }
 
 std::string ExprOpNeg::str() const {
-    return operand_ ? "-" + operand_->str() : std::string();
+    return operand_ ? joined("-", operand_->str(), "") : std::string();
 }
 
 double ExprParenthesis::evaluate(ExprVariables const& variables) const {
@@ -163,7 +175,7 @@ double ExprParenthesis::evaluate(ExprVariables const& variables) const {
 }
 
 std::string ExprParenthesis::str() const {
-    return inner_ ? "(" + inner_->str() + ")" : std::string();
+    return inner_ ? joined("(", inner_->str(), ")") : std::string();
 }
 
 double ExprFunction::evaluate(ExprVariables const& variables) const {
@@ -171,12 +183,12 @@ double ExprFunction::evaluate(ExprVariables const& variables) const {
 }
 
 std::string ExprFunction::str() const {
-    return name() + "(" + (argument_ ? argument_->str() : std::string("0")) + ")";
+    return joined(name() + "(", argument_ ? argument_->str() : std::string("0"), ")");
 }
 
 #define VD_DEFINE_FUNCTION(Class, Name)                                                                      \
     double Class::evaluate(ExprVariables const& variables) const {                                           \
-        return applyFunction(kind(), ExprFunction::evaluate(variables));                                     \
+        return argument() ? applyFunction(kind(), argument()->evaluate(variables)) : 0.0;                    \
     }                                                                                                        \
     std::string Class::name() const {                                                                        \
         return Name;                                                                                         \
@@ -206,8 +218,10 @@ VD_DEFINE_FUNCTION(ExprFuncNoise, "noise")
 #undef VD_DEFINE_FUNCTION
 
 double ExprFuncRnd::evaluate(ExprVariables const& variables) const {
+    if (!argument())
+        return 0.0;
     double r = random.get();
-    return (2.0 * r - 1.0) * ExprFunction::evaluate(variables);
+    return (2.0 * r - 1.0) * argument()->evaluate(variables);
 }
 
 std::string ExprFuncRnd::name() const {
@@ -467,8 +481,206 @@ ExprNode resolve(std::string const& text, std::set<char>& variables, int level) 
 
 // The holder
 
+// Flat evaluation
+//
+// Formulas run for every curve value, so the holder does not walk its tree: at parse time the
+// tree is flattened into a postfix program, and each variable is looked up once per evaluation
+// however often it occurs. The top of the value stack stays in a register, and an operator whose
+// right operand is a constant or a variable takes it directly. The program performs the very
+// operations of the tree in the same order, "rnd" drawing before its argument, so values are
+// identical. A tree the program cannot hold (too many variables or too deep a stack) is walked.
+
+namespace {
+
+// Binary operators come in three forms by where the right operand is: below on the stack, a
+// constant in the instruction, or a variable slot. The left operand is always the top.
+#define VD_BINARY_CODES(Op) Op##Stack, Op##Const, Op##Var
+enum class Code : std::uint8_t {
+    Const,
+    Var,
+    Neg,
+    Func,
+    RndDraw,
+    RndApply,
+    VD_BINARY_CODES(Add),
+    VD_BINARY_CODES(Sub),
+    VD_BINARY_CODES(Mult),
+    VD_BINARY_CODES(Div),
+    VD_BINARY_CODES(Pow)
+};
+#undef VD_BINARY_CODES
+
+// The code of an operator in the given form (0 stack, 1 constant, 2 variable).
+Code binaryCode(Operator op, int form) {
+    return static_cast<Code>(static_cast<int>(Code::AddStack) + 3 * static_cast<int>(op) + form);
+}
+
+struct Instruction {
+    Code code;
+    std::uint8_t arg; // variable slot, or the FunctionKind of Func
+    double value;     // the constant of Const and of the constant forms
+};
+
+constexpr std::size_t kMaxStack = 32;
+constexpr std::size_t kMaxSlots = 8;
+
+struct Program {
+    std::vector<Instruction> code;
+    std::vector<char> variables; // slot i holds the value of variables[i]
+    bool usable = false;
+    bool loneVariable = false; // the whole formula is one variable, as the default id(x)
+};
+
+class Compiler {
+public:
+    explicit Compiler(Program& program) : program_(program) {}
+
+    bool compile(ExpressionAtom const& node) {
+        if (auto const* c = dynamic_cast<ExprConstant const*>(&node))
+            return push(Code::Const, 0, c->value());
+        if (auto const* v = dynamic_cast<ExprVariable const*>(&node)) {
+            std::uint8_t slot = 0;
+            return variable(v->name(), slot) && push(Code::Var, slot, 0);
+        }
+        if (auto const* n = dynamic_cast<ExprOpNeg const*>(&node))
+            return n->operand() && compile(*n->operand()) && emit(Code::Neg, 0, 0);
+        if (auto const* p = dynamic_cast<ExprParenthesis const*>(&node))
+            return p->inner() && compile(*p->inner());
+        if (auto const* b = dynamic_cast<ExprBinary const*>(&node))
+            return b->left() && b->right() && compile(*b->left()) && binary(b->op(), *b->right());
+        if (auto const* f = dynamic_cast<ExprFunction const*>(&node)) {
+            if (!f->argument())
+                return false;
+            if (f->kind() == FunctionKind::Rnd)
+                return push(Code::RndDraw, 0, 0) && compile(*f->argument()) && pop(Code::RndApply);
+            if (f->kind() == FunctionKind::Identity)
+                return compile(*f->argument());
+            return compile(*f->argument()) && emit(Code::Func, static_cast<std::uint8_t>(f->kind()), 0);
+        }
+        return false;
+    }
+
+private:
+    // A right operand without side effects is read by the operator itself; anything else is
+    // computed onto the stack first.
+    bool binary(Operator op, ExpressionAtom const& right) {
+        if (auto const* c = dynamic_cast<ExprConstant const*>(&right))
+            return emit(binaryCode(op, 1), 0, c->value());
+        if (auto const* v = dynamic_cast<ExprVariable const*>(&right)) {
+            std::uint8_t slot = 0;
+            return variable(v->name(), slot) && emit(binaryCode(op, 2), slot, 0);
+        }
+        return compile(right) && pop(binaryCode(op, 0));
+    }
+    bool emit(Code code, std::uint8_t arg, double value) {
+        program_.code.push_back({code, arg, value});
+        return true;
+    }
+    bool push(Code code, std::uint8_t arg, double value) {
+        if (++depth_ > kMaxStack)
+            return false;
+        return emit(code, arg, value);
+    }
+    bool pop(Code code) {
+        --depth_;
+        return emit(code, 0, 0);
+    }
+    bool variable(char name, std::uint8_t& slot) {
+        auto& vars = program_.variables;
+        auto it = std::find(vars.begin(), vars.end(), name);
+        if (it == vars.end()) {
+            if (vars.size() == kMaxSlots)
+                return false;
+            it = vars.insert(vars.end(), name);
+        }
+        slot = static_cast<std::uint8_t>(it - vars.begin());
+        return true;
+    }
+
+    Program& program_;
+    std::size_t depth_ = 0;
+};
+
+Program compileProgram(ExpressionAtom const& root) {
+    Program program;
+    program.usable = Compiler(program).compile(root);
+    program.loneVariable = program.code.size() == 1 && program.code[0].code == Code::Var;
+    return program;
+}
+
+double run(Program const& program, double const* slots) {
+    double top = 0.0;                    // the top of the stack
+    std::array<double, kMaxStack> below; // the values under it (written before read)
+    std::size_t n = 0;                   // below[0, n) is in use
+    for (Instruction const& in : program.code) {
+        switch (in.code) {
+        case Code::Const:
+            below[n++] = top;
+            top = in.value;
+            break;
+        case Code::Var:
+            below[n++] = top;
+            top = slots[in.arg];
+            break;
+        case Code::Neg:
+            top = -top;
+            break;
+        case Code::Func:
+            top = applyFunction(static_cast<FunctionKind>(in.arg), top);
+            break;
+        case Code::RndDraw:
+            below[n++] = top;
+            top = ExprFuncRnd::random.get();
+            break;
+        case Code::RndApply:
+            top = (2.0 * below[--n] - 1.0) * top;
+            break;
+#define VD_BINARY_CASES(Op, expr)                                                                            \
+    case Code::Op##Stack: {                                                                                  \
+        double a = below[--n];                                                                               \
+        double b = top;                                                                                      \
+        top = expr;                                                                                          \
+        break;                                                                                               \
+    }                                                                                                        \
+    case Code::Op##Const: {                                                                                  \
+        double a = top;                                                                                      \
+        double b = in.value;                                                                                 \
+        top = expr;                                                                                          \
+        break;                                                                                               \
+    }                                                                                                        \
+    case Code::Op##Var: {                                                                                    \
+        double a = top;                                                                                      \
+        double b = slots[in.arg];                                                                            \
+        top = expr;                                                                                          \
+        break;                                                                                               \
+    }
+            VD_BINARY_CASES(Add, a + b)
+            VD_BINARY_CASES(Sub, a - b)
+            VD_BINARY_CASES(Mult, a * b)
+            VD_BINARY_CASES(Div, a / b)
+            VD_BINARY_CASES(Pow, std::pow(a, b))
+#undef VD_BINARY_CASES
+        }
+    }
+    return top;
+}
+
+// Runs a usable program with each variable's value taken from value(name).
+template <class Value> double runWith(Program const& program, Value value) {
+    std::array<double, kMaxSlots> slots;
+    for (std::size_t i = 0; i < program.variables.size(); ++i)
+        slots[i] = value(program.variables[i]);
+    return program.loneVariable ? slots[0] : run(program, slots.data());
+}
+
+} // namespace
+
+// The holder
+
 struct Expression::Tree {
+    explicit Tree(ExprNode r) : root(std::move(r)), program(compileProgram(*root)) {}
     ExprNode root;
+    Program program;
 };
 
 Expression::operator void*() const {
@@ -484,7 +696,7 @@ bool Expression::set(std::string const& text) {
     tree_.reset();
     ExprNode root = isFunction(text) ? resolve(text + "(x)", variables_) : resolve(text, variables_);
     if (root)
-        tree_ = std::make_shared<Tree const>(Tree{std::move(root)});
+        tree_ = std::make_shared<Tree const>(std::move(root));
     return static_cast<bool>(tree_);
 }
 
@@ -493,7 +705,27 @@ std::string Expression::get() const {
 }
 
 double Expression::evaluate(ExprVariables const& variables) const {
-    return tree_ ? tree_->root->evaluate(variables) : 0.0;
+    if (!tree_)
+        return 0.0;
+    Program const& program = tree_->program;
+    if (!program.usable)
+        return tree_->root->evaluate(variables);
+    return runWith(program, [&variables](char name) { return lookup(variables, name); });
+}
+
+double Expression::evaluate(ExprVariables const& variables, double x, double u) const {
+    if (!tree_)
+        return 0.0;
+    Program const& program = tree_->program;
+    if (!program.usable) {
+        ExprVariables copy = variables;
+        copy['x'] = x;
+        copy['u'] = u;
+        return tree_->root->evaluate(copy);
+    }
+    return runWith(program, [&variables, x, u](char name) {
+        return name == 'x' ? x : name == 'u' ? u : lookup(variables, name);
+    });
 }
 
 } // namespace vd

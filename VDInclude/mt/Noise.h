@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "mt/Random.h"
 
@@ -58,8 +59,12 @@ public:
     double entry(int i) const { return table_[static_cast<std::size_t>(i)]; }
 
 private:
-    // Lattice points below 0 all read entry 0; NaN and huge values, which no int holds, do too.
+    // Entry for a lattice point: the point modulo 256 truncated toward zero; points below 0, NaN
+    // and infinities read entry 0. Below 2^53 a lattice point is an exact integer, so integer
+    // arithmetic gives fmod's result without its cost.
     static std::size_t index(double xi) {
+        if (xi >= 0.0 && xi < 9007199254740992.0)
+            return static_cast<std::size_t>(static_cast<std::int64_t>(xi) % 256);
         double r = std::fmod(xi, 256.0);
         if (!(r >= 0.0))
             return 0;

@@ -280,6 +280,9 @@ public:
     virtual std::string get() const;
     /// The formula's value for the given variables; 0 without a tree.
     virtual double evaluate(ExprVariables const& variables) const;
+    /// The same value as `evaluate` over a copy of the map whose entries for 'x' and 'u' are
+    /// set to x and u, without making the copy: what a curve needs for every value.
+    double evaluate(ExprVariables const& variables, double x, double u) const;
 
     /// Every variable character met by the parses into this holder.
     std::set<char> variablesUsed() const { return variables_; }

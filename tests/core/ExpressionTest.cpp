@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -180,6 +181,27 @@ TEST(Expression, PrintedTextParsesToTheSameValue) {
     }
 }
 
+TEST(Expression, NumbersAtTheEdgesOfTheDoubleRange) {
+    struct Row {
+        std::string text;
+        double value;
+        char const* printed;
+        char const* why;
+    };
+    Row const rows[] = {
+        {"0." + std::string(400, '0') + "1", 0.0, "0", "too small for a double: zero"},
+        {"0." + std::string(309, '0') + "1", 1e-310, "1e-310", "a subnormal keeps its value"},
+        {"1" + std::string(308, '0'), 1e308, "1e+308", "just below the largest double"},
+        {"1" + std::string(309, '0') + ".5", kInf, "inf", "too large for a double: infinity"},
+    };
+    for (Row const& r : rows) {
+        Expression e;
+        ASSERT_TRUE(e.set(r.text)) << r.why;
+        EXPECT_EQ(e.evaluate({}), r.value) << r.why;
+        EXPECT_EQ(e.get(), r.printed) << r.why;
+    }
+}
+
 TEST(Expression, TreeShapes) {
     std::set<char> vars;
     auto v = vd::resolve("(x)", vars);
@@ -254,6 +276,13 @@ TEST(Expression, NodesWithMissingChildren) {
     vd::ExprFuncSin sin(nullptr);
     EXPECT_EQ(sin.evaluate(none), 0.0);
     EXPECT_EQ(sin.str(), "sin(0)");
+    vd::ExprFuncCos cos(nullptr);
+    EXPECT_EQ(cos.evaluate(none), 0.0) << "0, not cos(0)";
+    mt::Random const before = vd::ExprFuncRnd::random;
+    vd::ExprFuncRnd rnd(nullptr);
+    EXPECT_EQ(rnd.evaluate(none), 0.0);
+    mt::Random after = vd::ExprFuncRnd::random;
+    EXPECT_EQ(after.get(), mt::Random(before).get()) << "nothing drawn";
 }
 
 TEST(Expression, VariableSetAccumulatesOverEveryParse) {
@@ -434,4 +463,125 @@ TEST(ExpressionNoise, UsesTheDefaultTable) {
     ASSERT_TRUE(n.set("noise(5)"));
     EXPECT_NEAR(n.evaluate({}), -0.3230321, 5e-8);
     EXPECT_EQ(n.evaluate({}), n.evaluate({})) << "noise has no state";
+}
+
+// The holder's evaluation against a plain walk of the parsed tree
+
+namespace {
+
+// Random formula text from the grammar, driven by a fixed-seed generator.
+class FormulaMaker {
+public:
+    explicit FormulaMaker(unsigned long seed) : random_(seed) {}
+
+    std::string make(int depth) {
+        std::string s = operand(depth);
+        int terms = pick(4);
+        for (int i = 0; i < terms; ++i)
+            s += std::string(1, "+-*/^"[pick(5)]) + (pick(6) == 0 ? "-" : "") + operand(depth);
+        return s;
+    }
+
+private:
+    int pick(int n) { return std::min(n - 1, static_cast<int>(random_.get() * n)); }
+
+    // A unary minus never stands before another: "--" where an operand belongs does not parse.
+    std::string operand(int depth, bool negatable = true) {
+        static char const* const functions[] = {"id",   "sin",   "cos",  "tan", "asin", "acos", "atan",
+                                                "sinh", "cosh",  "tanh", "exp", "log",  "sqr",  "sqrt",
+                                                "ceil", "floor", "rnd",  "abs", "phi",  "noise"};
+        int kind = depth > 0 ? pick(negatable ? 5 : 4) : pick(2);
+        switch (kind) {
+        case 0:
+            return std::string(1, "xutab"[pick(5)]);
+        case 1:
+            return std::to_string(pick(20)) + (pick(2) ? "." + std::to_string(pick(100)) : "");
+        case 2:
+            return std::string(functions[pick(20)]) + "(" + make(depth - 1) + ")";
+        case 3:
+            return "(" + make(depth - 1) + ")";
+        default:
+            return "-" + operand(depth - 1, false);
+        }
+    }
+
+    mt::Random random_;
+};
+
+// Bit for bit, except that any NaN equals any NaN: the sign and payload of a NaN are not part
+// of a value, and compilers may swap the operands of + and * that decide them.
+bool sameBits(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Evaluates a parsed holder and a separately parsed tree of the same text from the same "rnd"
+// state; both must give the same bits and leave the generator in the same state.
+void expectSameAsTree(std::string const& text, ExprVariables const& vars) {
+    Expression e;
+    ASSERT_TRUE(e.set(text)) << text;
+    std::set<char> unused;
+    vd::ExprNode tree = vd::resolve(text, unused);
+    ASSERT_NE(tree, nullptr);
+
+    mt::Random const start = vd::ExprFuncRnd::random;
+    double fromHolder = e.evaluate(vars);
+    mt::Random afterHolder = vd::ExprFuncRnd::random;
+    vd::ExprFuncRnd::random = start;
+    double fromTree = tree->evaluate(vars);
+    EXPECT_TRUE(sameBits(fromHolder, fromTree)) << text << ": " << fromHolder << " vs " << fromTree;
+    EXPECT_EQ(afterHolder.get(), vd::ExprFuncRnd::random.get()) << text << ": draws differ";
+
+    // The x-and-u form equals the map form over a map holding those values.
+    ExprVariables withXU = vars;
+    withXU['x'] = 0.375;
+    withXU['u'] = -1.25;
+    mt::Random const again = vd::ExprFuncRnd::random;
+    double direct = e.evaluate(vars, 0.375, -1.25);
+    vd::ExprFuncRnd::random = again;
+    double viaMap = e.evaluate(withXU);
+    EXPECT_TRUE(sameBits(direct, viaMap)) << text << ": " << direct << " vs " << viaMap;
+}
+
+} // namespace
+
+TEST(Expression, HolderMatchesTheTreeOnRandomFormulas) {
+    FormulaMaker maker(20240611);
+    ExprVariables vars{{'x', 0.7}, {'u', 0.3}, {'t', -2.5}, {'n', 8}};
+    for (int i = 0; i < 3000; ++i)
+        expectSameAsTree(maker.make(3), vars);
+}
+
+TEST(Expression, HolderMatchesTheTreeBeyondItsFastPath) {
+    struct Row {
+        std::string text;
+        char const* why;
+    };
+    std::string deepRight = "x";
+    for (int i = 0; i < 40; ++i)
+        deepRight = "u-(" + deepRight + ")";
+    Row const rows[] = {
+        {"a+b*c-d/e+f^g-h+i*j", "more distinct variables than the fast path holds"},
+        {deepRight, "a right-nested formula needs a deep value stack"},
+        {"rnd(" + deepRight + ")", "draw order kept on the slow path"},
+        {"x*x*x+x", "a variable used several times"},
+    };
+    ExprVariables vars{{'a', 1.5}, {'b', 2}, {'c', 3}, {'d', 4},  {'e', 5},   {'f', 0.5},
+                       {'g', 2},   {'h', 8}, {'i', 9}, {'j', 10}, {'x', 0.7}, {'u', 0.3}};
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        expectSameAsTree(r.text, vars);
+    }
+    Expression e;
+    ASSERT_TRUE(e.set(rows[0].text));
+    EXPECT_DOUBLE_EQ(e.evaluate(vars), 1.5 + 2 * 3 - 4.0 / 5 + std::pow(0.5, 2) - 8 + 9 * 10);
+}
+
+TEST(Expression, XAndUArgumentsOverrideTheMap) {
+    Expression e;
+    ASSERT_TRUE(e.set("x*10+u+t"));
+    ExprVariables state{{'x', 100}, {'u', 200}, {'t', 3}};
+    EXPECT_EQ(e.evaluate(state, 1, 2), 15.0);
+    EXPECT_EQ(e.evaluate({}, 1, 2), 12.0);
+    Expression none;
+    EXPECT_EQ(none.evaluate(state, 1, 2), 0.0);
 }

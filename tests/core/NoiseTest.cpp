@@ -99,3 +99,29 @@ TEST(Noise, NonFiniteInputsDoNotReadOutsideTheTable) {
     EXPECT_GE(big, -1.0);
     EXPECT_LE(big, 1.0);
 }
+
+TEST(Noise, MatchesAStraightReadingOfTheDefinition) {
+    // The definition step by step: four lattice points, cosine weights, fmod-based indices.
+    mt::ValueNoise n;
+    auto reference = [&n](double x) {
+        double b = std::floor(x);
+        double s = 0.0;
+        double w = 0.0;
+        for (double xi : {b - 1, b, b + 1, b + 2}) {
+            double d = std::fabs(xi - x);
+            double weight = d >= 2 ? 0.0 : (std::cos(d * 3.141592653589793 * 0.5) + 1) * 0.5;
+            int index = static_cast<int>(std::fmod(xi, 256.0));
+            s += n.entry(index < 0 ? 0 : index) * weight;
+            w += weight;
+        }
+        return s / w;
+    };
+    mt::Random r(11);
+    for (int i = 0; i < 20000; ++i) {
+        double scale = std::pow(10.0, static_cast<int>(r.get() * 12) - 3); // 1e-3 .. 1e8
+        double x = (2 * r.get() - 1) * scale;
+        ASSERT_EQ(n.get(x), reference(x)) << x;
+    }
+    for (double x : {0.0, 255.0, 255.5, 256.0, 511.75, 4503599627370495.5, 1e15 + 0.25})
+        EXPECT_EQ(n.get(x), reference(x)) << x;
+}

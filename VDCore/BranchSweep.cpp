@@ -1,0 +1,91 @@
+#include "BranchSweep.h"
+
+#include <algorithm>
+
+#include "vd/GeomStream.h"
+
+namespace vd::branch {
+
+namespace {
+
+/// One direction of the patch header: n + 1 points of order 2 (linear), the clamped knot vector
+/// 0, 0, 1, ..., n, n and the range [0, n].
+void writeLinearDirection(OGeomStream& out, int n) {
+    out << (n + 1) << 2;
+    out << '[' << 0;
+    for (int k = 0; k <= n; ++k)
+        out << k;
+    out << n << ']';
+    out << 0 << n;
+}
+
+} // namespace
+
+bool writeSweep(OGeomStream& out, std::span<mt::Point const> section, bool sectionClosed,
+                LinkSegment const& rings) {
+    std::size_t const nPoints = section.size();
+    std::size_t const nRings = rings.links.size();
+    // A single open point or an empty section has no extent to sweep; no rings, nothing to sweep
+    // along. A closed single point would only repeat itself as its own seam.
+    if (nPoints < 2 || nRings == 0)
+        return false;
+
+    int const nU = static_cast<int>(sectionClosed ? nPoints : nPoints - 1);
+    int const nV = static_cast<int>(rings.closed ? nRings : nRings - 1);
+    auto const sectionPoint = [&](int k) -> mt::Point const& {
+        return section[static_cast<std::size_t>(k) % nPoints];
+    };
+    auto const ring = [&](int r) -> Link const& { return rings.links[static_cast<std::size_t>(r) % nRings]; };
+
+    out << KwPatch;
+    writeLinearDirection(out, nU);
+    writeLinearDirection(out, nV);
+
+    out << TkPoints << '[';
+    for (int r = 0; r <= nV; ++r) {
+        mt::Matrix const& frame = ring(r).frame;
+        for (int k = 0; k <= nU; ++k)
+            out << frame * sectionPoint(k);
+    }
+    out << ']';
+
+    out << TkTexCoords << '[';
+    for (int r = 0; r <= nV; ++r) {
+        double const v = ring(r).v;
+        for (int k = 0; k <= nU; ++k)
+            out << static_cast<double>(k) / nU << v;
+    }
+    out << ']';
+    return true;
+}
+
+double unitCoordinate(double value, double lo, double hi) {
+    double const extent = hi - lo;
+    return extent == 0.0 ? 0.0 : (value - lo) / extent;
+}
+
+void writeCap(OGeomStream& out, std::span<mt::Point const> outline, mt::Matrix const& frame, bool reversed,
+              std::string const& name) {
+    mt::Point lo(1e38, 1e38, 1e38), hi(-1e38, -1e38, -1e38);
+    for (mt::Point const& p : outline) {
+        lo = mt::Point(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = mt::Point(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    std::size_t const n = outline.size();
+    auto const point = [&](std::size_t i) -> mt::Point const& { return outline[reversed ? n - 1 - i : i]; };
+
+    out << KwNodeBegin;
+    out << KwAttribute << TkName << name;
+    out << KwPolygon << 1 << '[' << static_cast<int>(n) << ']';
+    out << TkPoints << '[';
+    for (std::size_t i = 0; i < n; ++i)
+        out << frame * point(i);
+    out << ']';
+    out << TkTexCoords << '[';
+    for (std::size_t i = 0; i < n; ++i)
+        out << unitCoordinate(point(i).x, lo.x, hi.x) << unitCoordinate(point(i).y, lo.y, hi.y);
+    out << ']';
+    out << KwNodeEnd;
+}
+
+} // namespace vd::branch
