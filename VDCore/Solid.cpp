@@ -159,14 +159,6 @@ std::string Sphere::type() const {
     return "Sphere";
 }
 
-bool Sphere::makesMesh(ParameterSet const&) const {
-    return true;
-}
-
-bool Sphere::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const {
-    return true;
-}
-
 int Sphere::evaluate(ParameterSet const& params, OGeomStream& out, int, std::vector<LinkSegment>&, double) {
     int const nu = segments(params, idSegmentsU), nv = segments(params, idSegmentsV);
     double const r = params.getFloat(idSphereRadius, nullptr);
@@ -200,14 +192,6 @@ std::string SolidCone::type() const {
     return "Cone";
 }
 
-bool SolidCone::makesMesh(ParameterSet const&) const {
-    return true;
-}
-
-bool SolidCone::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const {
-    return true;
-}
-
 int SolidCone::evaluate(ParameterSet const& params, OGeomStream& out, int, std::vector<LinkSegment>&,
                         double) {
     writeMantle(out, segments(params, idSegmentsU), segments(params, idSegmentsV),
@@ -234,14 +218,6 @@ bool SolidCylinder::init(ParameterSet& params, double size) {
 
 std::string SolidCylinder::type() const {
     return "Cylinder";
-}
-
-bool SolidCylinder::makesMesh(ParameterSet const&) const {
-    return true;
-}
-
-bool SolidCylinder::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const {
-    return true;
 }
 
 int SolidCylinder::evaluate(ParameterSet const& params, OGeomStream& out, int, std::vector<LinkSegment>&,
@@ -272,14 +248,6 @@ std::string Disk::type() const {
     return "Disk";
 }
 
-bool Disk::makesMesh(ParameterSet const&) const {
-    return true;
-}
-
-bool Disk::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const {
-    return true;
-}
-
 int Disk::evaluate(ParameterSet const&, OGeomStream&, int, std::vector<LinkSegment>&, double) {
     return LinkOther;
 }
@@ -297,14 +265,6 @@ bool Plane::init(ParameterSet& params, double size) {
 
 std::string Plane::type() const {
     return "Plane";
-}
-
-bool Plane::makesMesh(ParameterSet const&) const {
-    return true;
-}
-
-bool Plane::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const {
-    return true;
 }
 
 int Plane::evaluate(ParameterSet const& params, OGeomStream& out, int, std::vector<LinkSegment>&, double) {
@@ -329,14 +289,6 @@ bool AttractorPrim::init(ParameterSet&, double) {
 
 std::string AttractorPrim::type() const {
     return "AttractorPrim";
-}
-
-bool AttractorPrim::makesMesh(ParameterSet const&) const {
-    return true;
-}
-
-bool AttractorPrim::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const {
-    return true;
 }
 
 int AttractorPrim::evaluate(ParameterSet const&, OGeomStream&, int, std::vector<LinkSegment>&, double) {

@@ -39,6 +39,17 @@ public:
     virtual bool isInside(ParameterSet const& params, mt::Point const& p) const = 0;
 };
 
+/// A primitive that makes a mesh of its own and hangs none of its children on a link, so that
+/// none of them is ever placed. `Base` is `Solid` or `Simple`.
+template <typename Base> class Primitive : public Base {
+public:
+    bool makesMesh(ParameterSet const&) const override { return true; }
+    /// Appends no link type.
+    bool getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>&, unsigned int) const override {
+        return true;
+    }
+};
+
 /// A box of edge lengths (sx, sy, sz), six faces of n by n quads. Each face takes the edge
 /// lengths along its own axes, so the faces meet as a closed box.
 class Box : public Solid {
@@ -58,15 +69,11 @@ public:
 
 /// A sphere from the south pole (z = -r) to the north pole; each row of the patch starts and ends
 /// at the same point, so a seam-closing stream joins it into a band.
-class Sphere : public Solid {
+class Sphere : public Primitive<Solid> {
 public:
     bool init(ParameterSet& params, double size) override;
     /// "Sphere".
     std::string type() const override;
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Appends no link type: the children of a solid are never placed.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
     /// Writes the surface and returns 16, appending no link segment.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
@@ -75,15 +82,11 @@ public:
 };
 
 /// A cone with its base circle at z = -h/2 (left open) and its apex at z = +h/2.
-class SolidCone : public Solid {
+class SolidCone : public Primitive<Solid> {
 public:
     bool init(ParameterSet& params, double size) override;
     /// "Cone".
     std::string type() const override;
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Appends no link type.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
     /// Writes the mantle and returns 16, appending no link segment.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
@@ -93,15 +96,11 @@ public:
 };
 
 /// A cylinder from z = -h/2 to z = +h/2, both ends left open.
-class SolidCylinder : public Solid {
+class SolidCylinder : public Primitive<Solid> {
 public:
     bool init(ParameterSet& params, double size) override;
     /// "Cylinder".
     std::string type() const override;
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Appends no link type.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
     /// Writes the mantle and returns 16, appending no link segment.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
@@ -110,15 +109,11 @@ public:
 };
 
 /// A disk primitive that emits no geometry.
-class Disk : public Simple {
+class Disk : public Primitive<Simple> {
 public:
     bool init(ParameterSet& params, double size) override;
     /// "Disk".
     std::string type() const override;
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Appends no link type.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
     /// Writes nothing and returns 16, appending no link segment.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
@@ -127,15 +122,11 @@ public:
 /// A square of edge length s centred on the origin, in the xy plane unless turned upright.
 /// Along a row of the patch x runs from +s/2 to -s/2; across the rows y runs from -s/2 to +s/2
 /// (orientation 3 carries y to +z, orientation 2 to -z).
-class Plane : public Simple {
+class Plane : public Primitive<Simple> {
 public:
     bool init(ParameterSet& params, double size) override;
     /// "Plane".
     std::string type() const override;
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Appends no link type.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
     /// Writes the square and returns 16, appending no link segment.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
@@ -143,16 +134,12 @@ public:
 
 /// Marks a child of an attractor node; emits no geometry. Its parameters 5001 (strength) and
 /// 5002 (centre) are read by the attractor deformer.
-class AttractorPrim : public Simple {
+class AttractorPrim : public Primitive<Simple> {
 public:
     /// Writes nothing.
     bool init(ParameterSet& params, double size) override;
     /// "AttractorPrim".
     std::string type() const override;
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Appends no link type.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
     /// Writes nothing and returns 16, appending no link segment.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
