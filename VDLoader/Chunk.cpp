@@ -1,0 +1,323 @@
+#include "Chunk.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "vd/Message.h"
+
+namespace vd {
+
+// Blocks
+
+Chunk::~Chunk() {
+    // Blocks are torn down from a work list rather than by recursion, so that the depth of a
+    // tree never decides the depth of the stack.
+    std::vector<std::unique_ptr<Chunk>> pending;
+    for (auto& child : children)
+        pending.push_back(std::move(child.second));
+    children.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<Chunk> c = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : c->children)
+            pending.push_back(std::move(child.second));
+        c->children.clear();
+    }
+}
+
+namespace {
+
+bool closesBlock(std::string_view line) {
+    if (line.back() != '}')
+        return false;
+    auto opens = std::count(line.begin(), line.end(), '{');
+    auto closes = std::count(line.begin(), line.end(), '}');
+    return closes > opens;
+}
+
+} // namespace
+
+/// What an open block has collected so far. Drafts are kept per level and reused, so that a
+/// block costs one allocation for its line bytes, one for its line views and one for its
+/// children, however many lines it has.
+struct Chunk::Draft {
+    Chunk* block = nullptr;
+    std::string bytes;
+    std::vector<std::size_t> ends;
+    std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
+
+    void start(Chunk* b) {
+        block = b;
+        bytes.clear();
+        ends.clear();
+        children.clear();
+    }
+    void addLine(std::string_view line) {
+        bytes.append(line);
+        ends.push_back(bytes.size());
+    }
+};
+
+void Chunk::take(Draft& draft) {
+    text_.reset();
+    lines.clear();
+    if (!draft.ends.empty()) {
+        text_ = std::make_unique_for_overwrite<char[]>(draft.bytes.size());
+        std::copy(draft.bytes.begin(), draft.bytes.end(), text_.get());
+        lines.reserve(draft.ends.size());
+        std::size_t begin = 0;
+        for (std::size_t end : draft.ends) {
+            lines.emplace_back(text_.get() + begin, end - begin);
+            begin = end;
+        }
+    }
+    children.clear();
+    children.reserve(draft.children.size());
+    for (auto& child : draft.children)
+        children.push_back(std::move(child));
+    draft.children.clear();
+    draft.block = nullptr;
+}
+
+bool Chunk::parse(std::istream& in) {
+    if (in.fail())
+        return false;
+    // The open blocks, innermost last; kept on the heap so that nesting costs no stack.
+    std::vector<Draft> drafts(1);
+    std::size_t depth = 0;
+    drafts[0].start(this);
+    // Reading goes on after what this block already holds.
+    for (std::string_view line : lines)
+        drafts[0].addLine(line);
+    for (auto& child : children)
+        drafts[0].children.push_back(std::move(child));
+    auto finishAll = [&] {
+        for (std::size_t d = depth + 1; d-- > 0;)
+            drafts[d].block->take(drafts[d]);
+    };
+
+    std::string buffer;
+    std::size_t lineNumber = 0;
+    while (std::getline(in, buffer)) {
+        ++lineNumber;
+        std::string_view line(buffer);
+        if (!line.empty() && line.front() == '\r')
+            line.remove_prefix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.empty())
+            continue;
+        Draft& draft = drafts[depth];
+        if (line.back() == '{') {
+            unsigned int childLevel = draft.block->level + 1;
+            if (childLevel > maxLevel) {
+                msg.error("Plant file blocks nested deeper than " + std::to_string(maxLevel) +
+                          " levels at line " + std::to_string(lineNumber) + ": reading stopped");
+                finishAll();
+                return false;
+            }
+            auto child = std::make_unique<Chunk>(childLevel);
+            Chunk* opened = child.get();
+            draft.children.emplace_back(std::string(line.substr(0, line.find(' '))), std::move(child));
+            if (++depth == drafts.size())
+                drafts.emplace_back();
+            drafts[depth].start(opened);
+            continue;
+        }
+        if (closesBlock(line)) {
+            if (line.size() > 1)
+                draft.addLine(line.substr(0, line.size() - 1));
+            if (depth > 0) {
+                draft.block->take(draft);
+                --depth;
+                continue;
+            }
+            if (level > 0) {
+                take(draft);
+                return true;
+            }
+            // A closing brace at the top level closes nothing: dropping the rest of the file
+            // over it would lose data without a word.
+            msg.warning("Stray \"}\" at line " + std::to_string(lineNumber) + " of the plant file skipped");
+            continue;
+        }
+        draft.addLine(line);
+    }
+    finishAll();
+    return true;
+}
+
+// Text helpers
+
+namespace {
+
+constexpr bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+} // namespace
+
+std::string_view trimView(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view tokenizeView(std::string_view& text, char delimiter) {
+    std::size_t at = text.find(delimiter);
+    std::string_view head = text.substr(0, at);
+    text = at == std::string_view::npos ? std::string_view() : trimView(text.substr(at + 1));
+    return head;
+}
+
+std::string_view delimitedView(std::string_view& text, char open, char close) {
+    std::size_t first = text.find(open);
+    if (first == std::string_view::npos)
+        return {};
+    std::size_t last = text.find(close, first + 1);
+    if (last == std::string_view::npos)
+        return {};
+    std::string_view inner = text.substr(first + 1, last - first - 1);
+    text.remove_prefix(last + 1);
+    return inner;
+}
+
+KeywordLine splitKeyword(std::string_view line) {
+    KeywordLine k;
+    k.value = line;
+    k.keyword = tokenizeView(k.value, ' ');
+    return k;
+}
+
+std::string tokenize(std::string& text, unsigned char delimiter) {
+    std::string_view rest(text);
+    std::string head(tokenizeView(rest, static_cast<char>(delimiter)));
+    text = std::string(rest);
+    return head;
+}
+
+std::string trim(std::string const& text) {
+    return std::string(trimView(text));
+}
+
+std::string delimited(std::string& text, unsigned char open, unsigned char close) {
+    std::string_view rest(text);
+    std::string inner(delimitedView(rest, static_cast<char>(open), static_cast<char>(close)));
+    text = std::string(rest);
+    return inner;
+}
+
+std::string quoteDelimited(std::string& text) {
+    return delimited(text, '"', '"');
+}
+
+// Numbers
+
+double readDouble(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    // from_chars takes no plus sign; a sign after the plus is no number, as for atof.
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        if (i < text.size() && text[i] == '-')
+            return 0.0;
+    }
+    char const* first = text.data() + i;
+    char const* last = text.data() + text.size();
+    double value = 0.0;
+    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    if (error == std::errc() && std::isfinite(value))
+        return value;
+    msg.warning("Number \"" + std::string(first, end) + "\" in the plant file is out of range and read as 0");
+    return 0.0;
+}
+
+int readInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    // Saturate well above the int range so that the accumulation itself cannot overflow.
+    constexpr long long cap = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        magnitude = std::min(cap, magnitude * 10 + (text[i] - '0'));
+    long long value = negative ? -magnitude : magnitude;
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::uint16_t readUint16(std::string_view text) {
+    return static_cast<std::uint16_t>(std::clamp(readInt(text), 0, 0xffff));
+}
+
+float toFloat(double value) {
+    constexpr double most = std::numeric_limits<float>::max();
+    if (std::isnan(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(value, -most, most));
+}
+
+int toInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+std::uint16_t readHex(std::string_view text) {
+    if (text.size() < 3 || text[0] != '0' || text[1] != 'x')
+        return 0;
+    unsigned int value = 0;
+    for (std::size_t i = 2; i < text.size(); ++i) {
+        char c = text[i];
+        unsigned int digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned int>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned int>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned int>(c - 'A' + 10);
+        else
+            break;
+        // Only the low 16 bits are kept, so dropping the high ones on the way changes nothing.
+        value = (value * 16 + digit) & 0xffffu;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+// Arrays
+
+bool getArray3(std::string_view text, double* out) {
+    for (int i = 0; i < 3; ++i)
+        out[i] = readDouble(tokenizeView(text, ','));
+    return true;
+}
+
+bool getBracketArray3(std::string_view text, double* out) {
+    return getArray3(delimitedView(text, '{', '}'), out);
+}
+
+bool getBracketVectorArray3(std::string_view text, mt::Point* out) {
+    for (int g = 0; g < 3; ++g) {
+        double values[3];
+        getArray3(delimitedView(text, '{', '}'), values);
+        for (int p = 0; p < 3; ++p)
+            out[p][g] = values[p];
+    }
+    return true;
+}
+
+} // namespace vd

@@ -1,0 +1,126 @@
+#pragma once
+/// The lowest layer of the classic plant file: lines grouped into a tree of named, brace-delimited
+/// blocks, and the small text helpers with which the record readers take each line apart.
+/// Nothing here knows a keyword; the meaning of lines and blocks belongs to the record readers.
+///
+/// Plant files are outside input. Every helper stays inside its text, and every number goes
+/// through `readDouble`/`readInt`, which never produce a value the rest of the engine cannot
+/// take (no NaN, no infinity, no out-of-range int).
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "mt/Point.h"
+
+namespace vd {
+
+// Blocks
+
+/// One brace-delimited block of a plant file; the whole file is the root block (level 0).
+/// A line that ends in "{" opens a sub-block named by the text before its first space; a line
+/// that ends in "}" and holds more "}" than "{" closes the block (the text before that brace is
+/// kept as a line). Every other non-empty line is kept verbatim, without its carriage returns.
+///
+/// A block keeps the bytes of its own lines in one buffer of its own; `lines` views into it.
+/// The views stay valid as long as the block lives, also when the block is moved.
+class Chunk {
+public:
+    /// Deepest nesting level `parse` accepts; a deeper block fails the read.
+    static constexpr unsigned int maxLevel = 256;
+
+    Chunk() = default;
+    explicit Chunk(unsigned int level) : level(level) {}
+    virtual ~Chunk();
+    Chunk(Chunk const&) = delete;
+    Chunk& operator=(Chunk const&) = delete;
+
+    /// Reads lines into this block until its closing line or the end of the input; sub-blocks
+    /// are read into new children. Lines may be of any length. At level 0 a stray closing
+    /// brace is skipped with a warning (the text before it is kept) and the reading goes on.
+    /// False when the stream has failed before the first read, and when a block would be
+    /// nested deeper than `maxLevel` (an error names the line; what was read before remains).
+    /// Ending inside an open block is not an error.
+    bool parse(std::istream& in);
+
+    /// The block's own lines, in file order.
+    std::vector<std::string_view> lines;
+    /// The sub-blocks in file order with their names; a name may repeat. Owned.
+    std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
+    /// Nesting depth: 0 for the root, parent + 1 for a sub-block.
+    unsigned int level = 0;
+
+private:
+    struct Draft;
+    /// Moves a finished draft's lines and children into this block, in one allocation each.
+    void take(Draft& draft);
+
+    std::unique_ptr<char[]> text_;
+};
+
+// Text helpers: consuming forms
+
+/// Splits `text` at the first `delimiter`: returns the part before it (untrimmed) and leaves
+/// the part after it, trimmed, in `text`. Without the delimiter: returns all of `text` and
+/// leaves it empty.
+std::string tokenize(std::string& text, unsigned char delimiter);
+/// `text` without ASCII white space (space, \t, \n, \v, \f, \r) at both ends.
+std::string trim(std::string const& text);
+/// The characters between the first and second double quote; `text` keeps what follows the
+/// second one. Fewer than two quotes: the empty string, `text` unchanged. No escapes.
+std::string quoteDelimited(std::string& text);
+/// The characters between the first `open` and the first `close` after it; `text` keeps what
+/// follows that `close`. No such pair: the empty string, `text` unchanged.
+std::string delimited(std::string& text, unsigned char open, unsigned char close);
+
+// Text helpers: views into a line, for the record readers
+
+/// As `tokenize`, on a view.
+std::string_view tokenizeView(std::string_view& text, char delimiter);
+/// As `trim`, on a view.
+std::string_view trimView(std::string_view text);
+/// As `delimited`, on a view.
+std::string_view delimitedView(std::string_view& text, char open, char close);
+/// A keyword line: the keyword before the first space (only code 32 separates) and the
+/// trimmed value after it; a line without a space is all keyword with an empty value.
+struct KeywordLine {
+    std::string_view keyword;
+    std::string_view value;
+};
+KeywordLine splitKeyword(std::string_view line);
+
+// Numbers
+
+/// A decimal number read like the classic `atof`: leading white space skipped, the longest
+/// prefix that forms a number converted, the rest ignored; no number gives 0. Hexadecimal
+/// floats are not numbers here. A value that is not finite or not representable ("nan", "inf",
+/// 1e999) reads as 0 with a warning, so no such value ever leaves the reader.
+double readDouble(std::string_view text);
+/// A decimal int read like the classic `atoi`; a value beyond the int range clamps to it.
+int readInt(std::string_view text);
+/// `readInt` clamped to the 16-bit unsigned range.
+std::uint16_t readUint16(std::string_view text);
+/// Narrows to float, clamping to the float range (a finite double never becomes infinite).
+float toFloat(double value);
+/// Truncates toward zero to int, clamping to the int range; NaN gives 0.
+int toInt(double value);
+/// A hex word "0x..." (lowercase x): hex digits accumulate until the first other character;
+/// the low 16 bits are returned. Shorter than 3 characters or another prefix: 0.
+std::uint16_t readHex(std::string_view text);
+
+// Arrays
+
+/// Three comma-separated numbers; a missing field gives 0, fields after the third are
+/// ignored. Always true.
+bool getArray3(std::string_view text, double* out);
+/// The first brace group of `text` read with `getArray3`; no group gives 0, 0, 0. Always true.
+bool getBracketArray3(std::string_view text, double* out);
+/// Three brace groups in a row; group g gives coordinate g of the three points, so {a}{b}{c}
+/// make the points (a0, b0, c0), (a1, b1, c1), (a2, b2, c2). Missing values are 0. Always true.
+bool getBracketVectorArray3(std::string_view text, mt::Point* out);
+
+} // namespace vd

@@ -1,0 +1,259 @@
+// Reading a classic plant file: the block parser and the record readers against the floor of
+// splitting the same text into lines with std::getline. The file (about 50 MB: thousands of
+// structs with components, profiles and transforms) is generated in memory at start-up.
+//
+// BM_VdrParseBlocksCold: the block tree alone, fresh every iteration (cold: new allocations).
+// BM_VdrParseRecordsCold: a fresh block tree and fresh records every iteration (cold: every
+//   block and record is a new allocation, as in one import).
+// BM_GetlineFloorWarm: std::getline into one reused string (warm: the buffer is reused); the
+//   floor that the parser is measured against.
+// BM_GetlineIntoStringsCold: std::getline into a fresh string per line, all kept (cold): what
+//   merely keeping the lines costs on this machine, for context.
+// After all have run, the throughputs and the time ratios to the floor are printed.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iostream>
+#include <istream>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Chunk.h"
+#include "Records.h"
+#include "vd/VdrLoader.h"
+
+namespace {
+
+/// An input stream over text held elsewhere, so that no iteration copies the 50 MB.
+class TextBuffer : public std::streambuf {
+public:
+    explicit TextBuffer(std::string const& text) {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+class NullLoader : public vd::VdrLoader {
+public:
+    bool setNFrames(int) override { return true; }
+};
+
+/// Appends pieces to one text; plain appends keep the generator simple and fast.
+class Writer {
+public:
+    explicit Writer(std::string& text) : text_(text) {}
+    Writer& operator<<(std::string_view s) {
+        text_.append(s);
+        return *this;
+    }
+    Writer& operator<<(long n) {
+        char buf[24];
+        int len = std::snprintf(buf, sizeof buf, "%ld", n);
+        text_.append(buf, static_cast<std::size_t>(len));
+        return *this;
+    }
+    Writer& operator<<(double v) {
+        char buf[32];
+        int len = std::snprintf(buf, sizeof buf, "%.6g", v);
+        text_.append(buf, static_cast<std::size_t>(len));
+        return *this;
+    }
+
+private:
+    std::string& text_;
+};
+
+std::string generatePlantFile(std::size_t targetBytes) {
+    std::mt19937 rng(4357);
+    std::uniform_real_distribution<double> value(-10, 10);
+    std::string text;
+    text.reserve(targetBytes + (1u << 16));
+    Writer w(text);
+    auto triple = [&] { w << "{" << value(rng) << "," << value(rng) << "," << value(rng) << "}"; };
+    auto triples = [&] {
+        triple();
+        w << " ";
+        triple();
+        w << " ";
+        triple();
+    };
+    auto range = [&] {
+        w << value(rng) << "," << value(rng) << ",\"id\"," << value(rng) << "," << value(rng);
+    };
+    auto profile = [&](std::string_view name, long n) {
+        w << name << " {\nSize " << n << "\n";
+        for (long i = 0; i < n; ++i)
+            w << value(rng) << "," << value(rng) << "," << value(rng) << "\n";
+        w << "}\n";
+    };
+
+    w << "Version 0.93\nBackground 255,255,255\nQueue {\nFrames 100\n}\nKeyFrame {\nName \"Key 1\"\nTime 0\n"
+         "Model {\n";
+    static std::string_view const kinds[] = {"Tree", "Horn", "Leaf", "Hydra", "PhiBall"};
+    for (long id = 0; text.size() < targetBytes; ++id) {
+        std::string_view kind = kinds[id % 5];
+        w << "Struct {\nName \"S" << id << "\"\nPhoto_Dir Y\nPhoto {0,-1,1}\nExistence ";
+        range();
+        w << "\nChildren {\n\"S" << id + 1 << "\"\n\"S" << id + 2 << "\"\n}\n";
+        w << "Transform {\nScale ";
+        triples();
+        w << "\nRotation ";
+        triples();
+        w << "\nTranslation ";
+        triples();
+        w << "\n}\nSwitch {\n0xffff,0xfffe\n}\n";
+        w << "Primitive {\nType \"Tube\"\nPoints 8\nResolution 2\nColor \"Bark\"\nTexture_Handler 1\n"
+             "Texture_ScaleS ";
+        triple();
+        w << "\nTexture_ShiftT ";
+        triple();
+        w << "\nAlpha {1,0,1}\nUse_GFXColor\nGFXColor {\nAMBIENT 0.1,0.1,0.1\nDIFFUSE 0.5,0.4,0.3\n}\n";
+        profile("Profil", 8);
+        w << "}\n" << kind << " {\nSegments ";
+        if (kind == "Leaf")
+            w << value(rng);
+        else
+            triple();
+        w << "\nScale ";
+        if (kind == "Horn" || kind == "Hydra" || kind == "PhiBall")
+            range();
+        else
+            triples();
+        for (std::string_view key : {"Steps", "Flap", "Screw", "RotX", "RotY", "TrX", "Twist"}) {
+            w << "\n" << key << " ";
+            range();
+        }
+        w << "\nLength ";
+        triple();
+        w << "\nBranch_Num ";
+        triple();
+        w << "\nVersion 6\nMethod 1\nSmooth\n";
+        profile("Knots", 12);
+        profile("Shape", 6);
+        profile("Scale", 6);
+        profile("Angle", 4);
+        w << "Ribs {\n\"R" << id << "\"\n}\n}\n}\n";
+    }
+    w << "}\n}\n";
+    return text;
+}
+
+std::string const& plantFile() {
+    static std::string const text = generatePlantFile(50u << 20);
+    return text;
+}
+
+void BM_VdrParseBlocksCold(benchmark::State& state) {
+    std::string const& text = plantFile();
+    for (auto _ : state) {
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
+        vd::Chunk root;
+        root.parse(in);
+        benchmark::DoNotOptimize(root.children.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_VdrParseRecordsCold(benchmark::State& state) {
+    std::string const& text = plantFile();
+    NullLoader loader;
+    std::size_t structs = 0;
+    for (auto _ : state) {
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
+        vd::Chunk root;
+        root.parse(in);
+        vd::KeyFrameMap frames;
+        for (auto const& [name, block] : root.children)
+            vd::processChunk(loader, 1, name, *block, frames);
+        structs = frames.empty() ? 0 : frames.begin()->second.structs.size();
+        benchmark::DoNotOptimize(frames);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["structs"] = static_cast<double>(structs);
+}
+
+void BM_GetlineFloorWarm(benchmark::State& state) {
+    std::string const& text = plantFile();
+    std::string line;
+    for (auto _ : state) {
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
+        std::size_t bytes = 0;
+        while (std::getline(in, line))
+            bytes += line.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_GetlineIntoStringsCold(benchmark::State& state) {
+    std::string const& text = plantFile();
+    for (auto _ : state) {
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(in, line))
+            lines.push_back(line);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_VdrParseBlocksCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VdrParseRecordsCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetlineFloorWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetlineIntoStringsCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// Prints the usual table and, at the end, each throughput and its time ratio to the floor.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(std::vector<Run> const& runs) override {
+        for (Run const& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            auto it = run.counters.find("bytes_per_second");
+            if (it != run.counters.end())
+                rates_.emplace_back(run.run_name.function_name, it->second.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        double floor = 0;
+        for (auto const& [name, rate] : rates_)
+            if (name == "BM_GetlineFloorWarm")
+                floor = rate;
+        std::ostream& out = GetOutputStream();
+        out << "plant file " << plantFile().size() / 1e6 << " MB\n";
+        for (auto const& [name, rate] : rates_) {
+            out << "  " << name << ": " << rate / 1e6 << " MB/s";
+            if (floor > 0)
+                out << ", " << floor / rate << "x the time of the getline floor";
+            out << "\n";
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, double>> rates_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    plantFile();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <sstream>
+#include <string>
+
+#include "Chunk.h"
+#include "LoaderTestSupport.h"
+
+using loadertest::CapturedMessages;
+using loadertest::parseText;
+
+namespace {
+
+/// The block tree in a compact notation written by hand in the expectations: a block is its
+/// lines in brackets, separated by "|", followed by each child as name(block).
+std::string dump(vd::Chunk const& c) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        s += i ? "|" : "";
+        s += c.lines[i];
+    }
+    s += "]";
+    for (auto const& [name, child] : c.children)
+        s += name + "(" + dump(*child) + ")";
+    return s;
+}
+
+struct LineCase {
+    char const* why;
+    std::string text;
+    std::string tree;
+    friend void PrintTo(LineCase const& c, std::ostream* os) { *os << c.why; }
+};
+
+class LineRules : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineRules, GiveTheBlockTree) {
+    CapturedMessages messages;
+    vd::Chunk root;
+    EXPECT_TRUE(parseText(GetParam().text, root));
+    EXPECT_EQ(dump(root), GetParam().tree) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunk, LineRules,
+    ::testing::Values(
+        LineCase{"a block holds its own lines", "Struct {\nName \"A\"\n}\n", "[]Struct([Name \"A\"])"},
+        LineCase{"CRLF line ends read like LF ones", "Struct {\r\nName \"A\"\r\n}\r\n",
+                 "[]Struct([Name \"A\"])"},
+        LineCase{"blank lines and lone carriage returns are skipped",
+                 "\n\r\nStruct {\n\n\r\nName \"A\"\n\n}\n", "[]Struct([Name \"A\"])"},
+        LineCase{"only one carriage return is removed at each end", "\r\rA\r\r\n", "[\rA\r]"},
+        LineCase{"a balanced brace group inside a value is a plain line", "S {\nPhoto {0,-1,1}\n}\n",
+                 "[]S([Photo {0,-1,1}])"},
+        LineCase{"an opening and a closing brace on one line balance", "a {}\nb\n", "[a {}|b]"},
+        LineCase{"text before a closing brace is kept untrimmed", "Queue {\nFrames 10 }\nA\n",
+                 "[A]Queue([Frames 10 ])"},
+        LineCase{"blanks before a closing brace are kept as a line", "S {\n  }\n", "[]S([  ])"},
+        LineCase{"a trailing blank after an opening brace makes a plain line", "S { \nA\n}\nB\n",
+                 "[S { |A|B]"},
+        LineCase{"trailing blanks on a value line are kept", "S {\nName \"A\"  \n}\n", "[]S([Name \"A\"  ])"},
+        LineCase{"an indented block line gives the empty name", "  Struct {\n  Name \"A\"\n  }\n",
+                 "[]([  Name \"A\"|  ])"},
+        LineCase{"the name is the text before the first space", "Struct{\n}\nA B {\n}\n",
+                 "[]Struct{([])A([])"},
+        LineCase{"a last line without a line feed is read", "S {\nName", "[]S([Name])"},
+        LineCase{"the input may end inside open blocks", "A {\nB {\nx\n", "[]A([]B([x]))"},
+        LineCase{"names repeat and keep file order", "B {\n}\nA {\n}\nB {\n}\n", "[]B([])A([])B([])"},
+        LineCase{"a stray closing brace at the top is skipped, the rest is read", "A {\n}\n}\nB {\n}\n",
+                 "[]A([])B([])"},
+        LineCase{"the text before a stray closing brace is kept", "x }\ny\n", "[x |y]"}));
+
+TEST(Chunk, ReadsALongLineWholeAndGoesOn) {
+    // A line far beyond any fixed buffer must neither be cut nor end the reading.
+    std::string longLine = "Name \"" + std::string(5000, 'n') + "\"";
+    vd::Chunk root;
+    EXPECT_TRUE(parseText("S {\n" + longLine + "\n}\nT {\n}\n", root));
+    ASSERT_EQ(root.children.size(), 2u);
+    ASSERT_EQ(root.children[0].second->lines.size(), 1u);
+    EXPECT_EQ(root.children[0].second->lines[0], longLine);
+    EXPECT_EQ(root.children[1].first, "T");
+}
+
+TEST(Chunk, WarnsAboutAStrayClosingBraceWithItsLine) {
+    CapturedMessages messages;
+    vd::Chunk root;
+    EXPECT_TRUE(parseText("A {\n}\n}\n", root));
+    ASSERT_EQ(messages.warnings.size(), 1u);
+    EXPECT_NE(messages.warnings[0].find("line 3"), std::string::npos) << messages.warnings[0];
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST(Chunk, SubBlockParseEndsAtItsClosingLine) {
+    vd::Chunk block(1);
+    std::istringstream in("x\n}\ny\n");
+    EXPECT_TRUE(block.parse(in));
+    EXPECT_EQ(dump(block), "[x]");
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "y");
+}
+
+TEST(Chunk, LevelsCountFromTheRoot) {
+    vd::Chunk root;
+    parseText("A {\nB {\n}\n}\n", root);
+    EXPECT_EQ(root.level, 0u);
+    EXPECT_EQ(root.children[0].second->level, 1u);
+    EXPECT_EQ(root.children[0].second->children[0].second->level, 2u);
+}
+
+TEST(Chunk, FailsOnAStreamThatHasAlreadyFailed) {
+    std::istringstream in("A {\n}\n");
+    in.setstate(std::ios::failbit);
+    vd::Chunk root;
+    EXPECT_FALSE(root.parse(in));
+    EXPECT_TRUE(root.children.empty());
+}
+
+std::string nested(unsigned int depth) {
+    std::string text;
+    for (unsigned int i = 0; i < depth; ++i)
+        text += "a {\n";
+    return text;
+}
+
+TEST(Chunk, AcceptsNestingUpToTheLimit) {
+    CapturedMessages messages;
+    vd::Chunk root;
+    EXPECT_TRUE(parseText(nested(vd::Chunk::maxLevel), root));
+    EXPECT_TRUE(messages.errors.empty());
+    vd::Chunk const* c = &root;
+    while (!c->children.empty())
+        c = c->children[0].second.get();
+    EXPECT_EQ(c->level, vd::Chunk::maxLevel);
+}
+
+TEST(Chunk, DeepNestingFailsWithAnErrorInsteadOfOverflowingTheStack) {
+    CapturedMessages messages;
+    {
+        vd::Chunk root;
+        EXPECT_FALSE(parseText(nested(200000), root));
+    } // the destructor of the partial tree must not recurse either
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_NE(messages.errors[0].find("line " + std::to_string(vd::Chunk::maxLevel + 1)), std::string::npos)
+        << messages.errors[0];
+}
+
+TEST(Chunk, DestroysAVeryDeepHandBuiltTreeWithoutRecursion) {
+    auto root = std::make_unique<vd::Chunk>();
+    vd::Chunk* c = root.get();
+    for (int i = 0; i < 300000; ++i) {
+        c->children.emplace_back("a", std::make_unique<vd::Chunk>(c->level + 1));
+        c = c->children.back().second.get();
+    }
+    root.reset();
+    SUCCEED();
+}
+
+// Header test
+
+struct HeaderCase {
+    char const* why;
+    std::string bytes;
+    unsigned int size;
+    bool plantFile;
+    friend void PrintTo(HeaderCase const& c, std::ostream* os) { *os << c.why; }
+};
+
+class HeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderTest, Identifies) {
+    loadertest::RecordingLoader loader;
+    auto const& c = GetParam();
+    EXPECT_EQ(loader.identify(reinterpret_cast<unsigned char const*>(c.bytes.data()), c.size), c.plantFile)
+        << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VdrLoader, HeaderTest,
+    ::testing::Values(HeaderCase{"exact header", "Version 0.93", 12, true},
+                      HeaderCase{"what follows the header is not examined", "Version 0.931\nzzz", 17, true},
+                      HeaderCase{"lowercase v", "version 0.93", 12, false},
+                      HeaderCase{"an 11-byte probe is too short", "Version 0.93", 11, false},
+                      HeaderCase{"two spaces", "Version  0.9", 12, false},
+                      HeaderCase{"empty probe", "", 0, false}));
+
+// Text helpers
+
+TEST(TextHelpers, TokenizeSplitsAtTheFirstDelimiterAndTrimsTheRest) {
+    std::string text = "Name  \"Plant\"  ";
+    EXPECT_EQ(vd::tokenize(text, ' '), "Name");
+    EXPECT_EQ(text, "\"Plant\"");
+    EXPECT_EQ(vd::quoteDelimited(text), "Plant");
+    EXPECT_EQ(text, "");
+
+    std::string noDelimiter = " a b ";
+    EXPECT_EQ(vd::tokenize(noDelimiter, ','), " a b ");
+    EXPECT_EQ(noDelimiter, "");
+
+    std::string untrimmedHead = " 1 ,2";
+    EXPECT_EQ(vd::tokenize(untrimmedHead, ','), " 1 ");
+    EXPECT_EQ(untrimmedHead, "2");
+}
+
+TEST(TextHelpers, TrimRemovesTheSixAsciiBlanksOnly) {
+    EXPECT_EQ(vd::trim(" \t\n\v\f\rab c\r\f\v\n\t "), "ab c");
+    EXPECT_EQ(vd::trim(" \t "), "");
+    // A byte of 128 or above is never white space, whatever the platform's char signedness.
+    std::string high = "\xa0x\xa0";
+    EXPECT_EQ(vd::trim(high), high);
+}
+
+TEST(TextHelpers, DelimitedTakesTheFirstPairAndLeavesTheRest) {
+    std::string text = "a{1,2}b{3}";
+    EXPECT_EQ(vd::delimited(text, '{', '}'), "1,2");
+    EXPECT_EQ(text, "b{3}");
+    std::string unclosed = "a{1,2";
+    EXPECT_EQ(vd::delimited(unclosed, '{', '}'), "");
+    EXPECT_EQ(unclosed, "a{1,2");
+    std::string closeBeforeOpen = "}a{";
+    EXPECT_EQ(vd::delimited(closeBeforeOpen, '{', '}'), "");
+    EXPECT_EQ(closeBeforeOpen, "}a{");
+    std::string oneQuote = "x\"y";
+    EXPECT_EQ(vd::quoteDelimited(oneQuote), "");
+    EXPECT_EQ(oneQuote, "x\"y");
+    std::string twoNames = "\"a\" \"b\"";
+    EXPECT_EQ(vd::quoteDelimited(twoNames), "a");
+    EXPECT_EQ(twoNames, " \"b\"");
+}
+
+struct HexCase {
+    char const* text;
+    unsigned int value;
+    friend void PrintTo(HexCase const& c, std::ostream* os) { *os << c.text; }
+};
+
+class ReadHex : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(ReadHex, ReadsTheLow16Bits) {
+    EXPECT_EQ(vd::readHex(GetParam().text), GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(TextHelpers, ReadHex,
+                         ::testing::Values(HexCase{"0x00ff", 255}, HexCase{"0x00FF", 255},
+                                           HexCase{"0xAbC", 0xabc}, HexCase{"0x1g", 1}, HexCase{"0x", 0},
+                                           HexCase{"ff", 0}, HexCase{"0X1", 0}, HexCase{"1x1", 0},
+                                           HexCase{"0x12345", 0x2345},
+                                           HexCase{"0xffffffffffffffffffff1", 0xfff1}, HexCase{"", 0}));
+
+struct NumberCase {
+    char const* why;
+    char const* text;
+    double value;
+    bool warns;
+    friend void PrintTo(NumberCase const& c, std::ostream* os) { *os << c.why; }
+};
+
+class ReadDouble : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(ReadDouble, ReadsLikeAtofButOnlyFiniteValues) {
+    CapturedMessages messages;
+    auto const& c = GetParam();
+    EXPECT_EQ(vd::readDouble(c.text), c.value) << c.why;
+    EXPECT_EQ(messages.warnings.size(), c.warns ? 1u : 0u) << c.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextHelpers, ReadDouble,
+    ::testing::Values(
+        NumberCase{"trailing characters are ignored", "12abc", 12, false},
+        NumberCase{"leading blanks are skipped", " \t-2.5", -2.5, false},
+        NumberCase{"a plus sign", "+3", 3, false}, NumberCase{"two signs are no number", "+-3", 0, false},
+        NumberCase{"no number", "abc", 0, false}, NumberCase{"empty text", "", 0, false},
+        NumberCase{"leading point", ".5", 0.5, false}, NumberCase{"exponent", "1e3", 1000, false},
+        NumberCase{"an incomplete exponent is dropped", "2e", 2, false},
+        NumberCase{"hexadecimal is not decimal", "0x10", 0, false},
+        NumberCase{"nan reads as 0", "nan", 0, true}, NumberCase{"inf reads as 0", "-inf", 0, true},
+        NumberCase{"infinity reads as 0", "Infinity", 0, true},
+        NumberCase{"overflow reads as 0", "1e999", 0, true},
+        NumberCase{"the largest double is kept", "1.7976931348623157e308", DBL_MAX, false}));
+
+struct IntCase {
+    char const* why;
+    char const* text;
+    int value;
+    friend void PrintTo(IntCase const& c, std::ostream* os) { *os << c.why; }
+};
+
+class ReadInt : public ::testing::TestWithParam<IntCase> {};
+
+TEST_P(ReadInt, ReadsLikeAtoiAndClamps) {
+    EXPECT_EQ(vd::readInt(GetParam().text), GetParam().value) << GetParam().why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextHelpers, ReadInt,
+    ::testing::Values(IntCase{"fraction dropped", "12.7", 12}, IntCase{"exponent ignored", "1e5", 1},
+                      IntCase{"blanks and sign", "  -42x", -42}, IntCase{"plus sign", "+7", 7},
+                      IntCase{"two signs", "-+7", 0}, IntCase{"no digits", "x", 0},
+                      IntCase{"largest int", "2147483647", INT_MAX},
+                      IntCase{"above the range clamps", "2147483648", INT_MAX},
+                      IntCase{"far above the range clamps", "99999999999999999999999", INT_MAX},
+                      IntCase{"smallest int", "-2147483648", INT_MIN},
+                      IntCase{"below the range clamps", "-2147483649", INT_MIN}));
+
+TEST(TextHelpers, NarrowingConversionsClamp) {
+    EXPECT_EQ(vd::toFloat(1e300), FLT_MAX);
+    EXPECT_EQ(vd::toFloat(-1e300), -FLT_MAX);
+    EXPECT_EQ(vd::toFloat(0.1), 0.1f);
+    EXPECT_EQ(vd::toInt(3.7), 3);
+    EXPECT_EQ(vd::toInt(-3.7), -3);
+    EXPECT_EQ(vd::toInt(1e300), INT_MAX);
+    EXPECT_EQ(vd::toInt(-1e300), INT_MIN);
+    EXPECT_EQ(vd::toInt(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(vd::readUint16("70000"), 65535);
+    EXPECT_EQ(vd::readUint16("-5"), 0);
+    EXPECT_EQ(vd::readUint16("6"), 6);
+}
+
+TEST(TextHelpers, GetArray3ReadsThreeCommaFields) {
+    double v[3] = {9, 9, 9};
+    vd::getArray3("1,2", v);
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(v[1], 2);
+    EXPECT_EQ(v[2], 0);
+    vd::getArray3("1, 2.5 ,x", v);
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(v[1], 2.5);
+    EXPECT_EQ(v[2], 0);
+    vd::getArray3("4,5,6,7", v);
+    EXPECT_EQ(v[2], 6);
+    std::string caller = "1,2,3";
+    vd::getArray3(caller, v);
+    EXPECT_EQ(caller, "1,2,3");
+}
+
+TEST(TextHelpers, GetBracketArray3ReadsTheFirstGroup) {
+    double v[3] = {9, 9, 9};
+    vd::getBracketArray3("x {1,2,3} {4,5,6}", v);
+    EXPECT_EQ(v[0], 1);
+    EXPECT_EQ(v[2], 3);
+    vd::getBracketArray3("1,2,3", v);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[1], 0);
+    EXPECT_EQ(v[2], 0);
+}
+
+TEST(TextHelpers, GetBracketVectorArray3TransposesTheGroups) {
+    mt::Point p[3];
+    vd::getBracketVectorArray3("{1,-1,20} {2,-2,30}{3,-3,40}", p);
+    EXPECT_EQ(p[0].x, 1);
+    EXPECT_EQ(p[0].y, 2);
+    EXPECT_EQ(p[0].z, 3);
+    EXPECT_EQ(p[1].x, -1);
+    EXPECT_EQ(p[1].y, -2);
+    EXPECT_EQ(p[1].z, -3);
+    EXPECT_EQ(p[2].x, 20);
+    EXPECT_EQ(p[2].y, 30);
+    EXPECT_EQ(p[2].z, 40);
+
+    mt::Point q[3] = {mt::Point(9), mt::Point(9), mt::Point(9)};
+    vd::getBracketVectorArray3("{2,0,10}", q);
+    EXPECT_EQ(q[0].x, 2);
+    EXPECT_EQ(q[0].y, 0);
+    EXPECT_EQ(q[2].x, 10);
+    EXPECT_EQ(q[2].z, 0);
+}
+
+TEST(TextHelpers, SplitKeywordSeparatesOnlyAtASpace) {
+    auto k = vd::splitKeyword("Frames   24  ");
+    EXPECT_EQ(k.keyword, "Frames");
+    EXPECT_EQ(k.value, "24");
+    auto tab = vd::splitKeyword("Frames\t24");
+    EXPECT_EQ(tab.keyword, "Frames\t24");
+    EXPECT_EQ(tab.value, "");
+}
+
+} // namespace
