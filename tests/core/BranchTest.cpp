@@ -400,10 +400,11 @@ TEST_F(BranchTest, NodesAreSpacedByTheIntegralOfTheDistribution) {
         ASSERT_EQ(v.size(), c.expected.size()) << c.why;
         for (std::size_t i = 0; i < v.size(); ++i)
             EXPECT_NEAR(v[i], c.expected[i], 1e-9) << c.why << ", node " << i;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            vd::Link const& node = linksOf(vd::LinkDistributed)[i];
-            EXPECT_EQ(node.index, int(i)) << c.why;
-            EXPECT_EQ(node.count, int(std::floor(c.count * c.density))) << c.why << ": the count asked for";
+        std::vector<vd::Link> const nodes = linksOf(vd::LinkDistributed);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            EXPECT_EQ(nodes[i].index, int(i)) << c.why;
+            EXPECT_EQ(nodes[i].count, int(std::floor(c.count * c.density)))
+                << c.why << ": the count asked for";
         }
     }
 }
