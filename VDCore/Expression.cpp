@@ -188,7 +188,7 @@ std::string ExprFunction::str() const {
 
 #define VD_DEFINE_FUNCTION(Class, Name)                                                                      \
     double Class::evaluate(ExprVariables const& variables) const {                                           \
-        return applyFunction(kind(), ExprFunction::evaluate(variables));                                     \
+        return argument() ? applyFunction(kind(), argument()->evaluate(variables)) : 0.0;                    \
     }                                                                                                        \
     std::string Class::name() const {                                                                        \
         return Name;                                                                                         \
@@ -218,8 +218,10 @@ VD_DEFINE_FUNCTION(ExprFuncNoise, "noise")
 #undef VD_DEFINE_FUNCTION
 
 double ExprFuncRnd::evaluate(ExprVariables const& variables) const {
+    if (!argument())
+        return 0.0;
     double r = random.get();
-    return (2.0 * r - 1.0) * ExprFunction::evaluate(variables);
+    return (2.0 * r - 1.0) * argument()->evaluate(variables);
 }
 
 std::string ExprFuncRnd::name() const {

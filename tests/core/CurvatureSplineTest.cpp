@@ -4,8 +4,11 @@
 #include <numbers>
 #include <vector>
 
+#include "GeomTestMessages.h"
 #include "mt/Matrix.h"
 #include "vd/CurvatureSpline.h"
+#include "vd/CurveParam.h"
+#include "vd/ParameterSetData.h"
 
 using mt::Matrix;
 using mt::Point;
@@ -182,4 +185,236 @@ TEST(CurvatureWalk, ReplacesEarlierFrames) {
     vd::CurvatureFrames frames(7);
     vd::curvatureWalk(1.0, true, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 1)), frames);
     EXPECT_EQ(frames.size(), 2u);
+}
+
+// Component
+
+namespace {
+
+struct CurvatureSetup {
+    vd::CurvatureSpline spline;
+    vd::ParameterSetData params;
+    explicit CurvatureSetup(double size = 100.0) { EXPECT_TRUE(spline.init(params, size)); }
+    void constant(long id, double value) {
+        params.setCurve(id, vd::CurveParam(-10.0, 10.0, value, value, "id"));
+    }
+};
+
+void expectMatrixNear(Matrix const& a, Matrix const& b, double eps = 1e-12) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a.at(r, c), b.at(r, c), eps) << "element (" << r << ", " << c << ")";
+}
+
+} // namespace
+
+TEST(CurvatureSpline, DescribesItself) {
+    vd::CurvatureSpline s;
+    vd::ParameterSetData params;
+    EXPECT_EQ(s.type(), "Curvature Spline");
+    EXPECT_FALSE(s.makesMesh(params));
+    EXPECT_TRUE(s.linkAllowed());
+    EXPECT_FALSE(s.isEditable());
+    EXPECT_EQ(s.isDeformer(), 0);
+    // Not editable: the writing side refuses.
+    EXPECT_FALSE(s.init(3u, 1u));
+    EXPECT_FALSE(s.setLinearPoint(0, 0.0, Point()));
+    // Nothing walked yet: one empty segment, identity frames.
+    EXPECT_EQ(s.getSegmentCount(), 1u);
+    EXPECT_EQ(s.getLinearPointCount(), 0u);
+    EXPECT_TRUE(!s);
+    expectMatrixNear(s.uniformSpace(0.5, 0, true), Matrix());
+}
+
+TEST(CurvatureSpline, InitWritesDefaults) {
+    CurvatureSetup s(100.0);
+    bool found = false;
+    EXPECT_EQ(s.params.getFloat(1102, &found), 20.0);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(s.params.getBool(1105, &found));
+    EXPECT_EQ(s.params.getFloat(1201, &found), 1.0);
+    EXPECT_EQ(s.params.getFloat(1202, &found), 1.0);
+    struct Curve {
+        long id;
+        double min, max, value;
+    };
+    double const pi = kPi;
+    const Curve curves[] = {{1203, -pi, pi, 0}, {1205, -pi, pi, 0}, {1204, -pi, pi, 0},
+                            {1206, -5, 5, 0},   {1208, -5, 5, 0},   {1207, -500, 1000, 500}};
+    for (Curve const& c : curves) {
+        SCOPED_TRACE(c.id);
+        vd::CurveParam const* curve = s.params.getCurve(c.id, &found);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(curve->getMin(), c.min);
+        EXPECT_EQ(curve->getMax(), c.max);
+        EXPECT_EQ(curve->evaluate(0.0), c.value);
+        EXPECT_EQ(curve->evaluate(1.0), c.value);
+    }
+}
+
+TEST(CurvatureSpline, DefaultsStandOnZAxis) {
+    // Size 100: 21 frames at u = 0, 0.05, ..., 1, each step moving 500 / 20 = 25 up z, no turn.
+    CurvatureSetup s(100.0);
+    EXPECT_TRUE(s.spline.create(s.params, 1.0));
+    ASSERT_EQ(s.spline.getLinearPointCount(), 21u);
+    EXPECT_EQ(s.spline.getSegmentPointCount(0), 21u);
+    EXPECT_EQ(s.spline.getSegmentPointCount(1), 0u);
+    EXPECT_FALSE(s.spline.isSegmentClosed(0));
+    for (unsigned i = 0; i < 21; ++i) {
+        double t = -1;
+        Point p;
+        ASSERT_TRUE(s.spline.getLinearPoint(i, t, p));
+        EXPECT_NEAR(t, i * 0.05, 1e-15);
+        EXPECT_NEAR(p.x, 0.0, 1e-12);
+        EXPECT_NEAR(p.y, 0.0, 1e-12);
+        EXPECT_NEAR(p.z, 25.0 * i, 1e-9);
+        Matrix m;
+        ASSERT_TRUE(s.spline.getLinearSpace(i, t, m));
+        expectMatrixNear(m, mt::translate<double>(Vector(0, 0, 25.0 * i)), 1e-9);
+    }
+    double t = 0;
+    Point p;
+    Matrix m;
+    EXPECT_FALSE(s.spline.getLinearPoint(21, t, p));
+    EXPECT_FALSE(s.spline.getLinearSpace(21, t, m));
+}
+
+TEST(CurvatureSpline, ConstantXTurnStepsByAFixedRelativeTurn) {
+    // curv_rota_x of 1, length 1, 20 steps: each frame is the one before turned by -1/21 about its
+    // own x axis and moved along its new z axis.
+    CurvatureSetup s(1.0);
+    s.constant(1203, 1.0);
+    ASSERT_TRUE(s.spline.create(s.params, 1.0));
+    auto const& frames = s.spline.frames();
+    ASSERT_EQ(frames.size(), 21u);
+    // Written as the frame relative to the one before: F_i * inverse(F_(i-1)).
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        Matrix rel = frames[i].first * frames[i - 1].first.inverted();
+        // Rotation block: xrotate(-1/21); row 3: the move (0, 0, 0.25) turned by it.
+        EXPECT_NEAR(rel.at(1, 1), std::cos(1.0 / 21), 1e-12);
+        EXPECT_NEAR(rel.at(1, 2), -std::sin(1.0 / 21), 1e-12);
+        EXPECT_NEAR(rel.at(2, 1), std::sin(1.0 / 21), 1e-12);
+        EXPECT_NEAR(rel.at(0, 0), 1.0, 1e-12);
+        EXPECT_NEAR(rel.at(3, 1), 0.25 * std::sin(1.0 / 21), 1e-12);
+        EXPECT_NEAR(rel.at(3, 2), 0.25 * std::cos(1.0 / 21), 1e-12);
+    }
+}
+
+TEST(CurvatureSpline, FractionalAndWholeCounts) {
+    struct Case {
+        const char* why;
+        double steps;
+        bool fractional;
+        std::vector<double> u;
+        std::vector<double> z; // heights, with a move of 1 per unit and length 1
+    };
+    const Case cases[] = {
+        {"2.5 fractional: 3 steps, the last half as long", 2.5, true, {0, 0.4, 0.8, 1}, {0, 0.4, 0.8, 1.0}},
+        {"2.5 whole: 2 full steps", 2.5, false, {0, 0.5, 1}, {0, 0.4, 0.8}},
+        {"0.5 whole: no step, the single frame at u = 0", 0.5, false, {0}, {0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        CurvatureSetup s(1.0);
+        s.params.setFloat(1102, c.steps);
+        s.params.setBool(1105, c.fractional);
+        s.constant(1207, 1.0);
+        ASSERT_TRUE(s.spline.create(s.params, 1.0));
+        ASSERT_EQ(s.spline.getLinearPointCount(), c.u.size());
+        for (unsigned i = 0; i < c.u.size(); ++i) {
+            double t = -1;
+            Point p;
+            s.spline.getLinearPoint(i, t, p);
+            EXPECT_NEAR(t, c.u[i], 1e-15);
+            EXPECT_NEAR(p.z, c.z[i], 1e-12);
+        }
+    }
+}
+
+TEST(CurvatureSpline, MissingCurvesReportedAndFramesKept) {
+    struct Case {
+        const char* why;
+        long missing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"turn about y", 1205, "Parameter Retrieval failed!CurvatureSpline::curv_rota_x,y,z"},
+        {"move along z", 1207, "Parameter Retrieval failed!CurvatureSpline::curv_tran_x,y,z"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        CurvatureSetup s(100.0);
+        ASSERT_TRUE(s.spline.create(s.params, 1.0));
+        vd::ParameterSetData params;
+        for (long id : {1102L, 1201L, 1202L})
+            params.setFloat(id, s.params.getFloat(id));
+        params.setFloat(1102, 4.0);
+        for (long id : {1203L, 1204L, 1205L, 1206L, 1207L, 1208L})
+            if (id != c.missing)
+                params.setCurve(id, *s.params.getCurve(id));
+        vdtest::MessageRecorder log;
+        EXPECT_FALSE(s.spline.create(params, 1.0));
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0], c.message);
+        EXPECT_EQ(s.spline.getLinearPointCount(), 21u);
+    }
+}
+
+TEST(CurvatureSpline, LinkFramesOnlyForPrimitiveBit) {
+    CurvatureSetup s(100.0);
+    std::vector<vd::LinkSegment> links;
+    EXPECT_EQ(s.spline.linkCSys(s.params, 4, links, 1.0), 0);
+    EXPECT_TRUE(links.empty());
+    EXPECT_EQ(s.spline.getLinearPointCount(), 0u); // not rebuilt
+
+    s.params.setFloat(1102, 4.0);
+    EXPECT_EQ(s.spline.linkCSys(s.params, 1 | 4, links, 1.0), 1);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].type, vd::LinkPrimitive);
+    EXPECT_FALSE(links[0].closed);
+    ASSERT_EQ(links[0].links.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        vd::Link const& l = links[0].links[k];
+        EXPECT_TRUE(l.hasState);
+        EXPECT_EQ(l.v, k * 0.25);
+        EXPECT_EQ(l.index, k);
+        EXPECT_EQ(l.count, 5);
+        EXPECT_EQ(l.state6000, 1.0);
+        EXPECT_EQ(l.state6003, 1.0);
+        EXPECT_EQ(l.state6004, 1.0);
+        expectMatrixNear(l.frame, mt::translate<double>(Vector(0, 0, 125.0 * k)), 1e-9);
+    }
+}
+
+TEST(CurvatureSpline, UniformSpaceBlendsNeighbouringFrames) {
+    // Steps 2 with a z turn: frames at u = 0, 0.5, 1, each twisted further about z.
+    CurvatureSetup s(1.0);
+    s.params.setFloat(1102, 2.0);
+    s.constant(1204, 1.5);
+    ASSERT_TRUE(s.spline.create(s.params, 1.0));
+    auto const& f = s.spline.frames();
+    ASSERT_EQ(f.size(), 3u);
+    struct Case {
+        const char* why;
+        double t;
+        Matrix expected;
+    };
+    const Case cases[] = {
+        {"at a frame's parameter: that frame", 0.5, f[1].first},
+        {"a quarter of the way between frames 1 and 2", 0.625, f[1].first * 0.75 + f[2].first * 0.25},
+        {"halfway between frames 0 and 1", 0.25, f[0].first * 0.5 + f[1].first * 0.5},
+        {"before the first: the first", -0.5, f[0].first},
+        {"beyond the last: the last", 1.5, f[2].first},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        expectMatrixNear(s.spline.uniformSpace(c.t, 0, true), c.expected);
+        expectMatrixNear(s.spline.uniformSpace(c.t, 7, false), c.expected); // segment plays no part
+        Point p = s.spline.uniformPosition(c.t, 0);
+        EXPECT_NEAR(p.z, c.expected.at(3, 2), 1e-12);
+        Vector up = s.spline.uniformTangent(c.t, 0, false);
+        EXPECT_NEAR(up.x, c.expected.at(2, 0), 1e-12);
+        EXPECT_NEAR(up.y, c.expected.at(2, 1), 1e-12);
+        EXPECT_NEAR(up.z, c.expected.at(2, 2), 1e-12);
+    }
 }

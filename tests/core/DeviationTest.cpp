@@ -7,6 +7,8 @@
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
 #include "vd/Deviation.h"
+#include "vd/ParameterSetData.h"
+#include "vd/SplineData.h"
 
 using mt::Matrix;
 using mt::Point;
@@ -165,4 +167,231 @@ TEST(KinkParameters, SpacedLikeBranchNodes) {
         for (std::size_t i = 0; i < xs.size(); ++i)
             EXPECT_NEAR(xs[i], c.expected[i], 1e-12);
     }
+}
+
+// Component
+
+namespace {
+
+// An in-memory spline that also answers positions by parameter, interpolating between the linear
+// points of the segment, and counts its `finish` calls.
+class PositionedSpline : public vd::SplineData {
+public:
+    int finished = 0;
+    bool finish() override {
+        ++finished;
+        return true;
+    }
+    Point uniformPosition(double t, unsigned int segment) const override {
+        unsigned first = 0;
+        for (unsigned s = 0; s < segment; ++s)
+            first += segments[s].count;
+        unsigned n = segments[segment].count;
+        for (unsigned i = first + 1; i < first + n; ++i) {
+            auto const& [t0, p0] = points[i - 1];
+            auto const& [t1, p1] = points[i];
+            if (t <= t1) {
+                double a = (t - t0) / (t1 - t0);
+                return Point(p0.x + a * (p1.x - p0.x), p0.y + a * (p1.y - p0.y), p0.z + a * (p1.z - p0.z));
+            }
+        }
+        return points[first + n - 1].second;
+    }
+};
+
+// One open segment up z, points at z = 0, 1, ..., n - 1 with t = z / (n - 1).
+template <class S> void makeUpLine(S& s, int n) {
+    s.init(unsigned(n), 1);
+    for (int i = 0; i < n; ++i)
+        s.setLinearPoint(unsigned(i), double(i) / (n - 1), Point(0, 0, i));
+    s.setSegment(0, unsigned(n), false);
+}
+
+Point pointAt(vd::SplineData const& s, unsigned int i) {
+    return s.points.at(i).second;
+}
+
+struct DeviationSetup {
+    vd::Deviation deviation;
+    vd::ParameterSetData params;
+    // A branch above with `count` nodes, an even distribution, no screw, and a bend of `angle`.
+    DeviationSetup(double count, double angle, double screw = 0.0) {
+        EXPECT_TRUE(deviation.init(params, 100.0));
+        params.setFloat(8301, count);
+        params.setCurve(8306, vd::CurveParam(0.0, 1.0, 1.0, 1.0, "id"));
+        params.setCurve(8309, vd::CurveParam(0.0, 7.0, screw, screw, "id"));
+        params.setCurve(7001, vd::CurveParam(0.0, kPi, angle, angle, "id"));
+    }
+};
+
+} // namespace
+
+TEST(Deviation, DescribesItselfAndWritesDefault) {
+    vd::Deviation d;
+    EXPECT_EQ(d.type(), "Deviation");
+    EXPECT_EQ(d.isDeformer(), 2);
+    vd::ParameterSetData params;
+    EXPECT_TRUE(d.init(params, 1.0));
+    vd::CurveParam const* angle = params.getCurve(7001, nullptr);
+    ASSERT_NE(angle, nullptr);
+    EXPECT_EQ(angle->getMin(), 0.0);
+    EXPECT_EQ(angle->getMax(), kPi);
+    EXPECT_DOUBLE_EQ(angle->evaluate(0.3), kPi / 4);
+}
+
+TEST(Deviation, LeavesSplineAloneWithoutBranchOrTurns) {
+    struct Case {
+        const char* why;
+        bool branchAbove;
+        double count, angle, screw;
+    };
+    const Case cases[] = {
+        {"no branch above (8301 not found)", false, 3.0, 1.0, 0.5},
+        {"count 0: no kinks", true, 0.0, 1.0, 0.5},
+        {"no bend and no screw: kinks change nothing", true, 4.0, 0.0, 0.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviationSetup s(c.count, c.angle, c.screw);
+        vd::ParameterSetData params = s.params;
+        if (!c.branchAbove) {
+            params = vd::ParameterSetData();
+            params.setCurve(8306, vd::CurveParam(0.0, 1.0, 1.0, 1.0, "id"));
+            params.setCurve(8309, vd::CurveParam(0.0, 7.0, c.screw, c.screw, "id"));
+            params.setCurve(7001, vd::CurveParam(0.0, kPi, c.angle, c.angle, "id"));
+        }
+        PositionedSpline spline;
+        makeUpLine(spline, 9);
+        EXPECT_TRUE(s.deviation.deform(params, spline, Matrix()));
+        for (unsigned i = 0; i < 9; ++i) {
+            Point p = pointAt(spline, i);
+            EXPECT_NEAR(p.x, 0.0, 1e-12);
+            EXPECT_NEAR(p.y, 0.0, 1e-12);
+            EXPECT_NEAR(p.z, double(i), 1e-12);
+        }
+        EXPECT_EQ(spline.finished, 0);
+    }
+}
+
+TEST(Deviation, MissingCurveLeavesSplineAlone) {
+    for (long id : {8306L, 8309L, 7001L}) {
+        SCOPED_TRACE(id);
+        DeviationSetup s(1.0, 1.0);
+        vd::ParameterSetData params;
+        params.setFloat(8301, 1.0);
+        for (long other : {8306L, 8309L, 7001L})
+            if (other != id)
+                params.setCurve(other, *s.params.getCurve(other, nullptr));
+        PositionedSpline spline;
+        makeUpLine(spline, 5);
+        EXPECT_TRUE(s.deviation.deform(params, spline, Matrix()));
+        EXPECT_EQ(pointAt(spline, 4).z, 4.0);
+        EXPECT_EQ(pointAt(spline, 4).y, 0.0);
+    }
+}
+
+TEST(Deviation, OneKinkAtHalfBendsTheRest) {
+    // One kink on an even distribution stands at x = 0.5. The spline runs up z, 5 points at
+    // t = 0, 0.25, ..., 1, so the kink frame is the identity turn at the kink's position: at height
+    // 2 on a spline that answers positions, at the origin on one that does not. Points before it
+    // keep their places exactly; from it on, a point at height z turns by -pi/4 about the frame's
+    // x axis: to (0, (z - h) sin a, h + (z - h) cos a) for a frame at height h.
+    double a = kPi / 4;
+    struct Case {
+        const char* why;
+        bool positioned;
+        double h;
+    };
+    const Case cases[] = {{"frame at the kink's position", true, 2.0}, {"frame at the origin", false, 0.0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviationSetup s(1.0, a);
+        PositionedSpline positioned;
+        vd::SplineData plain;
+        vd::SplineData& spline = c.positioned ? static_cast<vd::SplineData&>(positioned) : plain;
+        makeUpLine(spline, 5);
+        vd::SplineData before = spline;
+        EXPECT_TRUE(s.deviation.deform(s.params, spline, Matrix()));
+        for (unsigned i = 0; i < 2; ++i) {
+            EXPECT_EQ(pointAt(spline, i).x, pointAt(before, i).x);
+            EXPECT_EQ(pointAt(spline, i).y, pointAt(before, i).y);
+            EXPECT_EQ(pointAt(spline, i).z, pointAt(before, i).z);
+        }
+        for (unsigned i = 2; i < 5; ++i) {
+            double z = i - c.h;
+            Point p = pointAt(spline, i);
+            EXPECT_NEAR(p.x, 0.0, 1e-12);
+            EXPECT_NEAR(p.y, z * std::sin(a), 1e-12);
+            EXPECT_NEAR(p.z, c.h + z * std::cos(a), 1e-12);
+            double t = -1;
+            spline.getLinearPoint(i, t, p);
+            EXPECT_EQ(t, i / 4.0); // parameters stay
+        }
+    }
+}
+
+TEST(Deviation, KinksAccumulateWithScrew) {
+    // Three kinks at t = 0.25, 0.5, 0.75 (heights 1, 2, 3 of a spline up z, 5 points). A screw of
+    // pi/2 at every kink turns each bend a quarter further: the first bend goes towards +x, the
+    // second, about the first kink's turned frame, towards +y of that frame, and so on. Checked
+    // against the bends chained by hand: each kink turns what follows about its own frame.
+    double a = 0.3;
+    DeviationSetup s(3.0, a, kPi / 2);
+    PositionedSpline spline;
+    makeUpLine(spline, 5);
+    EXPECT_TRUE(s.deviation.deform(s.params, spline, Matrix()));
+
+    // The walker: position, heading and side axes, turned at each kink by the screw, then the bend.
+    Point pos(0, 0, 1);
+    Vector up(0, 0, 1), right(1, 0, 0), front(0, 1, 0);
+    std::vector<Point> expected{Point(0, 0, 0), pos};
+    for (int k = 0; k < 3; ++k) {
+        // Screw -pi/2 about the heading (right -> -front... by the row-vector rotation rules).
+        Vector r2 = right * std::cos(-kPi / 2) + front * std::sin(-kPi / 2);
+        Vector f2 = front * std::cos(-kPi / 2) - right * std::sin(-kPi / 2);
+        right = r2;
+        front = f2;
+        // Bend -a about the right axis: the heading tilts towards the front axis.
+        Vector u2 = up * std::cos(a) + front * std::sin(a);
+        Vector f3 = front * std::cos(a) - up * std::sin(a);
+        up = u2;
+        front = f3;
+        pos += up;
+        expected.push_back(pos);
+    }
+    for (unsigned i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        Point p = pointAt(spline, i);
+        EXPECT_NEAR(p.x, expected[i].x, 1e-12);
+        EXPECT_NEAR(p.y, expected[i].y, 1e-12);
+        EXPECT_NEAR(p.z, expected[i].z, 1e-12);
+    }
+}
+
+TEST(Deviation, EachSegmentGetsItsOwnKinks) {
+    // Two segments: up z from the origin, and along x from (10, 0, 0), 3 points each at t = 0,
+    // 0.5, 1. One kink at 0.5 on each: each segment's last point bends about its own middle point.
+    double a = 0.5;
+    DeviationSetup s(1.0, a);
+    PositionedSpline spline;
+    spline.init(6, 2);
+    spline.setLinearPoint(0, 0.0, Point(0, 0, 0));
+    spline.setLinearPoint(1, 0.5, Point(0, 0, 1));
+    spline.setLinearPoint(2, 1.0, Point(0, 0, 2));
+    spline.setLinearPoint(3, 0.0, Point(10, 0, 0));
+    spline.setLinearPoint(4, 0.5, Point(11, 0, 0));
+    spline.setLinearPoint(5, 1.0, Point(12, 0, 0));
+    spline.setSegment(0, 3, false);
+    spline.setSegment(1, 3, false);
+    EXPECT_TRUE(s.deviation.deform(s.params, spline, Matrix()));
+    Point p2 = pointAt(spline, 2), p5 = pointAt(spline, 5);
+    EXPECT_NEAR(p2.y, std::sin(a), 1e-12);
+    EXPECT_NEAR(p2.z, 1 + std::cos(a), 1e-12);
+    // The second segment's kink frame has its z axis along +x; a turn about its x axis keeps the
+    // edge's length and moves the last point off the x axis by sin(a).
+    EXPECT_EQ(pointAt(spline, 3).x, 10.0);
+    EXPECT_EQ(pointAt(spline, 4).x, 11.0);
+    EXPECT_NEAR((p5 - pointAt(spline, 4)).length(), 1.0, 1e-12);
+    EXPECT_NEAR(p5.x, 11 + std::cos(a), 1e-12);
+    EXPECT_NEAR(std::hypot(p5.y, p5.z), std::sin(a), 1e-12);
 }

@@ -181,6 +181,27 @@ TEST(Expression, PrintedTextParsesToTheSameValue) {
     }
 }
 
+TEST(Expression, NumbersAtTheEdgesOfTheDoubleRange) {
+    struct Row {
+        std::string text;
+        double value;
+        char const* printed;
+        char const* why;
+    };
+    Row const rows[] = {
+        {"0." + std::string(400, '0') + "1", 0.0, "0", "too small for a double: zero"},
+        {"0." + std::string(309, '0') + "1", 1e-310, "1e-310", "a subnormal keeps its value"},
+        {"1" + std::string(308, '0'), 1e308, "1e+308", "just below the largest double"},
+        {"1" + std::string(309, '0') + ".5", kInf, "inf", "too large for a double: infinity"},
+    };
+    for (Row const& r : rows) {
+        Expression e;
+        ASSERT_TRUE(e.set(r.text)) << r.why;
+        EXPECT_EQ(e.evaluate({}), r.value) << r.why;
+        EXPECT_EQ(e.get(), r.printed) << r.why;
+    }
+}
+
 TEST(Expression, TreeShapes) {
     std::set<char> vars;
     auto v = vd::resolve("(x)", vars);
@@ -255,6 +276,13 @@ TEST(Expression, NodesWithMissingChildren) {
     vd::ExprFuncSin sin(nullptr);
     EXPECT_EQ(sin.evaluate(none), 0.0);
     EXPECT_EQ(sin.str(), "sin(0)");
+    vd::ExprFuncCos cos(nullptr);
+    EXPECT_EQ(cos.evaluate(none), 0.0) << "0, not cos(0)";
+    mt::Random const before = vd::ExprFuncRnd::random;
+    vd::ExprFuncRnd rnd(nullptr);
+    EXPECT_EQ(rnd.evaluate(none), 0.0);
+    mt::Random after = vd::ExprFuncRnd::random;
+    EXPECT_EQ(after.get(), mt::Random(before).get()) << "nothing drawn";
 }
 
 TEST(Expression, VariableSetAccumulatesOverEveryParse) {

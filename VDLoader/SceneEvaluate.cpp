@@ -1,0 +1,203 @@
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "vd/GeomStream.h"
+#include "vd/MeshData.h"
+#include "vd/Message.h"
+#include "vd/PolygonStream.h"
+#include "vd/SceneGraph.h"
+#include "vd/Simple.h"
+
+namespace vd {
+
+namespace {
+
+/// The index under which `name` is declared in `out`, declaring it on first use. `names` must be
+/// the map that belongs to `out`: an index is meaningful only in the stream that answered it.
+int selectionIndex(std::map<std::string, int>& names, OGeomStream& out, std::string const& name) {
+    auto it = names.find(name);
+    if (it != names.end())
+        return it->second;
+    int index = static_cast<int>(out.declareString(name));
+    names.emplace(name, index);
+    return index;
+}
+
+bool isDegenerate(Link const& link) {
+    return link.frame.isZero3(1e-6);
+}
+
+/// Number of child evaluations the placement loop will make: one per non-degenerate link of
+/// every segment whose type is the child's flag.
+unsigned int countPlacements(std::vector<Node*> const& children, std::vector<LinkTypeFlag> const& flags,
+                             std::vector<LinkSegment> const& segments) {
+    unsigned int n = 0;
+    for (std::size_t i = 0; i < children.size() && i < flags.size(); ++i) {
+        if (!children[i])
+            continue;
+        for (LinkSegment const& seg : segments)
+            if (seg.type == flags[i])
+                for (Link const& link : seg.links)
+                    if (!isDegenerate(link))
+                        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
+    help.world = help.world * parentToObject_;
+    if (materialID_ >= 0)
+        help.materialID = materialID_;
+    if (hide_)
+        return true;
+    if (object_ && object_->type() == "ClassicPrune")
+        help.prune = this;
+
+    // A deformer gathers its children into a local mesh instead of writing them to `out`.
+    int const kind = object_ ? object_->isDeformer() : 0;
+    std::unique_ptr<MeshData> local;
+    if (kind & (Simple::DeformMesh | Simple::DeformMeshLinked)) {
+        local.reset(new (std::nothrow) MeshData());
+        if (!local) {
+            msg.debug("no localMesh!");
+            return false;
+        }
+    }
+
+    // The component's own geometry and its link frames.
+    std::vector<LinkTypeFlag> flags;
+    std::vector<LinkSegment> segments;
+    if (object_) {
+        ParameterSetData params(parameters_);
+        params.setState(parentToObject_, help.world, help.materialID, help.state6000, help.state6003,
+                        help.state6004, help.stateIndex, help.stateCount);
+        object_->getLinkBehaviour(params, flags, static_cast<unsigned int>(children_.size()));
+
+        // The cross-section child is handed over as a parameter, not asked for as links.
+        Node const* primitive = nullptr;
+        int mask = 0;
+        for (std::size_t i = 0; i < children_.size() && i < flags.size(); ++i) {
+            if (flags[i] == LinkPrimitive)
+                primitive = children_[i];
+            else
+                mask |= flags[i];
+        }
+        params.setPrimitive(primitive);
+        params.setPrune(help.prune);
+
+        if (!local) {
+            out << KwNodeBegin << KwTransform << help.world.inverted();
+            out << KwAttribute << TkName << selectionIndex(*help.selections, out, getName());
+            if (help.materialID >= 0)
+                out << KwMaterial << help.materialID;
+            object_->evaluate(params, out, mask, segments, help.getLod());
+            out << KwNodeEnd;
+        } else {
+            // Only the deformer's links matter; its own geometry is dropped.
+            OMeshDummy dummy;
+            OPolygonStream linksOnly(dummy, true);
+            object_->evaluate(params, linksOnly, mask, segments, 1.0);
+        }
+    }
+
+    // Progress: the node's own share, then one equal share per placement.
+    double const own = help.depth / 512.0;
+    double const total = own + countPlacements(children_, flags, segments);
+    double const share = total > 0.0 ? help.progressRange / total : 0.0;
+    double current = help.progressStart + own * help.progressRange;
+    help.progress->setVal(current);
+
+    // Children, once per link frame of their link type.
+    int lastMaterial = -1;
+    std::string lastName;
+    bool placed = false;
+    for (std::size_t i = 0; i < children_.size() && i < flags.size(); ++i) {
+        Node const* child = children_[i];
+        if (!child)
+            continue;
+        for (LinkSegment const& seg : segments) {
+            if (seg.type != flags[i])
+                continue;
+            for (Link const& link : seg.links) {
+                if (isDegenerate(link))
+                    continue;
+                EHierarchyHelp sub(help);
+                sub.depth = help.depth + 1;
+                sub.world = help.world * link.frame.inverted();
+                if (link.hasState) {
+                    sub.state6000 = link.state6000;
+                    sub.state6003 = link.state6003;
+                    sub.state6004 = link.state6004;
+                    sub.stateIndex = link.index;
+                    sub.stateCount = link.count;
+                }
+                sub.progressStart = current;
+                sub.progressRange = share;
+                if (!local) {
+                    child->evaluate(sub, out);
+                } else {
+                    // Gathered in the deformer's own coordinates, into a stream of its own
+                    // whose names are declared there and nowhere else.
+                    sub.world = mt::BaseMatrix<double>();
+                    std::map<std::string, int> localNames;
+                    sub.selections = &localNames;
+                    {
+                        OPolygonStream gather(*local, true);
+                        child->evaluate(sub, gather);
+                    }
+                    lastMaterial = sub.materialID;
+                    lastName = child->getName();
+                    placed = true;
+                }
+                current += share;
+            }
+        }
+    }
+
+    // A deformer adds its gathered mesh once, deformed, under the last placed child's name and
+    // material. With no child placed there is no name to give.
+    if (local) {
+        out << KwNodeBegin << KwTransform << help.world.inverted();
+        if (placed)
+            out << KwAttribute << TkName << selectionIndex(*help.selections, out, lastName);
+        out << KwMaterial << lastMaterial;
+        if (kind & Simple::DeformMesh)
+            object_->deform(parameters_, *local);
+        else
+            object_->deform(parameters_, *local, segments, const_cast<Node*>(this));
+        AddToStream(out, *local);
+        out << KwNodeEnd;
+    }
+    return true;
+}
+
+void AddToStream(OGeomStream& out, MeshData const& mesh) {
+    unsigned int const nPolys = mesh.getPolyCount();
+    unsigned int const nPoints = mesh.getPointCount();
+    out << KwPolygonList << static_cast<int>(nPolys);
+    out << '[';
+    for (unsigned int i = 0; i < nPolys; ++i) {
+        Polygon const p = mesh.getPolygon(i);
+        out << static_cast<int>(p.a) << static_cast<int>(p.b) << static_cast<int>(p.c)
+            << static_cast<int>(p.d);
+    }
+    out << ']';
+    out << '[' << TkPoints;
+    for (unsigned int i = 0; i < nPoints; ++i)
+        out << mesh.getPoint(i);
+    out << ']';
+    out << '[' << TkTexCoords;
+    for (unsigned int i = 0; i < nPolys; ++i) {
+        TexturePolygon const t = mesh.getTexturePolygon(i);
+        for (mt::Point const& corner : t.p)
+            out << corner.x << corner.y;
+    }
+    out << ']';
+}
+
+} // namespace vd

@@ -1,0 +1,109 @@
+// The variation's choice of one child per copy: cyclic, proportional, random and switched, and
+// the conversion of a fraction of the children into a child position.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+#include "mt/Random.h"
+#include "vd/Variation.h"
+
+namespace {
+
+using vd::childAt;
+using vd::chooseVariation;
+
+constexpr unsigned int uintMax = std::numeric_limits<unsigned int>::max();
+
+struct ChoiceCase {
+    int mode, index, count, seed, switchIndex;
+    unsigned int n;
+    unsigned int expected; // n or more: no child
+    char const* why;
+};
+
+TEST(VariationChoice, Table) {
+    // The random rows use the reference MT19937 sequence for seed 4357: 0.8173300600,
+    // 0.9990608997, 0.5103543726.
+    ChoiceCase const cases[] = {
+        {0, 7, 1, 0, 0, 3, 1, "cyclic: 7 mod 3"},
+        {0, 2, 1, 0, 0, 3, 2, "cyclic below n"},
+        {0, 3, 1, 0, 0, 3, 0, "cyclic wraps at n"},
+        {0, 5, 1, 0, 0, 1, 0, "one child is always chosen"},
+        {0, -1, 1, 0, 0, 3, 0, "a negative index wraps as unsigned: 4294967295 mod 3"},
+        {-1, 7, 1, 0, 0, 3, 1, "an unknown mode acts as cyclic"},
+        {4, 4, 1, 0, 0, 3, 1, "an unknown mode above 3 acts as cyclic"},
+        {1, 0, 4, 0, 0, 3, 0, "proportional: the first copy"},
+        {1, 2, 4, 0, 0, 3, 1, "proportional: 1.5 truncated"},
+        {1, 3, 4, 0, 0, 3, 2, "proportional: 2.25 truncated"},
+        {1, 4, 4, 0, 0, 3, 3, "proportional: index equal to count chooses none"},
+        {1, -1, 4, 0, 0, 3, 0, "proportional: -0.75 truncates toward zero"},
+        {1, -3, 2, 0, 0, 3, 3, "proportional: -4.5 lies before every child"},
+        {1, 0, 0, 0, 0, 3, 0, "no count, index 0 (0/0): child 0"},
+        {1, 5, 0, 0, 0, 3, 0, "no count, positive index (infinity): child 0"},
+        {1, -5, 0, 0, 0, 3, 0, "no count, negative index (minus infinity): child 0"},
+        {1, INT_MAX, 1, 0, 0, uintMax, uintMax, "a quotient far beyond the int range chooses none"},
+        {2, 0, 1, 4357, 0, 3, 2, "random: 0.817 of 3"},
+        {2, 1, 1, 4357, 0, 3, 2, "random: second draw 0.999 of 3"},
+        {2, 2, 1, 4357, 0, 3, 1, "random: third draw 0.510 of 3"},
+        {2, 0, 1, 4357, 0, 10, 8, "random: 0.817 of 10"},
+        {2, 1, 1, 4357, 0, 10, 9, "random: 0.999 of 10"},
+        {2, 2, 1, 4357, 0, 10, 5, "random: 0.510 of 10"},
+        {2, 1, 7, 4357, 0, 10, 9, "random: the count plays no part"},
+        {2, -1, 1, 4357, 0, 3, 0, "random: a negative index draws nothing and takes child 0"},
+        {3, 2, 1, 0, 2, 1, 0, "switch with one child: always child 0"},
+        {3, 2, 1, 0, 2, 2, 1, "switch at the switch index"},
+        {3, 1, 1, 0, 2, 2, 0, "switch before the switch index"},
+        {3, 3, 1, 0, 2, 2, 0, "switch after the switch index"},
+        {3, 0, 1, 0, 0, 3, 1, "switch at index 0 with three children"},
+    };
+    for (ChoiceCase const& c : cases)
+        EXPECT_EQ(chooseVariation(c.mode, c.index, c.count, c.seed, c.switchIndex, c.n), c.expected) << c.why;
+}
+
+TEST(VariationChoice, RandomFollowsOneSequencePerSeed) {
+    // A copy's choice depends only on the seed and its index, and neighbouring copies take
+    // successive draws of one sequence.
+    for (int seed : {1, 4357, 99991, -7}) {
+        mt::Random random(static_cast<unsigned long>(seed));
+        for (int index = 0; index < 40; ++index) {
+            double const draw = random.get();
+            for (unsigned int n : {1u, 2u, 5u, 17u}) {
+                unsigned int const expected = static_cast<unsigned int>(std::floor(draw * n));
+                unsigned int const chosen = chooseVariation(2, index, 1, seed, 0, n);
+                EXPECT_EQ(chosen, expected) << "seed " << seed << " index " << index << " n " << n;
+                EXPECT_EQ(chooseVariation(2, index, 1, seed, 0, n), chosen) << "the same on every call";
+            }
+        }
+    }
+}
+
+struct ChildAtCase {
+    double q;
+    unsigned int n, expected;
+    char const* why;
+};
+
+TEST(VariationChildAt, Table) {
+    double const inf = std::numeric_limits<double>::infinity();
+    ChildAtCase const cases[] = {
+        {2.5, 3, 2, "truncated"},
+        {0.0, 3, 0, "the first child"},
+        {3.0, 3, 3, "a draw of exactly 1 of n children: none"},
+        {-0.5, 3, 0, "truncation toward zero"},
+        {-1.0, 3, 3, "before the first child: none"},
+        {inf, 3, 3, "infinity: none"},
+        {-inf, 3, 3, "minus infinity: none"},
+        {std::nan(""), 3, 3, "not a number: none"},
+        {1e300, 3, 3, "far beyond the int range: none"},
+        {-1e300, 3, 3, "far below the int range: none"},
+        {4294967294.5, uintMax, uintMax - 1, "the last of the most children"},
+        {0.0, 0, 0, "no children: none"},
+    };
+    for (ChildAtCase const& c : cases)
+        EXPECT_EQ(childAt(c.q, c.n), c.expected) << c.why;
+}
+
+} // namespace
