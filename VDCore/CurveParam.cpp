@@ -71,12 +71,7 @@ bool CurveParam::operator==(CurveParam const& o) const {
 }
 
 bool CurveParam::parseFormula(std::string const& text) {
-    bool const parsed = expression_.set(text);
-    formulaUsesOnlyXU_ = true;
-    for (char c : expression_.variablesUsed())
-        if (c != 'x' && c != 'u')
-            formulaUsesOnlyXU_ = false;
-    return parsed;
+    return expression_.set(text);
 }
 
 std::ostream& operator<<(std::ostream& os, CurveParam::CVert const& cv) {
@@ -392,33 +387,12 @@ double CurveParam::evaluateCurve(double u) const {
     return bezier(t, l.y_, l.outY_, r.inY_, r.y_);
 }
 
-namespace {
-
-/// Variable map holding only x and u, reused across calls so that evaluating a formula that
-/// reads nothing else needs no allocation. One per thread, so evaluation stays reentrant.
-struct XUVariables {
-    std::map<char, double> map{{'u', 0.0}, {'x', 0.0}};
-    double& u = map.find('u')->second;
-    double& x = map.find('x')->second;
-};
-
-} // namespace
-
 double CurveParam::evaluate(double u) const {
     double const y = evaluateCurve(u);
     if (!expression_)
         return y;
-    if (formulaUsesOnlyXU_) {
-        // The state variables cannot reach such a formula, so leaving them out gives the same value.
-        thread_local XUVariables vars;
-        vars.x = y;
-        vars.u = u;
-        return expression_.evaluate(vars.map);
-    }
-    std::map<char, double> vars = state_;
-    vars['x'] = y;
-    vars['u'] = u;
-    return expression_.evaluate(vars);
+    // The state with x and u bound, without copying the state map on every value.
+    return expression_.evaluate(state_, y, u);
 }
 
 bool CurveParam::bakeExpression(int n, Interpolation interpolation) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+
+#include "BranchFrames.h"
 
 #include "vd/CurveParam.h"
 #include "vd/ParameterSet.h"
@@ -76,17 +79,8 @@ bool Deviation::deform(ParameterSet const& params, Spline& spline, mt::BaseMatri
 // Geometry
 
 void kinkParameters(mt::Integration& distribution, double count, std::vector<double>& xs) {
-    xs.clear();
-    double const total = distribution.integrateOver(0.0, 1.0);
-    if (!(std::fabs(total) > 1e-06))
-        return;
-    double const step = total / (count + 1.0);
-    double x = 0.0;
-    // Counted in doubles: the count comes from outside and need not fit an int.
-    for (double i = 0.0; i < std::floor(count); i += 1.0) {
-        x = distribution.integrateUntil(x, 1.0, step);
-        xs.push_back(x);
-    }
+    // Kinks are spaced exactly as a fully grown branch spaces its nodes.
+    branch::nodeParameters(distribution, count, std::numeric_limits<double>::infinity(), xs);
 }
 
 void kinkPolyline(std::span<mt::Point> points, std::span<double const> params, std::span<Kink const> kinks) {

@@ -612,21 +612,31 @@ double run(Program const& program, double const* slots) {
     double top = 0.0;                    // the top of the stack
     std::array<double, kMaxStack> below; // the values under it (written before read)
     std::size_t n = 0;                   // below[0, n) is in use
-    for (Instruction const& in : program.code) {
-        switch (in.code) {
+    auto in = program.code.begin();
+    // Most programs open with a variable or a constant onto the empty stack; taking it before the
+    // loop saves a dispatch, which is much of the cost of a short formula.
+    if (in->code == Code::Var) {
+        top = slots[in->arg];
+        ++in;
+    } else if (in->code == Code::Const) {
+        top = in->value;
+        ++in;
+    }
+    for (; in != program.code.end(); ++in) {
+        switch (in->code) {
         case Code::Const:
             below[n++] = top;
-            top = in.value;
+            top = in->value;
             break;
         case Code::Var:
             below[n++] = top;
-            top = slots[in.arg];
+            top = slots[in->arg];
             break;
         case Code::Neg:
             top = -top;
             break;
         case Code::Func:
-            top = applyFunction(static_cast<FunctionKind>(in.arg), top);
+            top = applyFunction(static_cast<FunctionKind>(in->arg), top);
             break;
         case Code::RndDraw:
             below[n++] = top;
@@ -644,13 +654,13 @@ double run(Program const& program, double const* slots) {
     }                                                                                                        \
     case Code::Op##Const: {                                                                                  \
         double a = top;                                                                                      \
-        double b = in.value;                                                                                 \
+        double b = in->value;                                                                                \
         top = expr;                                                                                          \
         break;                                                                                               \
     }                                                                                                        \
     case Code::Op##Var: {                                                                                    \
         double a = top;                                                                                      \
-        double b = slots[in.arg];                                                                            \
+        double b = slots[in->arg];                                                                           \
         top = expr;                                                                                          \
         break;                                                                                               \
     }

@@ -61,17 +61,14 @@ struct Chunk::Draft {
 };
 
 void Chunk::take(Draft& draft) {
-    text_.reset();
-    lines.clear();
-    if (!draft.ends.empty()) {
-        text_ = std::make_unique_for_overwrite<char[]>(draft.bytes.size());
-        std::copy(draft.bytes.begin(), draft.bytes.end(), text_.get());
-        lines.reserve(draft.ends.size());
-        std::size_t begin = 0;
-        for (std::size_t end : draft.ends) {
-            lines.emplace_back(text_.get() + begin, end - begin);
-            begin = end;
-        }
+    std::size_t n = draft.ends.size();
+    lines.count_ = n;
+    lines.data_.reset();
+    if (n > 0) {
+        std::size_t words = n + (draft.bytes.size() + sizeof(std::size_t) - 1) / sizeof(std::size_t);
+        lines.data_ = std::make_unique_for_overwrite<std::size_t[]>(words);
+        std::copy(draft.ends.begin(), draft.ends.end(), lines.data_.get());
+        std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(lines.data_.get() + n));
     }
     children.clear();
     children.reserve(draft.children.size());
@@ -217,6 +214,47 @@ std::string quoteDelimited(std::string& text) {
 
 // Numbers
 
+namespace {
+
+/// The common short form [-]digits[.digits] with at most 15 significant digits and nothing
+/// number-like after it. Such a mantissa and the power of ten are both exact doubles, so one
+/// division gives the correctly rounded value, the same as the general conversion. False for
+/// every other text, which then takes the general path.
+bool readShortDecimal(char const* p, char const* end, double& value) {
+    bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            // An exponent needs the general conversion.
+            if (c == 'e' || c == 'E')
+                return false;
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    double v = static_cast<double>(mantissa) / powers[fraction];
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 double readDouble(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i]))
@@ -229,6 +267,8 @@ double readDouble(std::string_view text) {
     }
     char const* first = text.data() + i;
     char const* last = text.data() + text.size();
+    if (double quick; readShortDecimal(first, last, quick))
+        return quick;
     double value = 0.0;
     auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (error == std::errc::invalid_argument)

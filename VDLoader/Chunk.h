@@ -7,8 +7,10 @@
 /// through `readDouble`/`readInt`, which never produce a value the rest of the engine cannot
 /// take (no NaN, no infinity, no out-of-range int).
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,10 +28,60 @@ namespace vd {
 /// that ends in "}" and holds more "}" than "{" closes the block (the text before that brace is
 /// kept as a line). Every other non-empty line is kept verbatim, without its carriage returns.
 ///
-/// A block keeps the bytes of its own lines in one buffer of its own; `lines` views into it.
-/// The views stay valid as long as the block lives, also when the block is moved.
+/// A block keeps its lines in one buffer of its own (a plant file has millions of short lines,
+/// and one allocation per line would cost more than reading them). The views that `lines`
+/// hands out stay valid as long as the block lives, also when the block is moved.
 class Chunk {
 public:
+    /// The lines of a block: a read-only sequence of views, in file order.
+    class Lines {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = std::string_view;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = std::string_view;
+
+            iterator() = default;
+            iterator(Lines const* lines, std::size_t index) : lines_(lines), index_(index) {}
+            std::string_view operator*() const { return (*lines_)[index_]; }
+            iterator& operator++() {
+                ++index_;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++index_;
+                return before;
+            }
+            bool operator==(iterator const& o) const { return index_ == o.index_; }
+
+        private:
+            Lines const* lines_ = nullptr;
+            std::size_t index_ = 0;
+        };
+
+        std::size_t size() const { return count_; }
+        bool empty() const { return count_ == 0; }
+        /// Line i; no bounds check.
+        std::string_view operator[](std::size_t i) const {
+            std::size_t const* ends = data_.get();
+            std::size_t begin = i == 0 ? 0 : ends[i - 1];
+            return std::string_view(reinterpret_cast<char const*>(ends + count_) + begin, ends[i] - begin);
+        }
+        std::string_view front() const { return (*this)[0]; }
+        iterator begin() const { return iterator(this, 0); }
+        iterator end() const { return iterator(this, count_); }
+
+    private:
+        friend class Chunk;
+        // One allocation: the end offset of each line, then the bytes of all lines.
+        std::unique_ptr<std::size_t[]> data_;
+        std::size_t count_ = 0;
+    };
+
     /// Deepest nesting level `parse` accepts; a deeper block fails the read.
     static constexpr unsigned int maxLevel = 256;
 
@@ -48,7 +100,7 @@ public:
     bool parse(std::istream& in);
 
     /// The block's own lines, in file order.
-    std::vector<std::string_view> lines;
+    Lines lines;
     /// The sub-blocks in file order with their names; a name may repeat. Owned.
     std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
     /// Nesting depth: 0 for the root, parent + 1 for a sub-block.
@@ -58,8 +110,6 @@ private:
     struct Draft;
     /// Moves a finished draft's lines and children into this block, in one allocation each.
     void take(Draft& draft);
-
-    std::unique_ptr<char[]> text_;
 };
 
 // Text helpers: consuming forms

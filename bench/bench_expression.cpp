@@ -2,11 +2,13 @@
 //
 // Every benchmark here is warm: the formula is parsed once and the variable map is built once;
 // each iteration changes x and u in place and evaluates once. The plain C++ twins read the same
-// inputs from doubles. After the run, one line per formula reports the ratio of the two times.
+// inputs from doubles. After the run, one line per formula reports the ratio of the two times;
+// on a busy machine run it with --benchmark_repetitions=10, and the fastest repetitions count.
 // (muparser is not compared: the build has no way to link it without changing the build files.)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -120,14 +122,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        // With --benchmark_repetitions the median stands for the formula.
-        for (Run const& r : runs)
-            if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
-                times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the fastest repetition stands for the formula: on a shared
+        // machine the other processes only ever add time.
+        for (Run const& r : runs) {
+            if (r.error_occurred)
+                continue;
+            std::string const& name = r.run_name.function_name;
+            double t = r.GetAdjustedCPUTime();
+            bool fastest = r.run_type == Run::RT_Iteration || r.aggregate_name == "min";
+            if (fastest && (!times_.count(name) || t < times_[name]))
+                times_[name] = t;
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nratio expression / plain C++ (warm):\n");
+        std::printf("\nratio expression / plain C++ (warm, CPU time, fastest repetition):\n");
         for (Formula const& f : kFormulas) {
             auto e = times_.find(std::string("expression/") + f.name);
             auto p = times_.find(std::string("plain/") + f.name);
@@ -143,14 +152,22 @@ private:
 
 } // namespace
 
+double fastestOf(std::vector<double> const& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 int main(int argc, char** argv) {
+    std::vector<benchmark::internal::Benchmark*> all;
     for (Formula const& f : kFormulas) {
-        benchmark::RegisterBenchmark((std::string("expression/") + f.name).c_str(),
-                                     [text = f.text](benchmark::State& s) { evaluateFormula(s, text); });
-        benchmark::RegisterBenchmark((std::string("plain/") + f.name).c_str(), f.plain);
+        all.push_back(
+            benchmark::RegisterBenchmark((std::string("expression/") + f.name).c_str(),
+                                         [text = f.text](benchmark::State& s) { evaluateFormula(s, text); }));
+        all.push_back(benchmark::RegisterBenchmark((std::string("plain/") + f.name).c_str(), f.plain));
     }
-    benchmark::RegisterBenchmark("curve/state_by_map_copy_cold", curveByMapCopy);
-    benchmark::RegisterBenchmark("curve/state_with_x_u_arguments_warm", curveByArguments);
+    all.push_back(benchmark::RegisterBenchmark("curve/state_by_map_copy_cold", curveByMapCopy));
+    all.push_back(benchmark::RegisterBenchmark("curve/state_with_x_u_arguments_warm", curveByArguments));
+    for (benchmark::internal::Benchmark* b : all)
+        b->ComputeStatistics("min", fastestOf);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -241,9 +241,6 @@ private:
     Limits limit_ = LimitNone;
     Expression expression_;
     std::map<char, double> state_;
-    // Derived from the formula: it reads no variable other than x and u, so state variables
-    // cannot change its value and evaluation can skip copying them.
-    bool formulaUsesOnlyXU_ = false;
 };
 
 /// Writes "(x, y)".

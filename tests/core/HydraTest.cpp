@@ -4,13 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "GeomTestMessages.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
+#include "vd/Errors.h"
+#include "vd/GeomStream.h"
 #include "vd/Hydra.h"
+#include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
+#include "vd/PolygonStream.h"
 
 namespace {
 
@@ -211,6 +219,135 @@ TEST(HydraLinks, NoCopiesForNumbersWithoutACount) {
         std::vector<Link> links;
         EXPECT_FALSE(vd::hydraLinks(curves.settings(c.number, true), links)) << c.why;
         EXPECT_TRUE(links.empty()) << c.why;
+    }
+}
+
+// Component
+
+TEST(Hydra, Defaults) {
+    for (double size : {100.0, 1.0}) {
+        vd::ParameterSetData p;
+        vd::Hydra hydra;
+        ASSERT_TRUE(hydra.init(p, size));
+        EXPECT_EQ(hydra.type(), "Hydra");
+        EXPECT_TRUE(p.getBool(1105));
+        EXPECT_FALSE(p.getBool(1323));
+        EXPECT_DOUBLE_EQ(p.getFloat(1500), 8.0);
+        EXPECT_DOUBLE_EQ(p.getFloat(1501), size / 2) << "the radius is half the size";
+        EXPECT_EQ(p.getInt(1605), 0);
+        struct {
+            long id;
+            double min, max, at0, at1;
+        } const curves[] = {{1303, 0, 1, 1, 1},
+                            {1503, -1, 2, 1, 1},
+                            {1601, -pi / 2, pi / 2, 0, 0},
+                            {1602, -pi, pi, 0, 0},
+                            {1603, -pi, pi, -pi, pi}};
+        for (auto const& c : curves) {
+            CurveParam const* curve = p.getCurve(c.id);
+            ASSERT_NE(curve, nullptr) << c.id;
+            EXPECT_DOUBLE_EQ(curve->getMin(), c.min) << c.id;
+            EXPECT_DOUBLE_EQ(curve->getMax(), c.max) << c.id;
+            EXPECT_NEAR(curve->evaluate(0.0), c.at0, 1e-12) << c.id;
+            EXPECT_NEAR(curve->evaluate(1.0), c.at1, 1e-12) << c.id;
+        }
+    }
+}
+
+TEST(Hydra, LinkBehaviour) {
+    vd::ParameterSetData p;
+    vd::Hydra hydra;
+    struct {
+        unsigned int children;
+        std::vector<vd::LinkTypeFlag> flags;
+    } const cases[] = {
+        {0, {}}, {1, {vd::LinkDistributed}}, {3, {vd::LinkDistributed, vd::LinkOther, vd::LinkOther}}};
+    for (auto const& c : cases) {
+        std::vector<vd::LinkTypeFlag> flags;
+        EXPECT_TRUE(hydra.getLinkBehaviour(p, flags, c.children));
+        EXPECT_EQ(flags, c.flags) << c.children << " children";
+    }
+}
+
+TEST(Hydra, Evaluate) {
+    struct {
+        std::function<void(vd::ParameterSetData&)> change;
+        int mask;
+        int result;
+        std::size_t copies;
+        bool error;
+        char const* why;
+    } const cases[] = {
+        {[](vd::ParameterSetData&) {}, vd::LinkDistributed, vd::LinkDistributed, 8, false, "the defaults"},
+        {[](vd::ParameterSetData&) {}, vd::LinkOther, 0, 0, false, "type 4 not asked for"},
+        {[](vd::ParameterSetData& p) { p.setFloat(1500, 0.0); }, vd::LinkDistributed, 0, 0, false,
+         "no copies: silently nothing"},
+        {[](vd::ParameterSetData& p) { p.setFloat(1500, 0.5), p.setBool(1105, false); }, vd::LinkDistributed,
+         vd::LinkDistributed, 0, false, "rounded down to no copy: an empty segment"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1602); }, vd::LinkDistributed, 0, 0, true,
+         "no spin curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1602); }, 0, 0, 0, true,
+         "no spin curve is reported whatever the mask"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1603); }, vd::LinkDistributed, 0, 0, true,
+         "no ring curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1601); }, vd::LinkDistributed, 0, 0, true,
+         "no bend curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1503); }, vd::LinkDistributed, 0, 0, true,
+         "no scale curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1303); }, vd::LinkDistributed, 0, 0, true,
+         "no growth curve"},
+    };
+    for (auto const& c : cases) {
+        vdtest::MessageRecorder messages;
+        vd::ParameterSetData p;
+        vd::Hydra hydra;
+        ASSERT_TRUE(hydra.init(p, 100.0));
+        c.change(p);
+        vd::MeshData mesh;
+        std::vector<vd::LinkSegment> links;
+        {
+            vd::OPolygonStream out(mesh, false);
+            EXPECT_EQ(hydra.evaluate(p, out, c.mask, links, 0.3), c.result) << c.why;
+        }
+        EXPECT_EQ(mesh.getPointCount(), 0u) << c.why << ": no geometry";
+        if (c.result) {
+            ASSERT_EQ(links.size(), 1u) << c.why;
+            EXPECT_EQ(links[0].type, vd::LinkDistributed) << c.why;
+            EXPECT_FALSE(links[0].closed) << c.why;
+            EXPECT_EQ(links[0].links.size(), c.copies) << c.why;
+        } else {
+            EXPECT_TRUE(links.empty()) << c.why;
+        }
+        if (c.error)
+            EXPECT_EQ(messages.errors, std::vector<std::string>{vd::ERROR_PARAMETER_MISSING}) << c.why;
+        else
+            EXPECT_TRUE(messages.errors.empty()) << c.why;
+    }
+}
+
+TEST(Hydra, EvaluatePassesTheStateOn) {
+    vd::ParameterSetData p;
+    vd::Hydra hydra;
+    ASSERT_TRUE(hydra.init(p, 100.0));
+    p.setState(Matrix(), Matrix(), 0, 0.5, 0.3, 2.0, 1, 4);
+    p.setCurve(1303, line(0, 1, 0.2, 1.0));
+    vd::MeshData mesh;
+    vd::OPolygonStream out(mesh, false);
+    for (bool use : {false, true}) {
+        p.setBool(1323, use);
+        std::vector<vd::LinkSegment> links;
+        ASSERT_EQ(hydra.evaluate(p, out, vd::LinkDistributed, links, 1.0), vd::LinkDistributed);
+        ASSERT_EQ(links[0].links.size(), 8u);
+        for (int i = 0; i < 8; ++i) {
+            Link const& l = links[0].links[i];
+            EXPECT_NEAR(l.state6000, use ? lineAt(0.2, 1.0, i / 7.0) * 0.5 : 0.5, 1e-12) << i;
+            EXPECT_DOUBLE_EQ(l.state6003, 1.0) << "the hydra hands on no thickness";
+            EXPECT_DOUBLE_EQ(l.state6004, 1.0);
+            EXPECT_NEAR(l.frame.getPosition().y * l.frame.getPosition().y +
+                            l.frame.getPosition().z * l.frame.getPosition().z,
+                        50.0 * 50.0, 1e-9)
+                << "on the ring of radius 50";
+        }
     }
 }
 

@@ -7,10 +7,17 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
+#include "GeomTestMessages.h"
 #include "mt/Matrix.h"
+#include "vd/BaseNode.h"
 #include "vd/CurveParam.h"
+#include "vd/Errors.h"
+#include "vd/GeomStream.h"
+#include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
 #include "vd/Phyllotaxis.h"
 #include "vd/SplineData.h"
 
@@ -409,6 +416,204 @@ TEST(PhyllotaxisLinks, StateValues) {
             EXPECT_DOUBLE_EQ(links[i].state6004, 1.0) << i;
             EXPECT_EQ(links[i].count, 5);
         }
+    }
+}
+
+// Component
+
+/// A scene object whose spline is the profile.
+class ProfileNode : public vd::BaseNode {
+public:
+    explicit ProfileNode(vd::Spline const& s) : spline(s) { broken = false; }
+    vd::Spline const& spline;
+    std::string getName() const override { return "profile"; }
+    Matrix getWorldToObject() const override { return Matrix(); }
+    Matrix getParentToObject() const override { return Matrix(); }
+    vd::Spline const* getObjSpline() const override { return &spline; }
+    double intersect(Point const&, Vector const&, bool) const override { return -1.0; }
+};
+
+/// A stream that fails the test on any write: the phyllotaxis emits no geometry.
+class NoGeometry : public vd::OGeomStream {
+public:
+    unsigned int declareString(std::string const&) override { return fail(); }
+    OGeomStream& operator<<(mt::Normal const&) override { return fail(), *this; }
+    OGeomStream& operator<<(mt::Hpoint const&) override { return fail(), *this; }
+    OGeomStream& operator<<(Point const&) override { return fail(), *this; }
+    OGeomStream& operator<<(Matrix const&) override { return fail(), *this; }
+    OGeomStream& operator<<(std::string const&) override { return fail(), *this; }
+    OGeomStream& operator<<(int) override { return fail(), *this; }
+    OGeomStream& operator<<(double) override { return fail(), *this; }
+    OGeomStream& operator<<(vd::GEKeyWord) override { return fail(), *this; }
+    OGeomStream& operator<<(vd::GEToken) override { return fail(), *this; }
+    OGeomStream& operator<<(char) override { return fail(), *this; }
+
+private:
+    static unsigned int fail() {
+        ADD_FAILURE() << "geometry written";
+        return 0;
+    }
+};
+
+/// A phyllotaxis with its defaults over a flat profile of the given radius.
+struct Head {
+    Profile profile{200, [](double t) { return Point(5.0 * t, 0, 0); }};
+    ProfileNode node{profile};
+    vd::ParameterSetData params;
+    vd::Phyllotaxis phyllotaxis;
+    NoGeometry out;
+
+    Head() {
+        EXPECT_TRUE(phyllotaxis.init(params, 100.0));
+        params.path = &node;
+    }
+    int evaluate(std::vector<vd::LinkSegment>& links, int mask = vd::LinkDistributed, double lod = 1.0) {
+        return phyllotaxis.evaluate(params, out, mask, links, lod);
+    }
+};
+
+TEST(Phyllotaxis, Defaults) {
+    vd::ParameterSetData p;
+    vd::Phyllotaxis phyllotaxis;
+    ASSERT_TRUE(phyllotaxis.init(p, 1.0));
+    EXPECT_EQ(phyllotaxis.type(), "Phyllotaxis");
+    EXPECT_TRUE(p.getBool(1105));
+    EXPECT_FALSE(p.getBool(1323));
+    EXPECT_EQ(p.getInt(1401), 0);
+    EXPECT_DOUBLE_EQ(p.getFloat(1406), 5.0);
+    EXPECT_DOUBLE_EQ(p.getFloat(1407), 0.6);
+    EXPECT_DOUBLE_EQ(p.getFloat(1500), 50.0);
+    EXPECT_FALSE(p.getBool(1504));
+    EXPECT_DOUBLE_EQ(p.getFloat(1505), 1.0);
+    EXPECT_TRUE(p.getBool(1507));
+    struct {
+        long id;
+        double min, max, at0, at1;
+    } const curves[] = {
+        {1303, 0, 1, 1, 1}, {1503, -1, 2, 1, 1}, {1506, -10, 10, 3.8832221, 3.8832221}, {1508, 0, pi, 0, pi}};
+    for (auto const& c : curves) {
+        CurveParam const* curve = p.getCurve(c.id);
+        ASSERT_NE(curve, nullptr) << c.id;
+        EXPECT_DOUBLE_EQ(curve->getMin(), c.min) << c.id;
+        EXPECT_DOUBLE_EQ(curve->getMax(), c.max) << c.id;
+        EXPECT_NEAR(curve->evaluate(0.0), c.at0, 1e-12) << c.id;
+        EXPECT_NEAR(curve->evaluate(1.0), c.at1, 1e-12) << c.id;
+    }
+    // About 222.49 degrees.
+    EXPECT_NEAR(p.getCurve(1506)->evaluate(0.5) * 180 / pi, 222.49, 0.005);
+}
+
+TEST(Phyllotaxis, LinkBehaviourAndMesh) {
+    Head h;
+    struct {
+        unsigned int children;
+        std::vector<vd::LinkTypeFlag> flags;
+        char const* why;
+    } const cases[] = {
+        {0, {}, "no children"},
+        {1, {vd::LinkPath}, "the profile"},
+        {2, {vd::LinkPath, vd::LinkDistributed}, "the profile and the copied object"},
+        {4, {vd::LinkPath, vd::LinkDistributed, vd::LinkOther, vd::LinkOther}, "further children: type 16"},
+    };
+    for (auto const& c : cases) {
+        std::vector<vd::LinkTypeFlag> flags;
+        EXPECT_TRUE(h.phyllotaxis.getLinkBehaviour(h.params, flags, c.children)) << c.why;
+        EXPECT_EQ(flags, c.flags) << c.why;
+    }
+    EXPECT_FALSE(h.phyllotaxis.makesMesh(h.params)) << "makeMesh off";
+    h.params.setBool(1504, true);
+    EXPECT_TRUE(h.phyllotaxis.makesMesh(h.params)) << "makeMesh on with a profile";
+    h.params.path = nullptr;
+    EXPECT_FALSE(h.phyllotaxis.makesMesh(h.params)) << "no profile";
+    vd::MeshData mesh;
+    EXPECT_TRUE(h.phyllotaxis.getMesh(mesh));
+}
+
+TEST(Phyllotaxis, EvaluatesTheDefaultsIntoOneSegment) {
+    vdtest::MessageRecorder messages;
+    Head h;
+    h.params.setState(Matrix(), Matrix(), 0, 0.5, 0.3, 2.0, 4, 9);
+    std::vector<vd::LinkSegment> links;
+    EXPECT_EQ(h.evaluate(links, vd::LinkDistributed | vd::LinkOther), vd::LinkDistributed);
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].type, vd::LinkDistributed);
+    EXPECT_FALSE(links[0].closed);
+    ASSERT_EQ(links[0].links.size(), 50u);
+    for (int i = 0; i < 50; ++i) {
+        Link const& l = links[0].links[i];
+        // Equal areas on the flat head of radius 5.
+        Point const p = l.frame.getPosition();
+        EXPECT_NEAR(std::hypot(p.x, p.y), 5.0 * std::sqrt(i / 49.0), 1e-9) << i;
+        EXPECT_DOUBLE_EQ(l.state6000, 0.5) << "the inherited growth passed through";
+        EXPECT_DOUBLE_EQ(l.state6003, 0.3) << "the inherited thickness passed through";
+        EXPECT_DOUBLE_EQ(l.state6004, 1.0);
+    }
+    EXPECT_TRUE(messages.errors.empty());
+
+    std::vector<vd::LinkSegment> none;
+    EXPECT_EQ(h.evaluate(none, vd::LinkPath | vd::LinkOther), 0) << "type 4 not asked for";
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(Phyllotaxis, DetailReduction) {
+    struct {
+        int reduce;
+        double lod;
+        std::size_t count;
+        double widen; // x and y scale of every copy
+        char const* why;
+    } const cases[] = {
+        {1, 1.0, 50, 1.0, "full detail: nothing changes"},
+        {1, 0.0, 5, 0.6 * 10 + 0.4, "no detail: the minimum, each copy widened"},
+        {1, 0.5, 28, 0.6 * 50 / 27.5 + 0.4, "half detail: 27.5 copies, rounded up"},
+        {2, 0.0, 50, 1.0, "another reduction mode: no reduction"},
+        {0, 0.0, 50, 1.0, "no reduction"},
+    };
+    for (auto const& c : cases) {
+        Head h;
+        h.params.setInt(1401, c.reduce);
+        std::vector<vd::LinkSegment> links;
+        EXPECT_EQ(h.evaluate(links, vd::LinkDistributed, c.lod), vd::LinkDistributed) << c.why;
+        ASSERT_EQ(links.size(), 1u) << c.why;
+        ASSERT_EQ(links[0].links.size(), c.count) << c.why;
+        Matrix const& first = links[0].links[0].frame;
+        EXPECT_NEAR(rowLength(first, 0), c.widen, 1e-12) << c.why;
+        EXPECT_NEAR(rowLength(first, 1), c.widen, 1e-12) << c.why;
+        EXPECT_NEAR(rowLength(first, 2), 1.0, 1e-12) << c.why;
+    }
+}
+
+TEST(Phyllotaxis, MissingParameters) {
+    struct {
+        std::function<void(vd::ParameterSetData&)> change;
+        bool error;
+        int result;
+        char const* why;
+    } const cases[] = {
+        {[](vd::ParameterSetData& p) { p.setFloat(1500, 0.0); }, true, 0, "no copies asked for"},
+        {[](vd::ParameterSetData& p) { p.setFloat(1500, 5e-9); }, true, 0, "fewer than 1e-08 copies"},
+        {[](vd::ParameterSetData& p) { p.path = nullptr; }, true, 0, "no profile"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1503); }, true, 0, "no scale curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1303); }, true, 0, "no growth curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1506); }, true, 0, "no divergence curve"},
+        {[](vd::ParameterSetData& p) { p.setBool(1507, false), p.curves.erase(1508); }, true, 0,
+         "not following the profile, without a tilt curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(1508); }, false, vd::LinkDistributed,
+         "the tilt is not needed along the profile"},
+        {[](vd::ParameterSetData& p) { p.setBool(1105, false), p.setFloat(1500, 0.5); }, false, 0,
+         "rounded down to no copy: silently nothing"},
+    };
+    for (auto const& c : cases) {
+        vdtest::MessageRecorder messages;
+        Head h;
+        c.change(h.params);
+        std::vector<vd::LinkSegment> links;
+        EXPECT_EQ(h.evaluate(links), c.result) << c.why;
+        EXPECT_EQ(links.size(), c.result ? 1u : 0u) << c.why;
+        if (c.error)
+            EXPECT_EQ(messages.errors, std::vector<std::string>{vd::ERROR_PARAMETER_MISSING}) << c.why;
+        else
+            EXPECT_TRUE(messages.errors.empty()) << c.why;
     }
 }
 

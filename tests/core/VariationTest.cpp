@@ -6,8 +6,13 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "GeomTestMessages.h"
 #include "mt/Random.h"
+#include "vd/BaseNode.h"
+#include "vd/ParameterSetData.h"
 #include "vd/Variation.h"
 
 namespace {
@@ -104,6 +109,117 @@ TEST(VariationChildAt, Table) {
     };
     for (ChildAtCase const& c : cases)
         EXPECT_EQ(childAt(c.q, c.n), c.expected) << c.why;
+}
+
+// Component
+
+TEST(Variation, Defaults) {
+    vd::ParameterSetData p;
+    vd::Variation variation;
+    ASSERT_TRUE(variation.init(p, 100.0));
+    EXPECT_EQ(variation.type(), "Variation");
+    EXPECT_EQ(p.getInt(1000), 2);
+    EXPECT_EQ(p.getInt(1001), 4357);
+    EXPECT_EQ(p.getInt(1002), 0);
+    EXPECT_EQ(p.getInt(9003), 0);
+    EXPECT_DOUBLE_EQ(p.getFloat(9004), 0.0);
+    EXPECT_DOUBLE_EQ(p.getFloat(9005), 100.0);
+    // The ints 1000 to 1002 share their numbers with reserved ids of other kinds.
+    EXPECT_EQ(p.getString(1000), "");
+}
+
+struct FlagsCase {
+    int mode, index, count;
+    unsigned int children;
+    int chosen; // -1: none
+    char const* why;
+};
+
+TEST(Variation, OneChildPerCopy) {
+    FlagsCase const cases[] = {
+        {0, 7, 8, 3, 1, "cyclic: copy 7 of three children"},
+        {1, 2, 4, 3, 1, "proportional: half way"},
+        {1, 4, 4, 3, -1, "proportional, index equal to count: no child"},
+        {1, 3, 0, 3, 0, "proportional, a copy handed no count: child 0"},
+        {2, 0, 1, 3, 2, "random with the default seed: 0.817 of 3"},
+        {2, 2, 5, 3, 1, "random with the default seed: 0.510 of 3"},
+        {3, 0, 5, 2, 1, "switch at the default index 0"},
+        {3, 1, 5, 2, 0, "switch: another copy"},
+        {-1, 4, 5, 3, 1, "an unknown mode acts as cyclic"},
+        {2, 5, 9, 1, 0, "a single child"},
+    };
+    for (FlagsCase const& c : cases) {
+        vd::ParameterSetData p;
+        vd::Variation variation;
+        ASSERT_TRUE(variation.init(p, 1.0));
+        p.setInt(1000, c.mode);
+        p.setState(mt::Matrix(), mt::Matrix(), 0, 1.0, 1.0, 1.0, c.index, c.count);
+        std::vector<vd::LinkTypeFlag> expected(c.children, vd::LinkTypeFlag(0));
+        if (c.chosen >= 0)
+            expected[c.chosen] = vd::LinkOther;
+        for (int call = 0; call < 2; ++call) {
+            std::vector<vd::LinkTypeFlag> flags;
+            EXPECT_TRUE(variation.getLinkBehaviour(p, flags, c.children)) << c.why;
+            EXPECT_EQ(flags, expected) << c.why << (call ? ", called again" : "");
+        }
+    }
+}
+
+TEST(Variation, SeedAndSwitchIndex) {
+    vd::ParameterSetData p;
+    vd::Variation variation;
+    ASSERT_TRUE(variation.init(p, 1.0));
+    p.setInt(1001, 12345);
+    mt::Random random(12345);
+    for (int index = 0; index < 6; ++index) {
+        p.setState(mt::Matrix(), mt::Matrix(), 0, 1.0, 1.0, 1.0, index, 6);
+        auto const chosen = static_cast<std::size_t>(std::floor(random.get() * 4));
+        std::vector<vd::LinkTypeFlag> flags;
+        variation.getLinkBehaviour(p, flags, 4);
+        ASSERT_EQ(flags.size(), 4u);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(flags[k], k == chosen ? vd::LinkOther : vd::LinkTypeFlag(0)) << index;
+    }
+    p.setInt(1000, 3);
+    p.setInt(1002, 4);
+    for (int index : {3, 4, 5}) {
+        p.setState(mt::Matrix(), mt::Matrix(), 0, 1.0, 1.0, 1.0, index, 6);
+        std::vector<vd::LinkTypeFlag> flags;
+        variation.getLinkBehaviour(p, flags, 2);
+        std::vector<vd::LinkTypeFlag> const expected = index == 4
+                                                           ? std::vector{vd::LinkTypeFlag(0), vd::LinkOther}
+                                                           : std::vector{vd::LinkOther, vd::LinkTypeFlag(0)};
+        EXPECT_EQ(flags, expected) << index;
+    }
+}
+
+class Reference : public vd::BaseNode {
+public:
+    std::string getName() const override { return "reference"; }
+    mt::Matrix getWorldToObject() const override { return mt::Matrix(); }
+    mt::Matrix getParentToObject() const override { return mt::Matrix(); }
+    double intersect(mt::Point const&, mt::Vector const&, bool) const override { return -1.0; }
+};
+
+TEST(Variation, DistanceReferenceIsAnnouncedOnly) {
+    vdtest::MessageRecorder messages;
+    vd::ParameterSetData p;
+    vd::Variation variation;
+    ASSERT_TRUE(variation.init(p, 1.0));
+    p.setInt(1000, 0);
+    p.setState(mt::Matrix(), mt::Matrix(), 0, 1.0, 1.0, 1.0, 1, 3);
+    std::vector<vd::LinkTypeFlag> flags;
+    variation.getLinkBehaviour(p, flags, 0);
+    EXPECT_TRUE(flags.empty()) << "no children";
+
+    Reference reference;
+    p.setObject(9006, &reference);
+    variation.getLinkBehaviour(p, flags, 0);
+    EXPECT_TRUE(messages.debugs.empty()) << "no children: nothing is read";
+    variation.getLinkBehaviour(p, flags, 2);
+    EXPECT_EQ(messages.debugs, std::vector<std::string>{"Distance Reference found..."});
+    EXPECT_EQ(flags, (std::vector{vd::LinkTypeFlag(0), vd::LinkOther})) << "the choice is unchanged";
+    EXPECT_TRUE(messages.errors.empty());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -280,6 +282,25 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"infinity reads as 0", "Infinity", 0, true},
         NumberCase{"overflow reads as 0", "1e999", 0, true},
         NumberCase{"the largest double is kept", "1.7976931348623157e308", DBL_MAX, false}));
+
+TEST(TextHelpers, ReadDoubleAgreesWithStrtodOnRandomDecimals) {
+    // Short decimals take a quick path; it must round exactly like the general conversion.
+    std::mt19937 rng(4357);
+    std::uniform_int_distribution<int> digit(0, 9), count(1, 17), coin(0, 1);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = coin(rng) ? "-" : "";
+        int whole = count(rng), fraction = count(rng) - 1;
+        for (int d = 0; d < whole; ++d)
+            text += static_cast<char>('0' + digit(rng));
+        if (fraction > 0 || coin(rng))
+            text += '.';
+        for (int d = 0; d < fraction; ++d)
+            text += static_cast<char>('0' + digit(rng));
+        if (coin(rng))
+            text += coin(rng) ? "e-7" : ",x";
+        EXPECT_EQ(vd::readDouble(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
 
 struct IntCase {
     char const* why;
