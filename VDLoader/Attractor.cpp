@@ -109,8 +109,10 @@ bool Attractor::deform(ParameterSet const&, EditableMesh& mesh, std::vector<Link
         if (s == 0.0f)
             continue;
         msg.debug(" child: " + std::to_string(child->getChildren().size()));
-        attractPoints(mesh, child->getParentToObject(), attractorCentre(params.getInt(idCentre, nullptr)),
-                      kRadius, kStrengthScale * s);
+        // A node's parent-to-object matrix takes parent space into the node's own; its inverse is
+        // the primitive's placement, through which the push is measured.
+        attractPoints(mesh, child->getParentToObject().inverted(),
+                      attractorCentre(params.getInt(idCentre, nullptr)), kRadius, kStrengthScale * s);
     }
     return true;
 }

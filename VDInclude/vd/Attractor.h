@@ -40,8 +40,9 @@ bool GetDeformDirectionRecursive(mt::Point& p, mt::Point& acc, mt::Point& centre
 /// The centre of an attractor primitive's push in its own space, chosen by its int 5002.
 mt::Point attractorCentre(int mode);
 
-/// One attractor acting on every point of `mesh`: the point taken through inverse(`frame`) is
-/// pushed by `GetDeformDirectionRecursive` and taken back through `frame`. A point that gets no
+/// One attractor acting on every point of `mesh`, `frame` being the primitive's placement in the
+/// mesh's space: the point taken through inverse(`frame`) is pushed by
+/// `GetDeformDirectionRecursive` and taken back through `frame`. A point that gets no
 /// push (beyond the radius, or at the centre) is left exactly where it is.
 void attractPoints(EditableMesh& mesh, mt::BaseMatrix<double> const& frame, mt::Point centre, float radius,
                    float strength);

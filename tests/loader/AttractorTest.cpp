@@ -113,7 +113,7 @@ TEST(Attractor, CentreByMode) {
 struct ChildSpec {
     double strength;
     int mode;
-    Matrix parentToObject;
+    Matrix placement; ///< where the primitive stands in the attractor node's space
     int grandchildren = 0;
     bool withPrimitive = true; ///< a child without a component is asked all the same
 };
@@ -130,7 +130,8 @@ struct Scene {
                 child->setObject(new vd::AttractorPrim());
             child->getParameters().setFloat(5001, c.strength);
             child->getParameters().setInt(5002, c.mode);
-            child->setParentToObject(c.parentToObject);
+            // As the scene loader does: a node's parent-to-object matrix is its placement inverted.
+            child->setParentToObject(c.placement.inverted());
             for (int i = 0; i < c.grandchildren; ++i)
                 child->insertUnder(new vd::Node(), "");
             node.insertUnder(child, "");
@@ -175,11 +176,11 @@ std::vector<DeformCase> const kDeforms = {
      {{0, 0, 0}, {25, 0, 0}},
      {{0, 0, 0}, {30, 0, 0}}},
     {"a point at an offset centre stays where it is", {{0.3, 3, kIdentity}}, {{0, 0, 1}}, {{0, 0, 1}}},
-    {"the push is measured through the inverse of the child's matrix",
+    {"the push is centred where the primitive is placed",
      {{0.1, 0, mt::translate<double>(Vector(10, 0, 0))}},
      {{35, 0, 0}, {10, 0, 0}},
      {{40, 0, 0}, {10, 0, 0}}},
-    {"a scaled child matrix widens the radius",
+    {"a primitive placed larger widens the radius",
      {{0.1, 0, mt::scale<double>(2.0)}},
      {{50, 0, 0}, {0, 90, 0}},
      {{60, 0, 0}, {0, 90 + 2 * 10 * falloff(45), 0}}},
@@ -279,6 +280,37 @@ TEST(Attractor, SceneSphereUnderAnAttractorPrimitiveGrows) {
     ASSERT_EQ(mesh.getPolyCount(), 16u);
     for (Point const& p : mesh.points)
         EXPECT_NEAR(Vector(p).length(), 30.0, 1e-5) << p;
+}
+
+TEST(Attractor, ScenePushFollowsThePrimitivesPlacement) {
+    // Sphere and attractor primitive both placed at (100, 0, 0): the sphere grows about its own
+    // centre to radius 30, exactly as it does at the origin.
+    Matrix const placement = mt::translate<double>(Vector(100, 0, 0));
+    vd::SceneGraph world;
+    auto* attractor = new vd::Node();
+    attractor->setObject(new vd::Attractor());
+    auto* sphere = new vd::Node();
+    sphere->setName("ball");
+    sphere->setObject(new vd::Sphere());
+    sphere->getParameters().setFloat(10100, 25.0);
+    sphere->setParentToObject(placement.inverted());
+    auto* prim = new vd::Node();
+    prim->setObject(new vd::AttractorPrim());
+    prim->getParameters().setFloat(5001, 0.1);
+    prim->setParentToObject(placement.inverted());
+    ASSERT_TRUE(world.insertUnder(attractor, ""));
+    ASSERT_TRUE(attractor->insertUnder(sphere, ""));
+    ASSERT_TRUE(attractor->insertUnder(prim, ""));
+
+    vd::MeshData mesh;
+    {
+        vd::OPolygonStream out(mesh, true);
+        vd::EHierarchyHelp help(vd::progress);
+        ASSERT_TRUE(world.evaluate(help, out));
+    }
+    ASSERT_EQ(mesh.getPointCount(), 20u);
+    for (Point const& p : mesh.points)
+        EXPECT_NEAR((p - Point(100, 0, 0)).length(), 30.0, 1e-5) << p;
 }
 
 } // namespace
