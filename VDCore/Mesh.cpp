@@ -1,6 +1,8 @@
 #include "vd/Mesh.h"
 #include "vd/MeshData.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <limits>
 
@@ -63,12 +65,23 @@ TexturePolygon MeshData::getTexturePolygon(unsigned int i) const {
     return i < texturePolygons.size() ? texturePolygons[i] : TexturePolygon();
 }
 
+namespace {
+
+/// Makes room for n entries, growing geometrically so that a mesh filled by many small enlarges
+/// is copied a logarithmic number of times, not once per enlarge.
+template <typename V> void reserveFor(V& v, std::size_t n) {
+    if (n > v.capacity())
+        v.reserve(std::max(n, 2 * v.capacity()));
+}
+
+} // namespace
+
 bool MeshData::init(unsigned int nPoints, unsigned int nPolys) {
     // Failure is reported by the result: a mesh too large to allocate leaves the mesh as it was.
     try {
-        points.reserve(nPoints);
-        polygons.reserve(nPolys);
-        texturePolygons.reserve(nPolys);
+        reserveFor(points, nPoints);
+        reserveFor(polygons, nPolys);
+        reserveFor(texturePolygons, nPolys);
     } catch (std::exception const&) {
         return false;
     }

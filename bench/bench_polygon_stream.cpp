@@ -3,8 +3,8 @@
 //
 // Cases, each reported in ns per quad:
 // - LargePatch: one 1000 x 1000 sheet of order 2 (998001 quads).
-// - SmallPatches: a closed 9 x 20 tube patch written 10,000 times (152 quads each); cold at
-//   25 and 100 copies only (see BM_SmallPatches_Stream_Cold).
+// - SmallPatches: a closed 9 x 20 tube patch written 10,000 times (152 quads each); cold also at
+//   100 copies, to show that the time per quad does not grow with the count.
 // "Cold" runs start every iteration with a fresh mesh and stream (fresh allocations, first-touch
 // page faults); "warm" runs reuse one mesh and one stream, emptied but keeping their capacity.
 // The breakdown runs split the warm stream's cost: "Buffer" only writes the sentences (the mesh
@@ -244,10 +244,8 @@ void BM_LargePatch_NullMesh_Warm(benchmark::State& s) {
     runStreamNull(s, largeGrid(), 1, true);
 }
 
-// Cold small patches at growing counts only: the mesh reallocates to the exact new size at every
-// patch, so the cold time grows with the square of the count and 10,000 copies would take hours
-// on machines where a fresh page costs microseconds. The time per quad growing with the count
-// shows it.
+// Cold small patches at two counts: the mesh grows geometrically, so the time per quad should
+// stay flat as the count grows.
 void BM_SmallPatches_Stream_Cold(benchmark::State& s) {
     runStreamCold(s, tubeGrid(), static_cast<int>(s.range(0)));
 }
@@ -273,8 +271,8 @@ BENCHMARK(BM_LargePatch_Stream_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Floor_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_NullMesh_Warm)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallPatches_Stream_Cold)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallPatches_Floor_Cold)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Stream_Cold)->Arg(100)->Arg(kTubeRepeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_Floor_Cold)->Arg(100)->Arg(kTubeRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Stream_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Floor_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Buffer_Warm)->Unit(benchmark::kMillisecond);

@@ -65,6 +65,24 @@ TEST(MeshData, EnlargeThatWouldWrapTheIndexRangeFailsAndKeepsTheMesh) {
     EXPECT_EQ(m.getPolyCount(), 1u);
 }
 
+TEST(MeshData, ManySmallEnlargesReallocateOnlyLogarithmicallyOften) {
+    // A writer adds one quad at a time; copying the whole mesh on every enlarge would make
+    // filling it quadratic.
+    MeshData m;
+    int reallocations = 0;
+    std::size_t capacity = m.points.capacity();
+    for (int i = 0; i < 10000; ++i) {
+        unsigned int fp = 0, fq = 0;
+        ASSERT_TRUE(m.enlarge(4, 1, fp, fq));
+        if (m.points.capacity() != capacity) {
+            ++reallocations;
+            capacity = m.points.capacity();
+        }
+    }
+    EXPECT_EQ(m.getPointCount(), 40000u);
+    EXPECT_LE(reallocations, 20);
+}
+
 TEST(MeshData, SettersNeverGrowAndGettersReadDefaultsOutOfRange) {
     MeshData m;
     m.init(7, 1);
