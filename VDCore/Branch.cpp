@@ -1,5 +1,7 @@
 #include "vd/Branch.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -215,7 +217,8 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
         if ((mask & LinkDistributed) && nodeCount > 0) {
             CurveParamIntegration distribution(*nodeDistribution);
             branch::nodeParameters(distribution, nodeCount, cut, nodeParams);
-            int const m = static_cast<int>(std::floor(nodeCount));
+            // The count handed to children; a count beyond the int range is clamped, not converted.
+            int const m = static_cast<int>(std::min(std::floor(nodeCount), double(INT_MAX)));
             nodes.clear();
             for (std::size_t i = 0; i < nodeParams.size(); ++i) {
                 double const x = nodeParams[i];
