@@ -14,15 +14,17 @@ namespace vd {
 Chunk::~Chunk() {
     // Blocks are torn down from a work list rather than by recursion, so that the depth of a
     // tree never decides the depth of the stack.
+    // Children go on the list last first, so that blocks are freed in file order, the order
+    // in which they were allocated: the walk through memory is then forward.
     std::vector<std::unique_ptr<Chunk>> pending;
-    for (auto& child : children)
-        pending.push_back(std::move(child.second));
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        pending.push_back(std::move(child->second));
     children.clear();
     while (!pending.empty()) {
         std::unique_ptr<Chunk> c = std::move(pending.back());
         pending.pop_back();
-        for (auto& child : c->children)
-            pending.push_back(std::move(child.second));
+        for (auto child = c->children.rbegin(); child != c->children.rend(); ++child)
+            pending.push_back(std::move(child->second));
         c->children.clear();
     }
 }
