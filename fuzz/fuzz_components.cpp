@@ -51,7 +51,10 @@ public:
     /// Any double; clears `tame` when the value is not finite or beyond 1e6 in size.
     double anyFloat() {
         double v = 0.0;
-        switch (byte() % 16) {
+        unsigned kind = byte() % 16;
+        if (onlyTame && (kind < 4 || kind == 7))
+            kind += 8;
+        switch (kind) {
         case 0:
             v = std::numeric_limits<double>::quiet_NaN();
             break;
@@ -101,7 +104,7 @@ public:
 
     /// A count: within [-bound, bound], now and then NaN.
     double count(double bound) {
-        switch (byte() % 8) {
+        switch (byte() % 8 + (onlyTame ? 1 : 0)) {
         case 0:
             tame = false;
             return std::numeric_limits<double>::quiet_NaN();
@@ -180,7 +183,7 @@ public:
         static char const* const formulas[] = {"id",  "x*2",     "sin(u)", "1/x",
                                                "x/u", "sqrt(x)", "log(x)", "rnd(x)"};
         std::string formula = "id";
-        unsigned kind = pick(8);
+        unsigned kind = onlyTame ? 0 : pick(8);
         if (kind == 1) {
             formula = formulas[pick(8)];
         } else if (kind == 2) {
@@ -198,6 +201,8 @@ public:
     }
 
     bool tame = true;
+    /// Set for half the inputs, so that the NaN check gets inputs to judge.
+    bool onlyTame = false;
 
 private:
     std::uint8_t const* data_;
@@ -341,7 +346,9 @@ void cycle(Bytes& in, vd::Simple& comp, vd::ParameterSetData& p, std::vector<Par
     std::vector<vd::LinkSegment> segments;
     {
         vd::OPolygonStream out(mesh, in.flag());
-        comp.evaluate(p, out, static_cast<int>(in.byte() & 31u), segments, in.anyFloat());
+        // The level of detail multiplies a count (a phyllotaxis reduced by detail), so it is
+        // bounded like one.
+        comp.evaluate(p, out, static_cast<int>(in.byte() & 31u), segments, in.count(10.0));
     }
     checkMesh(in, mesh);
 }
@@ -368,6 +375,7 @@ std::vector<Param> const deviationParams = {{7001, C}, {8301, F, 1000}, {8306, C
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     Bytes in(data, size);
+    in.onlyTame = in.flag();
 
     vd::ParameterSetData p;
     double const s6000 = in.anyFloat(), s6003 = in.anyFloat();
