@@ -154,6 +154,15 @@ constexpr bool isBlank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+/// The first `c` in `text` at or after `from`, or npos. Record lines are short, so a plain loop
+/// beats a library call per search.
+std::size_t findChar(std::string_view text, char c, std::size_t from = 0) {
+    for (std::size_t i = from; i < text.size(); ++i)
+        if (text[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
 } // namespace
 
 std::string_view trimView(std::string_view text) {
@@ -165,17 +174,17 @@ std::string_view trimView(std::string_view text) {
 }
 
 std::string_view tokenizeView(std::string_view& text, char delimiter) {
-    std::size_t at = text.find(delimiter);
+    std::size_t at = findChar(text, delimiter);
     std::string_view head = text.substr(0, at);
     text = at == std::string_view::npos ? std::string_view() : trimView(text.substr(at + 1));
     return head;
 }
 
 std::string_view delimitedView(std::string_view& text, char open, char close) {
-    std::size_t first = text.find(open);
+    std::size_t first = findChar(text, open);
     if (first == std::string_view::npos)
         return {};
-    std::size_t last = text.find(close, first + 1);
+    std::size_t last = findChar(text, close, first + 1);
     if (last == std::string_view::npos)
         return {};
     std::string_view inner = text.substr(first + 1, last - first - 1);
@@ -220,63 +229,77 @@ namespace {
 /// number-like after it. Such a mantissa and the power of ten are both exact doubles, so one
 /// division gives the correctly rounded value, the same as the general conversion. False for
 /// every other text, which then takes the general path.
-bool readShortDecimal(char const* p, char const* end, double& value) {
+bool readShortDecimal(char const* p, char const* end, double& value, std::size_t& used) {
+    char const* const start = p;
     bool negative = p != end && *p == '-';
     if (negative)
         ++p;
     static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    // Whole part, then fraction, each in a loop of its own: the common case costs a few
+    // instructions a digit. A longer mantissa may wrap, but it is refused below anyway.
+    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; p != end; ++p) {
-        char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15)
-                return false;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            // An exponent needs the general conversion.
-            if (c == 'e' || c == 'E')
-                return false;
-            break;
-        }
+    char const* digitsStart = p;
+    for (; p != end && isDigit(*p); ++p)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::ptrdiff_t digits = p - digitsStart;
+    std::ptrdiff_t fraction = 0;
+    if (p != end && *p == '.') {
+        char const* fractionStart = ++p;
+        for (; p != end && isDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        fraction = p - fractionStart;
+        digits += fraction;
     }
-    if (digits == 0)
+    if (digits == 0 || digits > 15)
+        return false;
+    // An exponent needs the general conversion.
+    if (p != end && (*p == 'e' || *p == 'E'))
         return false;
     double v = static_cast<double>(mantissa) / powers[fraction];
     value = negative ? -v : v;
+    used += static_cast<std::size_t>(p - start);
     return true;
 }
 
 } // namespace
 
-double readDouble(std::string_view text) {
+namespace {
+
+/// `readDouble` of `text`, also giving in `used` how far the reading went: past the blanks,
+/// the sign and the number, and never past the first comma, which no number holds.
+double readDoubleAt(std::string_view text, std::size_t& used) {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i]))
         ++i;
+    used = i;
     // from_chars takes no plus sign; a sign after the plus is no number, as for atof.
     if (i < text.size() && text[i] == '+') {
-        ++i;
+        used = ++i;
         if (i < text.size() && text[i] == '-')
             return 0.0;
     }
     char const* first = text.data() + i;
     char const* last = text.data() + text.size();
-    if (double quick; readShortDecimal(first, last, quick))
+    if (double quick; readShortDecimal(first, last, quick, used))
         return quick;
     double value = 0.0;
     auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     if (error == std::errc::invalid_argument)
         return 0.0;
+    used = static_cast<std::size_t>(end - text.data());
     if (error == std::errc() && std::isfinite(value))
         return value;
     msg.warning("Number \"" + std::string(first, end) + "\" in the plant file is out of range and read as 0");
     return 0.0;
+}
+
+} // namespace
+
+double readDouble(std::string_view text) {
+    std::size_t used;
+    return readDoubleAt(text, used);
 }
 
 int readInt(std::string_view text) {
@@ -341,8 +364,15 @@ std::uint16_t readHex(std::string_view text) {
 // Arrays
 
 bool getArray3(std::string_view text, double* out) {
-    for (int i = 0; i < 3; ++i)
-        out[i] = readDouble(tokenizeView(text, ','));
+    // Each field is read where it starts and the next comma is looked for only after the
+    // number: the same values as reading each comma-separated field on its own, since a number
+    // never holds a comma and leading blanks are skipped either way.
+    for (int i = 0; i < 3; ++i) {
+        std::size_t used;
+        out[i] = readDoubleAt(text, used);
+        std::size_t comma = findChar(text, ',', used);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "Records.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "vd/VdrLoader.h"
 
@@ -363,12 +365,25 @@ void ComponentData::getFromChunk(unsigned int level, std::string const& blockTyp
 
 // Structs
 
-StructData::StructData(unsigned int level, Chunk const& block) {
+namespace {
+
+/// The name the struct reader gives a Struct block: that of its last Name line.
+std::string structName(Chunk const& block) {
+    std::string_view name;
     for (std::string_view line : block.lines) {
         auto [key, value] = splitKeyword(line);
         if (key == "Name")
-            name = quoted(value);
-        else if (key == "Photo_Dir")
+            name = delimitedView(value, '"', '"');
+    }
+    return std::string(name);
+}
+
+} // namespace
+
+StructData::StructData(unsigned int level, Chunk const& block) : name(structName(block)) {
+    for (std::string_view line : block.lines) {
+        auto [key, value] = splitKeyword(line);
+        if (key == "Photo_Dir")
             photoDir = std::string(value);
         else if (key == "Photo_Mode")
             photoMode = std::string(value);
@@ -415,12 +430,19 @@ KeyFrame::KeyFrame(unsigned int level, Chunk const& block) {
 bool processModelChunk(unsigned int level, Chunk const& block, KeyFrame* frame) {
     if (!frame)
         return false;
+    auto& structs = frame->structs;
     for (auto const& [blockName, sub] : block.children) {
         if (blockName != "Struct")
             continue;
-        StructData s(level + 1, *sub);
-        std::string key = s.name;
-        frame->structs.insert_or_assign(std::move(key), std::move(s));
+        // A struct is some 3 KB; it is read straight into its map node rather than built
+        // beside the map and moved in.
+        std::string key = structName(*sub);
+        auto at = structs.lower_bound(key);
+        if (at != structs.end() && at->first == key)
+            at->second = StructData(level + 1, *sub);
+        else
+            structs.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                                 std::forward_as_tuple(level + 1, *sub));
     }
     return true;
 }

@@ -1,14 +1,21 @@
 // Reading a classic plant file: the block parser and the record readers against the floor of
 // splitting the same text into lines with std::getline. The file (about 50 MB: thousands of
-// structs with components, profiles and transforms) is generated in memory at start-up.
+// structs with components, profiles and transforms) is generated in memory once, before any
+// benchmark runs, so no generator work is timed.
 //
-// BM_VdrParseBlocksCold: the block tree alone, fresh every iteration (cold: new allocations).
-// BM_VdrParseRecordsCold: a fresh block tree and fresh records every iteration (cold: every
-//   block and record is a new allocation, as in one import).
-// BM_GetlineFloorWarm: std::getline into one reused string (warm: the buffer is reused); the
-//   floor that the parser is measured against.
-// BM_GetlineIntoStringsCold: std::getline into a fresh string per line, all kept (cold): what
-//   merely keeping the lines costs on this machine, for context.
+// Every benchmark here is cold: each iteration starts from fresh allocations (a new line
+// string for the floor, a new block tree and new records for the parser), so the parser and
+// the floor are compared like for like. Within one process the allocator hands freed pages
+// back out, so after the first iteration no run pays for first-touch page faults.
+//
+// BM_VdrParseBlocksCold: the block tree alone; its teardown is not timed.
+// BM_VdrParseRecordsCold: a block tree and the records read from it; teardown not timed.
+// BM_VdrParseRecordsAndFreeCold: the same with freeing the tree and the records timed too,
+//   the whole cost of one import's reading.
+// BM_GetlineFloorCold: std::getline into one string made fresh per iteration; the floor that
+//   the parser is measured against.
+// BM_GetlineIntoStringsCold: std::getline into a fresh string per line, all kept: what merely
+//   keeping the lines costs on this machine, for context.
 // After all have run, the throughputs and the time ratios to the floor are printed.
 
 #include <benchmark/benchmark.h>
@@ -16,6 +23,7 @@
 #include <cstdio>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <random>
 #include <streambuf>
 #include <string>
@@ -153,38 +161,57 @@ void BM_VdrParseBlocksCold(benchmark::State& state) {
     for (auto _ : state) {
         TextBuffer buffer(text);
         std::istream in(&buffer);
-        vd::Chunk root;
-        root.parse(in);
-        benchmark::DoNotOptimize(root.children.data());
+        auto root = std::make_unique<vd::Chunk>();
+        root->parse(in);
+        benchmark::DoNotOptimize(root->children.data());
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_VdrParseRecordsCold(benchmark::State& state) {
+/// Parses the file into a block tree and reads the records from it. The tree and the records
+/// are freed inside the timing only when `timeFree` is set.
+void parseRecords(benchmark::State& state, bool timeFree) {
     std::string const& text = plantFile();
     NullLoader loader;
     std::size_t structs = 0;
     for (auto _ : state) {
         TextBuffer buffer(text);
         std::istream in(&buffer);
-        vd::Chunk root;
-        root.parse(in);
-        vd::KeyFrameMap frames;
-        for (auto const& [name, block] : root.children)
-            vd::processChunk(loader, 1, name, *block, frames);
-        structs = frames.empty() ? 0 : frames.begin()->second.structs.size();
-        benchmark::DoNotOptimize(frames);
+        auto root = std::make_unique<vd::Chunk>();
+        root->parse(in);
+        auto frames = std::make_unique<vd::KeyFrameMap>();
+        for (auto const& [name, block] : root->children)
+            vd::processChunk(loader, 1, name, *block, *frames);
+        structs = frames->empty() ? 0 : frames->begin()->second.structs.size();
+        benchmark::DoNotOptimize(frames.get());
+        if (!timeFree)
+            state.PauseTiming();
+        frames.reset();
+        root.reset();
+        if (!timeFree)
+            state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["structs"] = static_cast<double>(structs);
 }
 
-void BM_GetlineFloorWarm(benchmark::State& state) {
+void BM_VdrParseRecordsCold(benchmark::State& state) {
+    parseRecords(state, false);
+}
+
+void BM_VdrParseRecordsAndFreeCold(benchmark::State& state) {
+    parseRecords(state, true);
+}
+
+void BM_GetlineFloorCold(benchmark::State& state) {
     std::string const& text = plantFile();
-    std::string line;
     for (auto _ : state) {
         TextBuffer buffer(text);
         std::istream in(&buffer);
+        std::string line;
         std::size_t bytes = 0;
         while (std::getline(in, line))
             bytes += line.size();
@@ -209,7 +236,8 @@ void BM_GetlineIntoStringsCold(benchmark::State& state) {
 
 BENCHMARK(BM_VdrParseBlocksCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_VdrParseRecordsCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GetlineFloorWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_VdrParseRecordsAndFreeCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GetlineFloorCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_GetlineIntoStringsCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 /// Prints the usual table and, at the end, each throughput and its time ratio to the floor.
@@ -229,7 +257,7 @@ public:
         ConsoleReporter::Finalize();
         double floor = 0;
         for (auto const& [name, rate] : rates_)
-            if (name == "BM_GetlineFloorWarm")
+            if (name == "BM_GetlineFloorCold")
                 floor = rate;
         std::ostream& out = GetOutputStream();
         out << "plant file " << plantFile().size() / 1e6 << " MB\n";
