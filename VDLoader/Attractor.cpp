@@ -43,8 +43,10 @@ bool GetDeformDirectionRecursive(mt::Point& p, mt::Point& acc, mt::Point& centre
                                  float strength) {
     mt::Vector const v = p - centre;
     float const length = Len(v);
-    // At the centre (or closer than a float can tell) there is no direction to push along.
-    if (length == 0.0f)
+    // At the centre (or closer than a float can tell) there is no direction to push along; nor
+    // for a point whose distance is not a finite number (a placement too thin to invert), where
+    // the zero fall-off times a NaN direction would still be NaN.
+    if (!(length > 0.0f) || std::isinf(length))
         return true;
     acc += (v / length) * Kernel(length, radius * 0.0f, radius) * strength;
     return true;

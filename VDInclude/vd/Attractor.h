@@ -33,7 +33,8 @@ float Kernel(float d, float inner, float outer);
 
 /// Adds to `acc` the push on `p` away from `centre`: the unit direction from the centre times
 /// `Kernel`(distance, 0, radius) times `strength` (negative pulls). A point at the centre has no
-/// direction and adds nothing, so that no NaN reaches `acc`. Always true; it does not recurse.
+/// direction and adds nothing, and neither does a point at a NaN or infinite distance, so that no
+/// NaN reaches `acc`. Always true; it does not recurse.
 bool GetDeformDirectionRecursive(mt::Point& p, mt::Point& acc, mt::Point& centre, float radius,
                                  float strength);
 

@@ -27,6 +27,8 @@ using mt::Matrix;
 using mt::Point;
 using mt::Vector;
 constexpr double pi = std::numbers::pi;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 /// The fall-off at distance d of a push of radius 50, worked out from the raised cosine.
 double falloff(double d) {
@@ -88,6 +90,8 @@ std::vector<DirectionCase> const kDirections = {
     {"at the radius: nothing", {0, 50, 0}, {}, {1, 2, 3}, 50, 10, {1, 2, 3}},
     {"at the centre: no direction, nothing added", {1, 0, 0}, {1, 0, 0}, {1, 2, 3}, 50, 10, {1, 2, 3}},
     {"closer than a float can tell: nothing added", {1e-300, 0, 0}, {}, {}, 50, 10, {}},
+    {"a NaN distance has no direction: nothing added", {kNaN, 0, 0}, {}, {1, 2, 3}, 50, 10, {1, 2, 3}},
+    {"an infinite distance: nothing added", {kInf, 0, 0}, {}, {1, 2, 3}, 50, 10, {1, 2, 3}},
 };
 
 class Directions : public testing::TestWithParam<DirectionCase> {};
@@ -184,6 +188,10 @@ std::vector<DeformCase> const kDeforms = {
      {{0.1, 0, mt::scale<double>(2.0)}},
      {{50, 0, 0}, {0, 90, 0}},
      {{60, 0, 0}, {0, 90 + 2 * 10 * falloff(45), 0}}},
+    {"a frame too thin to invert (its inverse overflows to NaN) moves no point",
+     {{0.1, 0, mt::scale<double>(1e-106)}},
+     {{25, 0, 0}, {0, 0, 0}},
+     {{25, 0, 0}, {0, 0, 0}}},
     {"a child without a component is asked all the same",
      {{0.1, 0, kIdentity, 0, false}},
      {{25, 0, 0}},
