@@ -259,9 +259,9 @@ TEST(Attractor, DescribesItselfAsALinkedMeshDeformerWithoutParameters) {
 
 // In a scene
 
-TEST(Attractor, SceneSphereUnderAnAttractorPrimitiveGrows) {
-    // A sphere of radius 25 gathered under the attractor node, pushed by strength 0.1 at its
-    // centre: every point moves 5 units outwards, so the result is a sphere of radius 30.
+/// A sphere of radius 25 and an attractor primitive of strength 0.1, both placed by `placement`
+/// under an attractor node, evaluated through the scene graph into a mesh.
+vd::MeshData sphereUnderAttractor(Matrix const& placement) {
     vd::SceneGraph world;
     auto* attractor = new vd::Node();
     attractor->setName("attract");
@@ -270,20 +270,29 @@ TEST(Attractor, SceneSphereUnderAnAttractorPrimitiveGrows) {
     sphere->setName("ball");
     sphere->setObject(new vd::Sphere());
     sphere->getParameters().setFloat(10100, 25.0);
+    sphere->setParentToObject(placement.inverted());
     auto* prim = new vd::Node();
     prim->setName("pull");
     prim->setObject(new vd::AttractorPrim());
     prim->getParameters().setFloat(5001, 0.1);
-    ASSERT_TRUE(world.insertUnder(attractor, ""));
-    ASSERT_TRUE(attractor->insertUnder(sphere, ""));
-    ASSERT_TRUE(attractor->insertUnder(prim, ""));
+    prim->setParentToObject(placement.inverted());
+    EXPECT_TRUE(world.insertUnder(attractor, ""));
+    EXPECT_TRUE(attractor->insertUnder(sphere, ""));
+    EXPECT_TRUE(attractor->insertUnder(prim, ""));
 
     vd::MeshData mesh;
     {
         vd::OPolygonStream out(mesh, true);
         vd::EHierarchyHelp help(vd::progress);
-        ASSERT_TRUE(world.evaluate(help, out));
+        EXPECT_TRUE(world.evaluate(help, out));
     }
+    return mesh;
+}
+
+TEST(Attractor, SceneSphereUnderAnAttractorPrimitiveGrows) {
+    // Every point of the sphere is pushed 5 units outwards from the primitive's centre, so the
+    // result is a sphere of radius 30.
+    vd::MeshData const mesh = sphereUnderAttractor(Matrix());
     ASSERT_EQ(mesh.getPointCount(), 20u);
     ASSERT_EQ(mesh.getPolyCount(), 16u);
     for (Point const& p : mesh.points)
@@ -291,31 +300,8 @@ TEST(Attractor, SceneSphereUnderAnAttractorPrimitiveGrows) {
 }
 
 TEST(Attractor, ScenePushFollowsThePrimitivesPlacement) {
-    // Sphere and attractor primitive both placed at (100, 0, 0): the sphere grows about its own
-    // centre to radius 30, exactly as it does at the origin.
-    Matrix const placement = mt::translate<double>(Vector(100, 0, 0));
-    vd::SceneGraph world;
-    auto* attractor = new vd::Node();
-    attractor->setObject(new vd::Attractor());
-    auto* sphere = new vd::Node();
-    sphere->setName("ball");
-    sphere->setObject(new vd::Sphere());
-    sphere->getParameters().setFloat(10100, 25.0);
-    sphere->setParentToObject(placement.inverted());
-    auto* prim = new vd::Node();
-    prim->setObject(new vd::AttractorPrim());
-    prim->getParameters().setFloat(5001, 0.1);
-    prim->setParentToObject(placement.inverted());
-    ASSERT_TRUE(world.insertUnder(attractor, ""));
-    ASSERT_TRUE(attractor->insertUnder(sphere, ""));
-    ASSERT_TRUE(attractor->insertUnder(prim, ""));
-
-    vd::MeshData mesh;
-    {
-        vd::OPolygonStream out(mesh, true);
-        vd::EHierarchyHelp help(vd::progress);
-        ASSERT_TRUE(world.evaluate(help, out));
-    }
+    // Both placed at (100, 0, 0): the sphere grows about its own centre exactly as at the origin.
+    vd::MeshData const mesh = sphereUnderAttractor(mt::translate<double>(Vector(100, 0, 0)));
     ASSERT_EQ(mesh.getPointCount(), 20u);
     for (Point const& p : mesh.points)
         EXPECT_NEAR((p - Point(100, 0, 0)).length(), 30.0, 1e-5) << p;
