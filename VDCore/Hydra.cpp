@@ -1,10 +1,10 @@
 #include "vd/Hydra.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numbers>
 
+#include "CopyCount.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -35,11 +35,9 @@ bool hydraLinks(HydraSettings const& s, std::vector<Link>& links) {
     double const n = s.number;
     if (!(n > 0.0))
         return false;
-    double const rounded = s.fractionalCount ? std::ceil(n) : std::floor(n);
-    // Keeps the conversion below inside the int range.
-    if (!(rounded < double(INT_MAX)))
+    int const count = copyCount(n, s.fractionalCount);
+    if (count < 0)
         return false;
-    int const count = static_cast<int>(rounded);
 
     links.reserve(links.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -1,10 +1,10 @@
 #include "vd/Phyllotaxis.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numbers>
 
+#include "CopyCount.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -38,15 +38,6 @@ constexpr double pi = std::numbers::pi;
 
 /// The divergence that keeps successive copies from lining up: about 222.49 degrees.
 constexpr double defaultDivergence = 3.8832221;
-
-/// The copy count for a number of copies: ceil when fractional, else floor. -1 when the number is
-/// NaN or the count does not fit an int, so that no conversion leaves the int range.
-int roundedCount(double number, bool fractional) {
-    double const rounded = fractional ? std::ceil(number) : std::floor(number);
-    if (!(rounded > double(INT_MIN) && rounded < double(INT_MAX)))
-        return -1;
-    return static_cast<int>(rounded);
-}
 
 /// The growing rest of a fractional count: r when it lies strictly between 0 and 1, else 1.
 double rest(double r) {
@@ -108,7 +99,7 @@ mt::BaseMatrix<double> createNode(mt::BaseMatrix<double> const& m, double b) {
 int phyllotaxisLinks(Spline const& profile, PhyllotaxisSettings const& s, std::vector<Link>& links) {
     double const n = s.number;
     bool const fractional = s.fractionalCount;
-    int const count = roundedCount(n, fractional);
+    int const count = copyCount(n, fractional);
     if (count < 1)
         return 0;
     double const countD = fractional ? n : count;
