@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CurveDefaults.h"
 #include "GeomTestMessages.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
@@ -235,22 +236,13 @@ TEST(Hydra, Defaults) {
         EXPECT_DOUBLE_EQ(p.getFloat(1500), 8.0);
         EXPECT_DOUBLE_EQ(p.getFloat(1501), size / 2) << "the radius is half the size";
         EXPECT_EQ(p.getInt(1605), 0);
-        struct {
-            long id;
-            double min, max, at0, at1;
-        } const curves[] = {{1303, 0, 1, 1, 1},
-                            {1503, -1, 2, 1, 1},
-                            {1601, -pi / 2, pi / 2, 0, 0},
-                            {1602, -pi, pi, 0, 0},
-                            {1603, -pi, pi, -pi, pi}};
-        for (auto const& c : curves) {
-            CurveParam const* curve = p.getCurve(c.id);
-            ASSERT_NE(curve, nullptr) << c.id;
-            EXPECT_DOUBLE_EQ(curve->getMin(), c.min) << c.id;
-            EXPECT_DOUBLE_EQ(curve->getMax(), c.max) << c.id;
-            EXPECT_NEAR(curve->evaluate(0.0), c.at0, 1e-12) << c.id;
-            EXPECT_NEAR(curve->evaluate(1.0), c.at1, 1e-12) << c.id;
-        }
+        CurveDefault const curves[] = {{1303, 0, 1, 1, 1},
+                                       {1503, -1, 2, 1, 1},
+                                       {1601, -pi / 2, pi / 2, 0, 0},
+                                       {1602, -pi, pi, 0, 0},
+                                       {1603, -pi, pi, -pi, pi}};
+        for (auto const& c : curves)
+            expectCurveDefault(p, c);
     }
 }
 

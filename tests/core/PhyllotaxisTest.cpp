@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CurveDefaults.h"
 #include "GeomTestMessages.h"
 #include "mt/Matrix.h"
 #include "vd/BaseNode.h"
@@ -486,19 +487,10 @@ TEST(Phyllotaxis, Defaults) {
     EXPECT_FALSE(p.getBool(1504));
     EXPECT_DOUBLE_EQ(p.getFloat(1505), 1.0);
     EXPECT_TRUE(p.getBool(1507));
-    struct {
-        long id;
-        double min, max, at0, at1;
-    } const curves[] = {
+    CurveDefault const curves[] = {
         {1303, 0, 1, 1, 1}, {1503, -1, 2, 1, 1}, {1506, -10, 10, 3.8832221, 3.8832221}, {1508, 0, pi, 0, pi}};
-    for (auto const& c : curves) {
-        CurveParam const* curve = p.getCurve(c.id);
-        ASSERT_NE(curve, nullptr) << c.id;
-        EXPECT_DOUBLE_EQ(curve->getMin(), c.min) << c.id;
-        EXPECT_DOUBLE_EQ(curve->getMax(), c.max) << c.id;
-        EXPECT_NEAR(curve->evaluate(0.0), c.at0, 1e-12) << c.id;
-        EXPECT_NEAR(curve->evaluate(1.0), c.at1, 1e-12) << c.id;
-    }
+    for (auto const& c : curves)
+        expectCurveDefault(p, c);
     // About 222.49 degrees.
     EXPECT_NEAR(p.getCurve(1506)->evaluate(0.5) * 180 / pi, 222.49, 0.005);
 }
