@@ -1,4 +1,4 @@
-#include "vd/ClassicHyperpatch.h"
+#include "ClassicHyperpatch.h"
 
 #include <cmath>
 
@@ -133,6 +133,20 @@ bool hyperpatchDeform(std::vector<mt::Point> const& lattice, EditableMesh& mesh)
         break;
     }
     return true;
+}
+
+// Component
+
+std::string ClassicHyperpatch::type() const {
+    return "ClassicHyperpatch";
+}
+
+int ClassicHyperpatch::isDeformer() const {
+    return DeformMesh;
+}
+
+bool ClassicHyperpatch::deform(ParameterSet const&, EditableMesh& mesh) const {
+    return hyperpatchDeform(patchPoints, mesh);
 }
 
 } // namespace vd

@@ -1,4 +1,4 @@
-#include "vd/ClassicPhiball.h"
+#include "ClassicPhiball.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,16 +6,29 @@
 #include <sstream>
 #include <utility>
 
+#include "ClassicCopies.h"
 #include "CopyCount.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
 #include "vd/Message.h"
+#include "vd/ParameterSet.h"
 
 namespace vd {
 
 namespace {
 
+// Parameter ids
+constexpr long idNumber = 20300;
+constexpr long idRadius = 20301;
+constexpr long idWeighting = 20302;
+constexpr long idDivergence = 20303;
+constexpr long idPolarLimits = 20304;
+constexpr long idScale = 20305;
+constexpr long idOffset = 20306;
+
 constexpr double pi = std::numbers::pi;
+/// The full turn less the golden angle, as the classic files have it (222.49 degrees).
+constexpr double kDivergence = 3.8832221;
 
 /// Below this a ring has no width and weights have no sum.
 constexpr double kTiny = 1e-8;
@@ -135,6 +148,62 @@ bool phiballLinks(PhiballSettings const& s, int mask, std::vector<Link>& links) 
               << " - standard.links.size():" << (links.size() - first);
     msg.debug(countLine.str());
     return true;
+}
+
+// Description
+
+bool ClassicPhiball::init(ParameterSet& params, double size) {
+    if (!ClassicSimple::init(params, size))
+        return false;
+    params.setFloat(idNumber, 50.0);
+    params.setFloat(idRadius, size / 2.0);
+    params.setFloat(idWeighting, 1.0);
+    params.setCurve(idPolarLimits, CurveParam(-pi, pi, -pi, pi, "id"));
+    params.setCurve(idScale, CurveParam(0.0, 2.0, 1.0, 1.0, "id"));
+    params.setCurve(idDivergence, CurveParam(0.0, pi, kDivergence, kDivergence, "id"));
+    params.setCurve(idOffset, CurveParam(0.0, 1.0, 0.0, 0.0, "id"));
+    return true;
+}
+
+std::string ClassicPhiball::type() const {
+    return "ClassicPhiball";
+}
+
+bool ClassicPhiball::makesMesh(ParameterSet const&) const {
+    return false;
+}
+
+bool ClassicPhiball::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
+                                      unsigned int nChildren) const {
+    copyFirstChild(flags, nChildren);
+    return true;
+}
+
+// Evaluation
+
+int ClassicPhiball::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& segments,
+                             double) {
+    PhiballSettings s;
+    s.number = params.getFloat(idNumber);
+    s.radius = params.getFloat(idRadius);
+    s.weighting = params.getFloat(idWeighting);
+    s.size = params.getFloat(ClassicId::Size);
+    s.divergence = params.getCurve(idDivergence);
+    s.polarLimits = params.getCurve(idPolarLimits);
+    s.scale = params.getCurve(idScale);
+    s.offset = params.getCurve(idOffset);
+    if (!s.divergence || !s.polarLimits || !s.scale || !s.offset)
+        return 0;
+    s.state6003 = params.getFloat(ReservedId::Thickness);
+    s.state6000 = params.getFloat(ReservedId::Growth);
+    s.state6004 = params.getFloat(ReservedId::Density);
+
+    // The copies are served whatever the mask asks: the scene places the first child on them.
+    LinkSegment copies(LinkDistributed);
+    if (!phiballLinks(s, mask, copies.links))
+        return 0;
+    segments.push_back(std::move(copies));
+    return LinkDistributed | appendStillLink(mask, segments);
 }
 
 } // namespace vd

@@ -4,14 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <vector>
 
+#include "../core/CurveDefaults.h"
+#include "ClassicHydra.h"
+#include "ClassicSceneSupport.h"
+#include "ClassicWreath.h"
+#include "LoaderTestSupport.h"
 #include "mt/Matrix.h"
-#include "vd/ClassicHydra.h"
-#include "vd/ClassicWreath.h"
 #include "vd/CurveParam.h"
+#include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
+#include "vd/PolygonStream.h"
 
 namespace {
 
@@ -206,6 +214,182 @@ TEST(ClassicWreathLinks, NoCopiesForNumbersWithoutACount) {
         EXPECT_FALSE(vd::classicWreathLinks(n, 1.0, 1, 1, 1, links)) << n;
         EXPECT_TRUE(links.empty()) << n;
     }
+}
+
+// Components
+
+TEST(ClassicHydra, Defaults) {
+    for (double size : {100.0, 1.0}) {
+        vd::ParameterSetData p;
+        vd::ClassicHydra hydra;
+        ASSERT_TRUE(hydra.init(p, size));
+        EXPECT_EQ(hydra.type(), "ClassicHydra");
+        EXPECT_FALSE(hydra.makesMesh(p));
+        EXPECT_DOUBLE_EQ(p.getFloat(20102), size) << "the shared size is written first";
+        EXPECT_DOUBLE_EQ(p.getFloat(20600), 8.0);
+        CurveDefault const curves[] = {
+            {20601, -pi, pi, 0, 0}, {20602, -pi, pi, 0, 0}, {20603, -pi, pi, -pi, pi}, {20604, 0, 2, 1, 1}};
+        for (auto const& c : curves)
+            expectCurveDefault(p, c);
+    }
+}
+
+TEST(ClassicWreath, Defaults) {
+    for (double size : {100.0, 1.0}) {
+        vd::ParameterSetData p;
+        vd::ClassicWreath wreath;
+        ASSERT_TRUE(wreath.init(p, size));
+        EXPECT_EQ(wreath.type(), "ClassicWreath");
+        EXPECT_FALSE(wreath.makesMesh(p));
+        EXPECT_DOUBLE_EQ(p.getFloat(20102), size);
+        EXPECT_DOUBLE_EQ(p.getFloat(20700), 8.0);
+        EXPECT_DOUBLE_EQ(p.getFloat(20701), size / 2) << "the radius is half the size";
+    }
+}
+
+TEST(ClassicHydraAndWreath, LinkBehaviour) {
+    vd::ParameterSetData p;
+    vd::ClassicHydra hydra;
+    vd::ClassicWreath wreath;
+    struct {
+        unsigned int children;
+        std::vector<vd::LinkTypeFlag> flags;
+    } const cases[] = {
+        {0, {}}, {1, {vd::LinkDistributed}}, {3, {vd::LinkDistributed, vd::LinkOther, vd::LinkOther}}};
+    for (vd::ClassicSimple const* c : {static_cast<vd::ClassicSimple const*>(&hydra),
+                                       static_cast<vd::ClassicSimple const*>(&wreath)})
+        for (auto const& k : cases) {
+            std::vector<vd::LinkTypeFlag> flags;
+            EXPECT_TRUE(c->getLinkBehaviour(p, flags, k.children));
+            EXPECT_EQ(flags, k.flags) << c->type() << ", " << k.children << " children";
+        }
+}
+
+struct EvaluateCase {
+    std::function<void(vd::ParameterSetData&)> change;
+    int mask;
+    int result;
+    std::size_t copies; // in the type-4 segment, when there is one
+    char const* why;
+};
+
+/// Evaluates a fresh component of type C, changed by the case, and checks what it appends.
+template <typename C> void checkEvaluate(EvaluateCase const& c) {
+    loadertest::CapturedMessages messages;
+    vd::ParameterSetData p;
+    C component;
+    ASSERT_TRUE(component.init(p, 1.0));
+    c.change(p);
+    vd::MeshData mesh;
+    std::vector<vd::LinkSegment> segments;
+    {
+        vd::OPolygonStream out(mesh, false);
+        EXPECT_EQ(component.evaluate(p, out, c.mask, segments, 0.5), c.result) << c.why;
+    }
+    EXPECT_EQ(mesh.getPointCount(), 0u) << c.why << ": no geometry";
+    EXPECT_TRUE(messages.errors.empty()) << c.why;
+    std::size_t next = 0;
+    if (c.result & 4) {
+        ASSERT_GT(segments.size(), next) << c.why;
+        EXPECT_EQ(segments[next].type, vd::LinkDistributed) << c.why;
+        EXPECT_FALSE(segments[next].closed) << c.why;
+        EXPECT_EQ(segments[next].links.size(), c.copies) << c.why;
+        ++next;
+    }
+    if (c.result & 16) {
+        ASSERT_GT(segments.size(), next) << c.why;
+        EXPECT_EQ(segments[next].type, vd::LinkOther) << c.why;
+        ASSERT_EQ(segments[next].links.size(), 1u) << c.why;
+        EXPECT_FALSE(segments[next].links[0].hasState) << c.why;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(segments[next].links[0].frame.at(r, k), r == k ? 1.0 : 0.0) << c.why;
+        ++next;
+    }
+    EXPECT_EQ(segments.size(), next) << c.why;
+}
+
+void unchanged(vd::ParameterSetData&) {}
+
+TEST(ClassicHydra, Evaluate) {
+    EvaluateCase const cases[] = {
+        {unchanged, 4, 4, 8, "the defaults"},
+        {unchanged, 20, 20, 8, "the copies and the still frame"},
+        {unchanged, 16, 16, 0, "the still frame alone"},
+        {unchanged, 0, 0, 0, "nothing asked"},
+        {[](vd::ParameterSetData& p) { p.setFloat(20600, 0.0); }, 20, 16, 0, "no copies: the still frame"},
+        {[](vd::ParameterSetData& p) { p.setFloat(20600, 0.5); }, 4, 4, 0,
+         "rounded down to no copy: an empty segment"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20601); }, 20, 0, 0, "no spin: not even the still frame"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20602); }, 20, 0, 0, "no twist"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20603); }, 20, 0, 0, "no fan"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20604); }, 20, 0, 0, "no scale"},
+    };
+    for (auto const& c : cases)
+        checkEvaluate<vd::ClassicHydra>(c);
+}
+
+TEST(ClassicWreath, Evaluate) {
+    EvaluateCase const cases[] = {
+        {unchanged, 4, 4, 8, "the defaults"},
+        {unchanged, 20, 20, 8, "the copies and the still frame"},
+        {unchanged, 16, 16, 0, "the still frame alone"},
+        {[](vd::ParameterSetData& p) { p.setFloat(20700, 1e-9); }, 20, 16, 0, "no copies: the still frame"},
+        {[](vd::ParameterSetData& p) { p.setFloat(20700, 0.5); }, 4, 4, 0,
+         "rounded down to no copy: an empty segment"},
+        {[](vd::ParameterSetData& p) { p.floats.erase(20700); }, 20, 16, 0,
+         "a missing count reads as 0: no copies"},
+    };
+    for (auto const& c : cases)
+        checkEvaluate<vd::ClassicWreath>(c);
+}
+
+TEST(ClassicHydraAndWreath, EvaluateHandsTheStateOn) {
+    std::unique_ptr<vd::ClassicSimple> const components[] = {std::make_unique<vd::ClassicHydra>(),
+                                                             std::make_unique<vd::ClassicWreath>()};
+    for (auto const& c : components) {
+        vd::ParameterSetData p;
+        ASSERT_TRUE(c->init(p, 1.0));
+        p.setState(Matrix(), Matrix(), 0, 0.4, 0.7, 0.2, 3, 9);
+        vd::MeshData mesh;
+        vd::OPolygonStream out(mesh, false);
+        std::vector<vd::LinkSegment> segments;
+        ASSERT_EQ(c->evaluate(p, out, 4, segments, 1.0), 4) << c->type();
+        ASSERT_EQ(segments[0].links.size(), 8u) << c->type();
+        for (int i = 0; i < 8; ++i) {
+            Link const& l = segments[0].links[i];
+            EXPECT_EQ(l.index, i) << c->type();
+            EXPECT_EQ(l.count, 8) << c->type();
+            EXPECT_EQ(l.state6000, 0.4) << c->type();
+            EXPECT_EQ(l.state6003, 0.7) << c->type();
+            EXPECT_EQ(l.state6004, 0.2) << c->type();
+        }
+    }
+}
+
+TEST(ClassicWreath, SceneSetsTheBoxesOnTheCircle) {
+    classictest::CopyScene scene(new vd::ClassicWreath());
+    scene.parameters().setFloat(20700, 5.0);
+    scene.parameters().setFloat(20701, 4.0);
+    std::vector<Point> const centres = scene.copyCentres();
+    ASSERT_EQ(centres.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        double const a = 2 * pi * i / 5;
+        expectNear(centres[i] - Point(), Vector(std::sin(a), std::cos(a), 0) * 4.0, "box centre", i);
+    }
+}
+
+TEST(ClassicHydra, SceneTurnsTheBoxesAboutX) {
+    // Two copies turned by pi and 0 about x, each box moved up by 2 in its own frame first: one
+    // centre lands at (0, 0, -2), the other at (0, 0, 2).
+    classictest::CopyScene scene(new vd::ClassicHydra());
+    scene.parameters().setFloat(20600, 2.0);
+    scene.boxParameters().setVector(10600, Vector(1, 1, 1));
+    scene.moveBox(mt::translate<double>(Vector(0, 0, 2)));
+    std::vector<Point> const centres = scene.copyCentres();
+    ASSERT_EQ(centres.size(), 2u);
+    expectNear(centres[0] - Point(), Vector(0, 0, -2), "fan -pi", 0);
+    expectNear(centres[1] - Point(), Vector(0, 0, 2), "fan 0", 1);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "ClassicHyperpatch.h"
+#include "ClassicSceneSupport.h"
 #include "mt/Matrix.h"
-#include "vd/ClassicHyperpatch.h"
 #include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
 
 namespace {
 
@@ -247,6 +249,51 @@ TEST(HyperpatchDeform, SameBitsAsThePlainLoop) {
         for (std::size_t i = 0; i < fast.points.size(); ++i)
             for (int k = 0; k < 3; ++k)
                 ASSERT_EQ(fast.points[i][k], plain.points[i][k]) << "size " << d << ", point " << i;
+    }
+}
+
+// Component
+
+TEST(ClassicHyperpatch, Description) {
+    vd::ParameterSetData p;
+    vd::ClassicHyperpatch patch;
+    ASSERT_TRUE(patch.init(p, 2.0));
+    EXPECT_EQ(patch.type(), "ClassicHyperpatch");
+    EXPECT_EQ(patch.isDeformer(), vd::Simple::DeformMesh);
+    EXPECT_FALSE(patch.makesMesh(p));
+    EXPECT_TRUE(patch.patchPoints.empty());
+    EXPECT_DOUBLE_EQ(p.getFloat(20102), 2.0) << "only the shared parameters";
+    EXPECT_EQ(p.floats.size() + p.ints.size() + p.curves.size() + p.bools.size(), 8u);
+    std::vector<vd::LinkTypeFlag> flags;
+    EXPECT_TRUE(patch.getLinkBehaviour(p, flags, 2));
+    EXPECT_EQ(flags, (std::vector<vd::LinkTypeFlag>{vd::LinkOther, vd::LinkOther}));
+
+    vd::MeshData mesh = randomMesh(8u, 30, 0);
+    std::vector<Point> const before = mesh.points;
+    EXPECT_FALSE(patch.deform(p, mesh)) << "an empty lattice moves nothing";
+    patch.patchPoints = std::vector<Point>(8, Point(0.5, 0.5, 0.5));
+    EXPECT_TRUE(patch.deform(p, mesh));
+    Box const box = boxOf(before);
+    for (Point const& q : mesh.points)
+        EXPECT_NEAR(Vector(q - box.c).length(), 0.0, 1e-12);
+}
+
+TEST(ClassicHyperpatch, SceneSqueezesItsSubtree) {
+    // A box of 2 x 1 x 1 under a lattice that halves x about the cube's centre: the gathered box
+    // comes out 1 x 1 x 1, about the same centre.
+    auto* patch = new vd::ClassicHyperpatch();
+    patch->patchPoints = lattice(3, [](Vector const& q) -> Point { return Point(0.25 + 0.5 * q.x, q.y, q.z); });
+    classictest::CopyScene scene(patch);
+    scene.boxParameters().setVector(10600, Vector(2, 1, 1));
+    scene.moveBox(mt::translate<double>(Vector(5, 0, 0)));
+    vd::MeshData const mesh = scene.evaluate();
+    ASSERT_FALSE(mesh.points.empty());
+    Box const box = boxOf(mesh.points);
+    EXPECT_NEAR(box.c.x, 5.0, 1e-12);
+    EXPECT_NEAR(box.e, 1.0, 1e-12);
+    for (Point const& q : mesh.points) {
+        EXPECT_NEAR(std::abs(q.x - 5.0), 0.5, 1e-12) << "every box corner is on a face";
+        EXPECT_NEAR(std::abs(q.y), 0.5, 1e-12);
     }
 }
 

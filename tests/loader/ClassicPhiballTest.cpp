@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "ClassicPhiball.h"
+#include "ClassicSceneSupport.h"
+#include "../core/CurveDefaults.h"
 #include "LoaderTestSupport.h"
 #include "mt/Matrix.h"
-#include "vd/ClassicPhiball.h"
 #include "vd/CurveParam.h"
+#include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
+#include "vd/PolygonStream.h"
 
 namespace {
 
@@ -358,6 +364,140 @@ TEST(PhiballLinks, NoCopiesForNumbersWithoutACount) {
             EXPECT_FALSE(vd::phiballLinks(curves.settings(c.number, f), 4, links)) << c.why;
             EXPECT_TRUE(links.empty()) << c.why;
         }
+    }
+}
+
+// Component
+
+TEST(ClassicPhiball, Defaults) {
+    for (double size : {100.0, 1.0}) {
+        vd::ParameterSetData p;
+        vd::ClassicPhiball ball;
+        ASSERT_TRUE(ball.init(p, size));
+        EXPECT_EQ(ball.type(), "ClassicPhiball");
+        EXPECT_FALSE(ball.makesMesh(p));
+        EXPECT_EQ(ball.isDeformer(), 0);
+        EXPECT_DOUBLE_EQ(p.getFloat(20102), size) << "the shared size is written first";
+        EXPECT_DOUBLE_EQ(p.getFloat(20300), 50.0);
+        EXPECT_DOUBLE_EQ(p.getFloat(20301), size / 2) << "the radius is half the size";
+        EXPECT_DOUBLE_EQ(p.getFloat(20302), 1.0);
+        CurveDefault const curves[] = {{20303, 0, pi, 3.8832221, 3.8832221},
+                                       {20304, -pi, pi, -pi, pi},
+                                       {20305, 0, 2, 1, 1},
+                                       {20306, 0, 1, 0, 0}};
+        for (auto const& c : curves)
+            expectCurveDefault(p, c);
+    }
+}
+
+TEST(ClassicPhiball, LinkBehaviour) {
+    vd::ParameterSetData p;
+    vd::ClassicPhiball ball;
+    struct {
+        unsigned int children;
+        std::vector<vd::LinkTypeFlag> flags;
+    } const cases[] = {
+        {0, {}}, {1, {vd::LinkDistributed}}, {3, {vd::LinkDistributed, vd::LinkOther, vd::LinkOther}}};
+    for (auto const& c : cases) {
+        std::vector<vd::LinkTypeFlag> flags;
+        EXPECT_TRUE(ball.getLinkBehaviour(p, flags, c.children));
+        EXPECT_EQ(flags, c.flags) << c.children << " children";
+    }
+}
+
+TEST(ClassicPhiball, Evaluate) {
+    struct {
+        std::function<void(vd::ParameterSetData&)> change;
+        int mask;
+        int result;
+        std::size_t copies;
+        char const* why;
+    } const cases[] = {
+        {[](vd::ParameterSetData&) {}, 4, 4, 50, "the defaults"},
+        {[](vd::ParameterSetData&) {}, 20, 20, 50, "the copies and the still frame"},
+        {[](vd::ParameterSetData&) {}, 16, 20, 50, "the copies come even when the mask lacks 4"},
+        {[](vd::ParameterSetData&) {}, 0, 4, 50, "and with no mask at all"},
+        {[](vd::ParameterSetData& p) { p.setFloat(20300, 0.5); }, 20, 0, 0, "below one copy: nothing at all"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20303); }, 20, 0, 0, "no divergence curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20304); }, 20, 0, 0, "no polar limits"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20305); }, 20, 0, 0, "no scale curve"},
+        {[](vd::ParameterSetData& p) { p.curves.erase(20306); }, 20, 0, 0, "no offset curve"},
+    };
+    for (auto const& c : cases) {
+        loadertest::CapturedMessages messages;
+        vd::ParameterSetData p;
+        vd::ClassicPhiball ball;
+        ASSERT_TRUE(ball.init(p, 1.0));
+        c.change(p);
+        vd::MeshData mesh;
+        std::vector<vd::LinkSegment> segments;
+        {
+            vd::OPolygonStream out(mesh, false);
+            EXPECT_EQ(ball.evaluate(p, out, c.mask, segments, 0.5), c.result) << c.why;
+        }
+        EXPECT_EQ(mesh.getPointCount(), 0u) << c.why << ": no geometry";
+        EXPECT_TRUE(messages.errors.empty()) << c.why;
+        if (c.result == 0) {
+            EXPECT_TRUE(segments.empty()) << c.why;
+            continue;
+        }
+        ASSERT_EQ(segments.size(), (c.result & 16) ? 2u : 1u) << c.why;
+        EXPECT_EQ(segments[0].type, vd::LinkDistributed) << c.why;
+        EXPECT_FALSE(segments[0].closed) << c.why;
+        EXPECT_EQ(segments[0].links.size(), c.copies) << c.why;
+        if (c.result & 16) {
+            EXPECT_EQ(segments[1].type, vd::LinkOther) << c.why;
+            ASSERT_EQ(segments[1].links.size(), 1u) << c.why;
+            EXPECT_FALSE(segments[1].links[0].hasState) << c.why;
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(segments[1].links[0].frame.at(r, k), r == k ? 1.0 : 0.0) << c.why;
+        }
+    }
+}
+
+TEST(ClassicPhiball, EvaluateReadsSizeAndState) {
+    // The radius and the offset grow with the size 20102; the copies carry the ball's own state
+    // values with their own index and count.
+    vd::ParameterSetData p;
+    vd::ClassicPhiball ball;
+    ASSERT_TRUE(ball.init(p, 1.0));
+    p.setFloat(20102, 4.0);
+    p.setFloat(20300, 5.0);
+    p.setFloat(20301, 0.5);
+    p.setFloat(20302, 0.0);
+    p.setCurve(20304, line(-pi, pi, 0.0, pi));
+    p.setCurve(20306, line(0, 1, 0.25, 0.25));
+    p.setState(Matrix(), Matrix(), 0, 0.4, 0.7, 0.2, 3, 9);
+    vd::MeshData mesh;
+    vd::OPolygonStream out(mesh, false);
+    std::vector<vd::LinkSegment> segments;
+    ASSERT_EQ(ball.evaluate(p, out, 4, segments, 1.0), 4);
+    ASSERT_EQ(segments[0].links.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        Link const& l = segments[0].links[i];
+        EXPECT_NEAR(look(l, 0.25 * 4.0).distance, 2.0, 1e-12) << i;
+        EXPECT_EQ(l.index, i);
+        EXPECT_EQ(l.count, 5);
+        EXPECT_EQ(l.state6000, 0.4);
+        EXPECT_EQ(l.state6003, 0.7);
+        EXPECT_EQ(l.state6004, 0.2);
+    }
+}
+
+TEST(ClassicPhiball, SceneSetsACopyOfTheFirstChildOnEveryFrame) {
+    // Six unit boxes on a ball of radius 3: each box's centre is its copy's origin.
+    classictest::CopyScene scene(new vd::ClassicPhiball());
+    vd::ParameterSetData& p = scene.parameters();
+    p.setFloat(20300, 6.0);
+    p.setFloat(20301, 3.0);
+    p.setFloat(20302, 0.0);
+    p.setCurve(20304, line(-pi, pi, 0.0, pi));
+    std::vector<Point> const centres = scene.copyCentres();
+    ASSERT_EQ(centres.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(length(centres[i] - Point()), 3.0, 1e-9) << i;
+        EXPECT_NEAR(centres[i].z, 3.0 * (-1.0 + 2.0 * i / 5), 1e-9) << i;
     }
 }
 

@@ -15,8 +15,10 @@
 /// u = i / (N - 1) in the row from the first copy to the last (0 for a single copy). The copies
 /// hand on the hydra's state values 6003, 6000 and 6004 with their own index and count.
 
+#include <string>
 #include <vector>
 
+#include "ClassicSimple.h"
 #include "vd/Link.h"
 
 namespace vd {
@@ -39,5 +41,23 @@ struct ClassicHydraSettings {
 /// Appends one link per copy, each carrying v = i / n with the unrounded n, and returns true;
 /// false, appending nothing, when n is not above 1e-8 or its count does not fit an int.
 bool classicHydraLinks(ClassicHydraSettings const& s, std::vector<Link>& links);
+
+class ClassicHydra : public ClassicSimple {
+public:
+    /// Runs `ClassicSimple::init`, then writes the defaults above.
+    bool init(ParameterSet& params, double size) override;
+    /// "ClassicHydra".
+    std::string type() const override;
+    /// False.
+    bool makesMesh(ParameterSet const& params) const override;
+    /// Child 0 gets type 4, the rest type 16.
+    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
+                          unsigned int nChildren) const override;
+    /// When `mask` holds 4 and n is above 1e-8, appends the copies' segment (type 4, open); when
+    /// it holds 16, a segment of type 16 with one identity link. Answers the types appended. A missing curve appends nothing and answers 0, without a message.
+    /// Writes nothing to `out`; `lod` plays no part.
+    int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
+                 double lod) override;
+};
 
 } // namespace vd

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassicSimple.h"
 #include "vd/Link.h"
 
 namespace vd {
@@ -70,5 +71,24 @@ struct PhiballSettings {
 /// most 1e-8 gets no frame; the two debug lines of the weighted spacing go to `vd::msg`, the
 /// second reporting `mask`.
 bool phiballLinks(PhiballSettings const& s, int mask, std::vector<Link>& links);
+
+class ClassicPhiball : public ClassicSimple {
+public:
+    /// Runs `ClassicSimple::init`, then writes the defaults above.
+    bool init(ParameterSet& params, double size) override;
+    /// "ClassicPhiball".
+    std::string type() const override;
+    /// False.
+    bool makesMesh(ParameterSet const& params) const override;
+    /// Child 0 gets type 4, the rest type 16.
+    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
+                          unsigned int nChildren) const override;
+    /// Appends the copies' segment (type 4, open) whatever `mask` says, then, when `mask` holds
+    /// 16, a segment of type 16 with one identity link; answers the types appended. A missing
+    /// curve, or a count below 1 or beyond the int range, appends nothing and answers 0, without
+    /// a message. Writes nothing to `out`; `lod` plays no part.
+    int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
+                 double lod) override;
+};
 
 } // namespace vd

@@ -8,8 +8,10 @@
 /// It has no parameters of its own: the lattice is a field that the scene loader fills.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "ClassicSimple.h"
 #include "mt/Point.h"
 
 namespace vd {
@@ -47,5 +49,19 @@ int hyperpatchLatticeSize(std::size_t nPoints);
 /// image is the sum, x index outermost and z index innermost, of each lattice point times its x,
 /// y and z basis values, multiplied in that order.
 bool hyperpatchDeform(std::vector<mt::Point> const& lattice, EditableMesh& mesh);
+
+class ClassicHyperpatch : public ClassicSimple {
+public:
+    /// The lattice, in unit-cube coordinates, x index fastest; empty after construction.
+    std::vector<mt::Point> patchPoints;
+
+    /// "ClassicHyperpatch".
+    std::string type() const override;
+    /// `DeformMesh`: it bends the mesh gathered from its subtree, in its own coordinates.
+    int isDeformer() const override;
+    using ClassicSimple::deform;
+    /// `hyperpatchDeform` with the patch points; `params` is not read.
+    bool deform(ParameterSet const& params, EditableMesh& mesh) const override;
+};
 
 } // namespace vd
