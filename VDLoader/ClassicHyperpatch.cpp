@@ -69,35 +69,50 @@ int hyperpatchLatticeSize(std::size_t nPoints) {
 
 namespace {
 
-/// The lattice of size D over every point. The basis values are found once per axis and point
-/// (3 D calls instead of 3 D^3); the sum keeps the order of the plain triple loop, so the result
-/// is the same to the last bit.
-template <int D>
-void deformPoints(mt::Point const* lattice, mt::Point const& c, double e, EditableMesh& mesh) {
+/// K points from `first` on through the lattice of size D. The basis values are found once per
+/// axis and point (3 D calls instead of 3 D^3), and the K sums run side by side so that each one's
+/// chain of additions does not wait on itself; every sum keeps the order of the plain triple loop,
+/// so the result is the same to the last bit.
+template <int D, int K>
+void deformBlock(mt::Point const* lattice, mt::Point const& c, double e, EditableMesh& mesh, unsigned int first) {
     BernsteinFunction const* basis = Bernstein[D - 2];
-    unsigned int const n = mesh.getPointCount();
-    for (unsigned int i = 0; i < n; ++i) {
-        mt::Point const p = mesh.getPoint(i);
+    // Point index last, so that the K sums of one lattice point read neighbouring values.
+    double bx[D][K], by[D][K], bz[D][K];
+    for (int j = 0; j < K; ++j) {
+        mt::Point const p = mesh.getPoint(first + j);
         double const qx = 0.5 + (p.x - c.x) / e;
         double const qy = 0.5 + (p.y - c.y) / e;
         double const qz = 0.5 + (p.z - c.z) / e;
-        double bx[D], by[D], bz[D];
         for (int k = 0; k < D; ++k) {
-            bx[k] = basis[k](qx);
-            by[k] = basis[k](qy);
-            bz[k] = basis[k](qz);
+            bx[k][j] = basis[k](qx);
+            by[k][j] = basis[k](qy);
+            bz[k][j] = basis[k](qz);
         }
-        double sx = 0.0, sy = 0.0, sz = 0.0;
-        for (int a = 0; a < D; ++a)
-            for (int b = 0; b < D; ++b)
-                for (int g = 0; g < D; ++g) {
-                    mt::Point const& lp = lattice[g * D * D + b * D + a];
-                    sx = sx + lp.x * bx[a] * by[b] * bz[g];
-                    sy = sy + lp.y * bx[a] * by[b] * bz[g];
-                    sz = sz + lp.z * bx[a] * by[b] * bz[g];
-                }
-        mesh.setPoint(i, mt::Point(c.x + (sx - 0.5) * e, c.y + (sy - 0.5) * e, c.z + (sz - 0.5) * e));
     }
+    double sx[K] = {}, sy[K] = {}, sz[K] = {};
+    for (int a = 0; a < D; ++a)
+        for (int b = 0; b < D; ++b)
+            for (int g = 0; g < D; ++g) {
+                mt::Point const& lp = lattice[g * D * D + b * D + a];
+                for (int j = 0; j < K; ++j) {
+                    sx[j] = sx[j] + lp.x * bx[a][j] * by[b][j] * bz[g][j];
+                    sy[j] = sy[j] + lp.y * bx[a][j] * by[b][j] * bz[g][j];
+                    sz[j] = sz[j] + lp.z * bx[a][j] * by[b][j] * bz[g][j];
+                }
+            }
+    for (int j = 0; j < K; ++j)
+        mesh.setPoint(first + j,
+                      mt::Point(c.x + (sx[j] - 0.5) * e, c.y + (sy[j] - 0.5) * e, c.z + (sz[j] - 0.5) * e));
+}
+
+template <int D> void deformPoints(mt::Point const* lattice, mt::Point const& c, double e, EditableMesh& mesh) {
+    constexpr int K = 4;
+    unsigned int const n = mesh.getPointCount();
+    unsigned int i = 0;
+    for (; i + K <= n; i += K)
+        deformBlock<D, K>(lattice, c, e, mesh, i);
+    for (; i < n; ++i)
+        deformBlock<D, 1>(lattice, c, e, mesh, i);
 }
 
 } // namespace
