@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,34 @@ TEST(PhiballLinks, FramesStayFinite) {
             EXPECT_TRUE(finite(l)) << c.why << ": copy " << l.index;
             EXPECT_NEAR(look(l, 0.0).distance, 3.0, 1e-12) << c.why << ": copy " << l.index;
         }
+    }
+}
+
+TEST(PhiballLinks, RandomFiniteSettingsGiveFiniteFrames) {
+    // Counts, weightings, limits and curve values drawn at random, some of them degenerate on
+    // purpose (zero scales, limits on a pole, weightings that make weights cancel).
+    std::mt19937 gen(2024);
+    std::uniform_real_distribution<double> any(-1.0, 1.0);
+    auto pick = [&](std::vector<double> const& special, double scale) {
+        std::uniform_int_distribution<std::size_t> which(0, special.size());
+        std::size_t const k = which(gen);
+        return k < special.size() ? special[k] : any(gen) * scale;
+    };
+    for (int run = 0; run < 2000; ++run) {
+        Curves curves;
+        curves.polar = line(-10, 10, pick({0.0, pi, -pi, 2 * pi}, 10.0), pick({0.0, pi, -pi}, 10.0));
+        curves.scale = line(-10, 10, pick({0.0}, 1e3), pick({0.0}, 1e3));
+        curves.divergence = line(-10, 10, any(gen) * 1e3, any(gen) * 1e3);
+        curves.offset = line(-10, 10, any(gen) * 1e3, any(gen) * 1e3);
+        PhiballSettings s = curves.settings(std::abs(pick({1.0, 1.5, 2.0, 2.5}, 60.0)),
+                                            pick({0.0, 1.0, 2.0, -1.0}, 1e3));
+        s.radius = pick({0.0}, 1e3);
+        s.size = pick({0.0, 1.0}, 1e3);
+        std::vector<Link> links;
+        vd::phiballLinks(s, 4, links);
+        for (Link const& l : links)
+            ASSERT_TRUE(finite(l)) << "run " << run << ", n " << s.number << ", f " << s.weighting << ", copy "
+                                   << l.index;
     }
 }
 
