@@ -67,10 +67,6 @@ std::string ClassicHydra::type() const {
     return "ClassicHydra";
 }
 
-bool ClassicHydra::makesMesh(ParameterSet const&) const {
-    return false;
-}
-
 bool ClassicHydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                                     unsigned int nChildren) const {
     copyFirstChild(flags, nChildren);

@@ -169,10 +169,6 @@ std::string ClassicPhiball::type() const {
     return "ClassicPhiball";
 }
 
-bool ClassicPhiball::makesMesh(ParameterSet const&) const {
-    return false;
-}
-
 bool ClassicPhiball::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                                       unsigned int nChildren) const {
     copyFirstChild(flags, nChildren);

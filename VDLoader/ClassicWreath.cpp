@@ -54,10 +54,6 @@ std::string ClassicWreath::type() const {
     return "ClassicWreath";
 }
 
-bool ClassicWreath::makesMesh(ParameterSet const&) const {
-    return false;
-}
-
 bool ClassicWreath::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                                      unsigned int nChildren) const {
     copyFirstChild(flags, nChildren);

@@ -31,8 +31,6 @@ public:
     bool init(ParameterSet& params, double size) override;
     /// "ClassicWreath".
     std::string type() const override;
-    /// False.
-    bool makesMesh(ParameterSet const& params) const override;
     /// Child 0 gets type 4, the rest type 16.
     bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
                           unsigned int nChildren) const override;

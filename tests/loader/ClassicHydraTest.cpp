@@ -8,13 +8,14 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "../core/CurveDefaults.h"
 #include "ClassicHydra.h"
-#include "ClassicSceneSupport.h"
+#include "ClassicPhiball.h"
+#include "ClassicTestSupport.h"
 #include "ClassicWreath.h"
-#include "LoaderTestSupport.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
@@ -31,15 +32,11 @@ using vd::CurveParam;
 using vd::Link;
 constexpr double pi = std::numbers::pi;
 
-CurveParam line(double min, double max, double y0, double y1) {
-    return CurveParam(min, max, y0, y1, "id");
-}
-double lineAt(double y0, double y1, double u) {
-    return y0 + (y1 - y0) * u;
-}
-double length(Vector const& v) {
-    return std::sqrt(v * v);
-}
+using classictest::EvaluateCase;
+using classictest::length;
+using classictest::line;
+using classictest::lineAt;
+using classictest::unchanged;
 
 /// The curves of a hydra, initially the component's defaults.
 struct Curves {
@@ -130,26 +127,19 @@ TEST(ClassicHydraLinks, AxesFollowTheFourCurves) {
 }
 
 TEST(ClassicHydraLinks, CountsDropTheFraction) {
-    double const inf = std::numeric_limits<double>::infinity();
     struct {
         double number;
-        bool made;
         std::size_t copies;
         char const* why;
     } const cases[] = {
-        {3.9, true, 3, "the fraction makes no further copy"},
-        {1.0, true, 1, "one copy"},
-        {0.5, true, 0, "a positive number below one: no copy"},
-        {1e-8, false, 0, "not above 1e-8"},
-        {-2.0, false, 0, "negative"},
-        {std::nan(""), false, 0, "not a number"},
-        {inf, false, 0, "infinite: no int count"},
-        {1e12, false, 0, "a count beyond the int range"},
+        {3.9, 3, "the fraction makes no further copy"},
+        {1.0, 1, "one copy"},
+        {0.5, 0, "a positive number below one: no copy"},
     };
     Curves curves;
     for (auto const& c : cases) {
         std::vector<Link> links;
-        EXPECT_EQ(vd::classicHydraLinks(curves.settings(c.number), links), c.made) << c.why;
+        EXPECT_TRUE(vd::classicHydraLinks(curves.settings(c.number), links)) << c.why;
         ASSERT_EQ(links.size(), c.copies) << c.why;
         for (Link const& l : links)
             EXPECT_NEAR(length(l.frame.getUp()), 1.0, 1e-12) << c.why << ": no copy is scaled by the fraction";
@@ -208,12 +198,13 @@ TEST(ClassicWreathLinks, CopiesStepEvenlyAroundTheCircle) {
     }
 }
 
-TEST(ClassicWreathLinks, NoCopiesForNumbersWithoutACount) {
-    for (double n : {0.0, 1e-9, -1.0, std::nan(""), 1e12}) {
-        std::vector<Link> links;
-        EXPECT_FALSE(vd::classicWreathLinks(n, 1.0, 1, 1, 1, links)) << n;
-        EXPECT_TRUE(links.empty()) << n;
-    }
+TEST(ClassicHydraAndWreathLinks, NoCopiesForNumbersWithoutACount) {
+    std::vector<classictest::NoCount> const own = {{0.0, "none"}, {1e-8, "not above 1e-8"}};
+    Curves curves;
+    classictest::expectNoCopies(
+        [&](double n, std::vector<Link>& out) { return vd::classicHydraLinks(curves.settings(n), out); }, own);
+    classictest::expectNoCopies(
+        [](double n, std::vector<Link>& out) { return vd::classicWreathLinks(n, 1.0, 1, 1, 1, out); }, own);
 }
 
 // Components
@@ -247,69 +238,25 @@ TEST(ClassicWreath, Defaults) {
     }
 }
 
-TEST(ClassicHydraAndWreath, LinkBehaviour) {
+TEST(ClassicCopiers, LinkBehaviour) {
     vd::ParameterSetData p;
     vd::ClassicHydra hydra;
     vd::ClassicWreath wreath;
+    vd::ClassicPhiball ball;
     struct {
         unsigned int children;
         std::vector<vd::LinkTypeFlag> flags;
     } const cases[] = {
         {0, {}}, {1, {vd::LinkDistributed}}, {3, {vd::LinkDistributed, vd::LinkOther, vd::LinkOther}}};
     for (vd::ClassicSimple const* c : {static_cast<vd::ClassicSimple const*>(&hydra),
-                                       static_cast<vd::ClassicSimple const*>(&wreath)})
+                                       static_cast<vd::ClassicSimple const*>(&wreath),
+                                       static_cast<vd::ClassicSimple const*>(&ball)})
         for (auto const& k : cases) {
             std::vector<vd::LinkTypeFlag> flags;
             EXPECT_TRUE(c->getLinkBehaviour(p, flags, k.children));
             EXPECT_EQ(flags, k.flags) << c->type() << ", " << k.children << " children";
         }
 }
-
-struct EvaluateCase {
-    std::function<void(vd::ParameterSetData&)> change;
-    int mask;
-    int result;
-    std::size_t copies; // in the type-4 segment, when there is one
-    char const* why;
-};
-
-/// Evaluates a fresh component of type C, changed by the case, and checks what it appends.
-template <typename C> void checkEvaluate(EvaluateCase const& c) {
-    loadertest::CapturedMessages messages;
-    vd::ParameterSetData p;
-    C component;
-    ASSERT_TRUE(component.init(p, 1.0));
-    c.change(p);
-    vd::MeshData mesh;
-    std::vector<vd::LinkSegment> segments;
-    {
-        vd::OPolygonStream out(mesh, false);
-        EXPECT_EQ(component.evaluate(p, out, c.mask, segments, 0.5), c.result) << c.why;
-    }
-    EXPECT_EQ(mesh.getPointCount(), 0u) << c.why << ": no geometry";
-    EXPECT_TRUE(messages.errors.empty()) << c.why;
-    std::size_t next = 0;
-    if (c.result & 4) {
-        ASSERT_GT(segments.size(), next) << c.why;
-        EXPECT_EQ(segments[next].type, vd::LinkDistributed) << c.why;
-        EXPECT_FALSE(segments[next].closed) << c.why;
-        EXPECT_EQ(segments[next].links.size(), c.copies) << c.why;
-        ++next;
-    }
-    if (c.result & 16) {
-        ASSERT_GT(segments.size(), next) << c.why;
-        EXPECT_EQ(segments[next].type, vd::LinkOther) << c.why;
-        ASSERT_EQ(segments[next].links.size(), 1u) << c.why;
-        EXPECT_FALSE(segments[next].links[0].hasState) << c.why;
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(segments[next].links[0].frame.at(r, k), r == k ? 1.0 : 0.0) << c.why;
-        ++next;
-    }
-    EXPECT_EQ(segments.size(), next) << c.why;
-}
-
-void unchanged(vd::ParameterSetData&) {}
 
 TEST(ClassicHydra, Evaluate) {
     EvaluateCase const cases[] = {
@@ -326,7 +273,7 @@ TEST(ClassicHydra, Evaluate) {
         {[](vd::ParameterSetData& p) { p.curves.erase(20604); }, 20, 0, 0, "no scale"},
     };
     for (auto const& c : cases)
-        checkEvaluate<vd::ClassicHydra>(c);
+        classictest::checkEvaluate<vd::ClassicHydra>(c);
 }
 
 TEST(ClassicWreath, Evaluate) {
@@ -341,28 +288,34 @@ TEST(ClassicWreath, Evaluate) {
          "a missing count reads as 0: no copies"},
     };
     for (auto const& c : cases)
-        checkEvaluate<vd::ClassicWreath>(c);
+        classictest::checkEvaluate<vd::ClassicWreath>(c);
 }
 
-TEST(ClassicHydraAndWreath, EvaluateHandsTheStateOn) {
-    std::unique_ptr<vd::ClassicSimple> const components[] = {std::make_unique<vd::ClassicHydra>(),
-                                                             std::make_unique<vd::ClassicWreath>()};
-    for (auto const& c : components) {
+TEST(ClassicCopiers, EvaluateHandsTheStateOn) {
+    // The copies carry the component's own state values with their own index and count.
+    struct {
+        std::unique_ptr<vd::ClassicSimple> component;
+        int copies;
+    } const cases[] = {{std::make_unique<vd::ClassicHydra>(), 8},
+                       {std::make_unique<vd::ClassicWreath>(), 8},
+                       {std::make_unique<vd::ClassicPhiball>(), 50}};
+    for (auto const& c : cases) {
         vd::ParameterSetData p;
-        ASSERT_TRUE(c->init(p, 1.0));
+        ASSERT_TRUE(c.component->init(p, 1.0));
         p.setState(Matrix(), Matrix(), 0, 0.4, 0.7, 0.2, 3, 9);
         vd::MeshData mesh;
         vd::OPolygonStream out(mesh, false);
         std::vector<vd::LinkSegment> segments;
-        ASSERT_EQ(c->evaluate(p, out, 4, segments, 1.0), 4) << c->type();
-        ASSERT_EQ(segments[0].links.size(), 8u) << c->type();
-        for (int i = 0; i < 8; ++i) {
+        std::string const type = c.component->type();
+        ASSERT_EQ(c.component->evaluate(p, out, 4, segments, 1.0), 4) << type;
+        ASSERT_EQ(static_cast<int>(segments[0].links.size()), c.copies) << type;
+        for (int i = 0; i < c.copies; ++i) {
             Link const& l = segments[0].links[i];
-            EXPECT_EQ(l.index, i) << c->type();
-            EXPECT_EQ(l.count, 8) << c->type();
-            EXPECT_EQ(l.state6000, 0.4) << c->type();
-            EXPECT_EQ(l.state6003, 0.7) << c->type();
-            EXPECT_EQ(l.state6004, 0.2) << c->type();
+            EXPECT_EQ(l.index, i) << type;
+            EXPECT_EQ(l.count, c.copies) << type;
+            EXPECT_EQ(l.state6000, 0.4) << type;
+            EXPECT_EQ(l.state6003, 0.7) << type;
+            EXPECT_EQ(l.state6004, 0.2) << type;
         }
     }
 }

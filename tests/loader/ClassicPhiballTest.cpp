@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ClassicPhiball.h"
-#include "ClassicSceneSupport.h"
+#include "ClassicTestSupport.h"
 #include "../core/CurveDefaults.h"
 #include "LoaderTestSupport.h"
 #include "mt/Matrix.h"
@@ -32,15 +32,10 @@ using vd::Link;
 using vd::PhiballSettings;
 constexpr double pi = std::numbers::pi;
 
-CurveParam line(double min, double max, double y0, double y1) {
-    return CurveParam(min, max, y0, y1, "id");
-}
-double lineAt(double y0, double y1, double u) {
-    return y0 + (y1 - y0) * u;
-}
-double length(Vector const& v) {
-    return std::sqrt(v * v);
-}
+using classictest::length;
+using classictest::line;
+using classictest::lineAt;
+using classictest::unchanged;
 
 /// The curves of a ball, initially the component's defaults.
 struct Curves {
@@ -375,25 +370,11 @@ TEST(PhiballLinks, SingleCopiesStandAtTheStart) {
 }
 
 TEST(PhiballLinks, NoCopiesForNumbersWithoutACount) {
-    double const inf = std::numeric_limits<double>::infinity();
-    struct {
-        double number;
-        char const* why;
-    } const cases[] = {
-        {0.99, "below one"},
-        {-3.0, "negative"},
-        {std::nan(""), "not a number"},
-        {inf, "infinite: no int count"},
-        {1e12, "a count beyond the int range"},
-    };
     Curves curves;
-    for (auto const& c : cases) {
-        for (double f : {0.0, 1.0}) {
-            std::vector<Link> links;
-            EXPECT_FALSE(vd::phiballLinks(curves.settings(c.number, f), 4, links)) << c.why;
-            EXPECT_TRUE(links.empty()) << c.why;
-        }
-    }
+    for (double f : {0.0, 1.0})
+        classictest::expectNoCopies(
+            [&](double n, std::vector<Link>& out) { return vd::phiballLinks(curves.settings(n, f), 4, out); },
+            {{0.99, "below one"}, {0.0, "none"}});
 }
 
 // Component
@@ -419,75 +400,24 @@ TEST(ClassicPhiball, Defaults) {
     }
 }
 
-TEST(ClassicPhiball, LinkBehaviour) {
-    vd::ParameterSetData p;
-    vd::ClassicPhiball ball;
-    struct {
-        unsigned int children;
-        std::vector<vd::LinkTypeFlag> flags;
-    } const cases[] = {
-        {0, {}}, {1, {vd::LinkDistributed}}, {3, {vd::LinkDistributed, vd::LinkOther, vd::LinkOther}}};
-    for (auto const& c : cases) {
-        std::vector<vd::LinkTypeFlag> flags;
-        EXPECT_TRUE(ball.getLinkBehaviour(p, flags, c.children));
-        EXPECT_EQ(flags, c.flags) << c.children << " children";
-    }
-}
-
 TEST(ClassicPhiball, Evaluate) {
-    struct {
-        std::function<void(vd::ParameterSetData&)> change;
-        int mask;
-        int result;
-        std::size_t copies;
-        char const* why;
-    } const cases[] = {
-        {[](vd::ParameterSetData&) {}, 4, 4, 50, "the defaults"},
-        {[](vd::ParameterSetData&) {}, 20, 20, 50, "the copies and the still frame"},
-        {[](vd::ParameterSetData&) {}, 16, 20, 50, "the copies come even when the mask lacks 4"},
-        {[](vd::ParameterSetData&) {}, 0, 4, 50, "and with no mask at all"},
+    classictest::EvaluateCase const cases[] = {
+        {unchanged, 4, 4, 50, "the defaults"},
+        {unchanged, 20, 20, 50, "the copies and the still frame"},
+        {unchanged, 16, 20, 50, "the copies come even when the mask lacks 4"},
+        {unchanged, 0, 4, 50, "and with no mask at all"},
         {[](vd::ParameterSetData& p) { p.setFloat(20300, 0.5); }, 20, 0, 0, "below one copy: nothing at all"},
         {[](vd::ParameterSetData& p) { p.curves.erase(20303); }, 20, 0, 0, "no divergence curve"},
         {[](vd::ParameterSetData& p) { p.curves.erase(20304); }, 20, 0, 0, "no polar limits"},
         {[](vd::ParameterSetData& p) { p.curves.erase(20305); }, 20, 0, 0, "no scale curve"},
         {[](vd::ParameterSetData& p) { p.curves.erase(20306); }, 20, 0, 0, "no offset curve"},
     };
-    for (auto const& c : cases) {
-        loadertest::CapturedMessages messages;
-        vd::ParameterSetData p;
-        vd::ClassicPhiball ball;
-        ASSERT_TRUE(ball.init(p, 1.0));
-        c.change(p);
-        vd::MeshData mesh;
-        std::vector<vd::LinkSegment> segments;
-        {
-            vd::OPolygonStream out(mesh, false);
-            EXPECT_EQ(ball.evaluate(p, out, c.mask, segments, 0.5), c.result) << c.why;
-        }
-        EXPECT_EQ(mesh.getPointCount(), 0u) << c.why << ": no geometry";
-        EXPECT_TRUE(messages.errors.empty()) << c.why;
-        if (c.result == 0) {
-            EXPECT_TRUE(segments.empty()) << c.why;
-            continue;
-        }
-        ASSERT_EQ(segments.size(), (c.result & 16) ? 2u : 1u) << c.why;
-        EXPECT_EQ(segments[0].type, vd::LinkDistributed) << c.why;
-        EXPECT_FALSE(segments[0].closed) << c.why;
-        EXPECT_EQ(segments[0].links.size(), c.copies) << c.why;
-        if (c.result & 16) {
-            EXPECT_EQ(segments[1].type, vd::LinkOther) << c.why;
-            ASSERT_EQ(segments[1].links.size(), 1u) << c.why;
-            EXPECT_FALSE(segments[1].links[0].hasState) << c.why;
-            for (int r = 0; r < 4; ++r)
-                for (int k = 0; k < 4; ++k)
-                    EXPECT_EQ(segments[1].links[0].frame.at(r, k), r == k ? 1.0 : 0.0) << c.why;
-        }
-    }
+    for (auto const& c : cases)
+        classictest::checkEvaluate<vd::ClassicPhiball>(c);
 }
 
-TEST(ClassicPhiball, EvaluateReadsSizeAndState) {
-    // The radius and the offset grow with the size 20102; the copies carry the ball's own state
-    // values with their own index and count.
+TEST(ClassicPhiball, EvaluateReadsTheSize) {
+    // The radius and the offset grow with the size 20102.
     vd::ParameterSetData p;
     vd::ClassicPhiball ball;
     ASSERT_TRUE(ball.init(p, 1.0));
@@ -497,21 +427,13 @@ TEST(ClassicPhiball, EvaluateReadsSizeAndState) {
     p.setFloat(20302, 0.0);
     p.setCurve(20304, line(-pi, pi, 0.0, pi));
     p.setCurve(20306, line(0, 1, 0.25, 0.25));
-    p.setState(Matrix(), Matrix(), 0, 0.4, 0.7, 0.2, 3, 9);
     vd::MeshData mesh;
     vd::OPolygonStream out(mesh, false);
     std::vector<vd::LinkSegment> segments;
     ASSERT_EQ(ball.evaluate(p, out, 4, segments, 1.0), 4);
     ASSERT_EQ(segments[0].links.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
-        Link const& l = segments[0].links[i];
-        EXPECT_NEAR(look(l, 0.25 * 4.0).distance, 2.0, 1e-12) << i;
-        EXPECT_EQ(l.index, i);
-        EXPECT_EQ(l.count, 5);
-        EXPECT_EQ(l.state6000, 0.4);
-        EXPECT_EQ(l.state6003, 0.7);
-        EXPECT_EQ(l.state6004, 0.2);
-    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(look(segments[0].links[i], 0.25 * 4.0).distance, 2.0, 1e-12) << i;
 }
 
 TEST(ClassicPhiball, SceneSetsACopyOfTheFirstChildOnEveryFrame) {
