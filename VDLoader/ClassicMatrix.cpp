@@ -95,19 +95,17 @@ double minor3(double const (*m)[4], int skipRow, int skipCol) {
 void inverse_matrixh(double (*out)[4], double const (*m)[4]) {
     // The upper-left block's determinant is the minor that leaves out row 3 and column 3.
     double const det = minor3(m, 3, 3);
-    // A singular frame has no inverse; a subnormal determinant would make the quotients
-    // overflow. Both answer the identity rather than infinities or NaN.
-    if (!std::isnormal(det)) {
-        copy_matrixh(out, matrixh_Identity);
-        return;
-    }
     double r[4][4];
-    for (int i = 0; i < 4; ++i)
+    bool finite = det != 0.0;
+    for (int i = 0; i < 4 && finite; ++i)
         for (int j = 0; j < 4; ++j) {
             double const c = minor3(m, i, j);
             r[j][i] = (((i + j) % 2 == 0) ? c : -c) / det;
+            finite = finite && std::isfinite(r[j][i]);
         }
-    copy_matrixh(out, r);
+    // A singular frame has no inverse, and one too large to represent is no better: both give the
+    // identity rather than infinities or NaN that would spread through every later product.
+    copy_matrixh(out, finite ? r : matrixh_Identity);
 }
 
 // Matrices acting on vectors

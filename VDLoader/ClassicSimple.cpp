@@ -6,6 +6,19 @@
 
 namespace vd {
 
+namespace {
+
+bool isIdentity(mt::BaseMatrix<double> const& m) {
+    mt::BaseMatrix<double> const id;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!(m.at(r, c) == id.at(r, c)))
+                return false;
+    return true;
+}
+
+} // namespace
+
 // Description
 
 bool ClassicSimple::init(ParameterSet& params, double size) {
@@ -46,9 +59,12 @@ int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, 
     mt::BaseMatrix<double> const world = params.getMatrix(ReservedId::World);
     mt::BaseMatrix<double> const orientation = world.inverted() * parentToObject;
     mt::BaseMatrix<double> const turn = getOrientationTropism(params, orientation);
-    // The turn was found in that orientation; the link is relative to the parent.
+    // The turn was found in that orientation; the link is relative to the parent. Without a turn
+    // the link is exactly the identity, so the children sit on the node's own frame.
+    mt::BaseMatrix<double> const link =
+        isIdentity(turn) ? mt::BaseMatrix<double>() : parentToObject.inverted() * turn * parentToObject;
     LinkSegment seg(LinkOther);
-    seg.links.emplace_back(parentToObject.inverted() * turn * parentToObject, false);
+    seg.links.emplace_back(link, false);
     segments.push_back(seg);
     return LinkOther;
 }
