@@ -80,5 +80,8 @@ void classicTurnAboutY(double (*ty)[4], double x, double z, double r);
 void classicFromMatrix(double (*out)[4], mt::BaseMatrix<double> const& m);
 /// Copies a[r][c] to element (r, c).
 mt::BaseMatrix<double> classicToMatrix(double const (*a)[4]);
+/// True when every element of a equals the one of b (0.0 and -0.0 count as equal, NaN as
+/// different): whether a classic step changed a matrix at all.
+bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b);
 
 } // namespace vd

@@ -1,23 +1,11 @@
 #include "ClassicSimple.h"
 
+#include "ClassicMatrix.h"
 #include "ClassicTropism.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSet.h"
 
 namespace vd {
-
-namespace {
-
-bool isIdentity(mt::BaseMatrix<double> const& m) {
-    mt::BaseMatrix<double> const id;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!(m.at(r, c) == id.at(r, c)))
-                return false;
-    return true;
-}
-
-} // namespace
 
 // Description
 
@@ -39,16 +27,6 @@ std::string ClassicSimple::type() const {
     return "ClassicSimple";
 }
 
-bool ClassicSimple::makesMesh(ParameterSet const&) const {
-    return false;
-}
-
-bool ClassicSimple::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
-                                     unsigned int nChildren) const {
-    flags.insert(flags.end(), nChildren, LinkOther);
-    return true;
-}
-
 // Evaluation
 
 int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& segments,
@@ -62,7 +40,7 @@ int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, 
     // The turn was found in that orientation; the link is relative to the parent. Without a turn
     // the link is exactly the identity, so the children sit on the node's own frame.
     mt::BaseMatrix<double> const link =
-        isIdentity(turn) ? mt::BaseMatrix<double>() : parentToObject.inverted() * turn * parentToObject;
+        classicSameMatrix(turn, mt::BaseMatrix<double>()) ? mt::BaseMatrix<double>() : parentToObject.inverted() * turn * parentToObject;
     LinkSegment seg(LinkOther);
     seg.links.emplace_back(link, false);
     segments.push_back(seg);

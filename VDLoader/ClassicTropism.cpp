@@ -14,14 +14,6 @@ namespace {
 
 constexpr double halfPi = std::numbers::pi / 2.0;
 
-bool sameElements(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!(a.at(r, c) == b.at(r, c)))
-                return false;
-    return true;
-}
-
 bool isZeroVector(double const* v) {
     return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0;
 }
@@ -251,7 +243,7 @@ bool ClassicTree::applyClassicTropisms(CurveParam const& photo, CurveParam const
         classicBaseTropisms(step, p, g, c);
         mult_matrixh(a, a, step);
         mt::BaseMatrix<double> const turned = classicToMatrix(step);
-        if (firstTurned == frames.size() && !sameElements(turned, steps[i]))
+        if (firstTurned == frames.size() && !classicSameMatrix(turned, steps[i]))
             firstTurned = i;
         steps[i] = turned;
     }

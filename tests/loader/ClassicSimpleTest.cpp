@@ -183,11 +183,7 @@ TEST(ClassicSimple, LinkTurnsTheOrientationsAxisTowardsUp) {
                 ASSERT_EQ(c.evaluate(p, out, 16, segments, 1.0), 16);
                 Matrix const link = segments.at(0).links.at(0).frame;
                 expectRotation(link, 1e-12);
-                Matrix const turned = link * frame;
-                Vector const a = axis == 0 ? row(frame, 0) : axis == 1 ? row(frame, 1) * -1.0 : row(frame, 2);
-                Vector const got = axis == 0 ? row(turned, 0) : axis == 1 ? row(turned, 1) * -1.0 : row(turned, 2);
-                double const k2 = std::fabs(s);
-                expectNear(got, normalized(a * (1 - k2) + Vector(0, 0, s < 0 ? -k2 : k2)), 1e-10);
+                expectNear(photoAxis(link * frame, axis), freeTarget(photoAxis(frame, axis), s), 1e-10);
             }
 }
 
@@ -304,8 +300,7 @@ TEST(ClassicSimple, ChildLandsOnTheParentsFrameTurnedUp) {
             s.evaluate();
             ASSERT_EQ(s.seen.size(), 1u) << c.why;
             Matrix const landed = s.seen[0].world.inverted();
-            double const k2 = std::fabs(c.strength);
-            Vector const x = normalized(row(g, 0) * (1 - k2) + Vector(0, 0, c.strength < 0 ? -k2 : k2));
+            Vector const x = freeTarget(row(g, 0), c.strength);
             expectNear(row(landed, 0), x, 1e-10, c.why);
             expectNear(row(landed, 3), row(g, 3) + x * c.offset, 1e-10, c.why);
             Matrix rotation = landed;

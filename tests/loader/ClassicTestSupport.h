@@ -31,6 +31,23 @@ inline Vector row(Matrix const& m, int r) {
     return Vector(m.at(r, 0), m.at(r, 1), m.at(r, 2));
 }
 
+Vector const up(0, 0, 1);
+
+/// The axis of a frame that a tropism turns: 0 x, 1 minus y, any other value z.
+inline Vector photoAxis(Matrix const& f, unsigned short axis) {
+    if (axis == 0)
+        return row(f, 0);
+    if (axis == 1)
+        return row(f, 1) * -1.0;
+    return row(f, 2);
+}
+
+/// The free turn with plain vectors: normalize((1 - |s|) a + sign(s) |s| z).
+inline Vector freeTarget(Vector const& a, double s) {
+    double const k = std::fabs(s);
+    return normalized(a * (1.0 - k) + up * (s < 0 ? -k : k));
+}
+
 /// Fixed-seed source of frames and numbers.
 class Dice {
 public:

@@ -16,22 +16,6 @@ using namespace classictest;
 namespace {
 
 constexpr double pi = std::numbers::pi;
-Vector const up(0, 0, 1);
-
-/// The axis of a frame that a tropism turns: 0 x, 1 minus y, any other value z.
-Vector photoAxis(Matrix const& f, unsigned short axis) {
-    if (axis == 0)
-        return row(f, 0);
-    if (axis == 1)
-        return row(f, 1) * -1.0;
-    return row(f, 2);
-}
-
-/// The free turn with plain vectors: normalize((1 - |s|) a + sign(s) |s| z).
-Vector freeTarget(Vector const& a, double s) {
-    double const k = std::fabs(s);
-    return normalized(a * (1.0 - k) + up * (s < 0 ? -k : k));
-}
 
 /// The turn kept in the plane normal to n: +z is first moved into that plane.
 Vector planeTarget(Vector const& a, Vector const& n, double s) {
