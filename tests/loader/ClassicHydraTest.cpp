@@ -14,7 +14,7 @@
 #include "../core/CurveDefaults.h"
 #include "ClassicHydra.h"
 #include "ClassicPhiball.h"
-#include "ClassicTestSupport.h"
+#include "ClassicCopyTestSupport.h"
 #include "ClassicWreath.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"

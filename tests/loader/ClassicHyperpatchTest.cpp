@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ClassicHyperpatch.h"
-#include "ClassicTestSupport.h"
+#include "ClassicCopyTestSupport.h"
 #include "mt/Matrix.h"
 #include "vd/MeshData.h"
 #include "vd/ParameterSetData.h"

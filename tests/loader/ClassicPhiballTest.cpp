@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ClassicPhiball.h"
+#include "ClassicCopyTestSupport.h"
 #include "ClassicTestSupport.h"
 #include "../core/CurveDefaults.h"
 #include "LoaderTestSupport.h"
@@ -275,11 +276,7 @@ TEST(PhiballLinks, EvenSpacingSendsNoMessages) {
 // Places where the placement has no defined value
 
 bool finite(Link const& l) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!std::isfinite(l.frame.at(r, c)))
-                return false;
-    return std::isfinite(l.v);
+    return classictest::allFinite(l.frame) && std::isfinite(l.v);
 }
 
 TEST(PhiballLinks, FramesStayFinite) {

@@ -1,170 +1,131 @@
 #pragma once
-// Helpers shared by the tests of the classic components: straight curves, the evaluation of a
-// component into its segments, and a scene of one component over a box, evaluated through the
-// scene graph as an import evaluates it.
+// Shared by the classic-component tests: random frames from a fixed seed, plain-vector
+// arithmetic that does not go through the array library, and matrix checks.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstddef>
-#include <functional>
-#include <limits>
-#include <vector>
+#include <random>
 
-#include "LoaderTestSupport.h"
+#include "ClassicMatrix.h"
 #include "mt/Matrix.h"
 #include "mt/Point.h"
 #include "mt/Vector.h"
-#include "vd/CurveParam.h"
-#include "vd/MeshData.h"
-#include "vd/Message.h"
-#include "vd/ParameterSetData.h"
-#include "vd/PolygonStream.h"
-#include "vd/SceneGraph.h"
-#include "vd/Simple.h"
-#include "vd/Solid.h"
 
 namespace classictest {
 
-/// A straight curve from y0 at u = 0 to y1 at u = 1.
-inline vd::CurveParam line(double min, double max, double y0, double y1) {
-    return vd::CurveParam(min, max, y0, y1, "id");
-}
-inline double lineAt(double y0, double y1, double u) {
-    return y0 + (y1 - y0) * u;
-}
-inline double length(mt::Vector const& v) {
-    return std::sqrt(v * v);
+using mt::Matrix;
+using mt::Point;
+using mt::Vector;
+
+inline Vector normalized(Vector const& v) {
+    double const l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return Vector(v.x / l, v.y / l, v.z / l);
 }
 
-/// A number of copies of which no copies are made.
-struct NoCount {
-    double number;
-    char const* why;
-};
-
-/// Checks that `links(number, out)` answers false and appends nothing for each number of `own`
-/// and for the numbers no component can count: negative, not a number, infinite, beyond an int.
-template <typename F> void expectNoCopies(F links, std::vector<NoCount> own) {
-    double const inf = std::numeric_limits<double>::infinity();
-    own.insert(own.end(), {{-3.0, "negative"},
-                           {std::nan(""), "not a number"},
-                           {inf, "infinite: no int count"},
-                           {1e12, "a count beyond the int range"}});
-    for (NoCount const& c : own) {
-        std::vector<vd::Link> out;
-        EXPECT_FALSE(links(c.number, out)) << c.why;
-        EXPECT_TRUE(out.empty()) << c.why;
-    }
+inline double dot(Vector const& a, Vector const& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-/// One evaluation of a component whose defaults `change` alters, and what it should append.
-struct EvaluateCase {
-    std::function<void(vd::ParameterSetData&)> change;
-    int mask;
-    int result;
-    std::size_t copies; ///< in the type-4 segment, when there is one
-    char const* why;
-};
-
-inline void unchanged(vd::ParameterSetData&) {}
-
-/// Evaluates a fresh component of type C, changed by the case, and checks the segments it
-/// appends: the copies' open type-4 segment and then the type-16 segment holding one identity
-/// link without state values, each only where the result names its type. No geometry, no error.
-template <typename C> void checkEvaluate(EvaluateCase const& c) {
-    loadertest::CapturedMessages messages;
-    vd::ParameterSetData p;
-    C component;
-    ASSERT_TRUE(component.init(p, 1.0));
-    c.change(p);
-    vd::MeshData mesh;
-    std::vector<vd::LinkSegment> segments;
-    {
-        vd::OPolygonStream out(mesh, false);
-        EXPECT_EQ(component.evaluate(p, out, c.mask, segments, 0.5), c.result) << c.why;
-    }
-    EXPECT_EQ(mesh.getPointCount(), 0u) << c.why << ": no geometry";
-    EXPECT_TRUE(messages.errors.empty()) << c.why;
-    std::size_t next = 0;
-    if (c.result & vd::LinkDistributed) {
-        ASSERT_GT(segments.size(), next) << c.why;
-        EXPECT_EQ(segments[next].type, vd::LinkDistributed) << c.why;
-        EXPECT_FALSE(segments[next].closed) << c.why;
-        EXPECT_EQ(segments[next].links.size(), c.copies) << c.why;
-        ++next;
-    }
-    if (c.result & vd::LinkOther) {
-        ASSERT_GT(segments.size(), next) << c.why;
-        EXPECT_EQ(segments[next].type, vd::LinkOther) << c.why;
-        ASSERT_EQ(segments[next].links.size(), 1u) << c.why;
-        EXPECT_FALSE(segments[next].links[0].hasState) << c.why;
-        for (int r = 0; r < 4; ++r)
-            for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(segments[next].links[0].frame.at(r, k), r == k ? 1.0 : 0.0) << c.why;
-        ++next;
-    }
-    EXPECT_EQ(segments.size(), next) << c.why;
+inline Vector row(Matrix const& m, int r) {
+    return Vector(m.at(r, 0), m.at(r, 1), m.at(r, 2));
 }
 
-class CopyScene {
+Vector const up(0, 0, 1);
+
+/// The axis of a frame that a tropism turns: 0 x, 1 minus y, any other value z.
+inline Vector photoAxis(Matrix const& f, unsigned short axis) {
+    if (axis == 0)
+        return row(f, 0);
+    if (axis == 1)
+        return row(f, 1) * -1.0;
+    return row(f, 2);
+}
+
+/// The free turn with plain vectors: normalize((1 - |s|) a + sign(s) |s| z).
+inline Vector freeTarget(Vector const& a, double s) {
+    double const k = std::fabs(s);
+    return normalized(a * (1.0 - k) + up * (s < 0 ? -k : k));
+}
+
+/// Fixed-seed source of frames and numbers.
+class Dice {
 public:
-    /// `component` (owned by the scene) on a node under the world, with a unit box as its child.
-    explicit CopyScene(vd::Simple* component) : node_(new vd::Node()), box_(new vd::Node()) {
-        node_->setName("classic");
-        node_->setObject(component);
-        box_->setName("box");
-        box_->setObject(new vd::Box());
-        EXPECT_TRUE(world_.insertUnder(node_, ""));
-        EXPECT_TRUE(node_->insertUnder(box_, ""));
-    }
-
-    vd::ParameterSetData& parameters() { return node_->getParameters(); }
-    vd::ParameterSetData& boxParameters() { return box_->getParameters(); }
-    /// Places the box in its parent's space, as the scene loader does with the inverse placement.
-    void moveBox(mt::BaseMatrix<double> const& placement) { box_->setParentToObject(placement.inverted()); }
-
-    vd::MeshData evaluate() {
-        vd::MeshData mesh;
-        {
-            vd::OPolygonStream out(mesh, true);
-            vd::EHierarchyHelp help(vd::progress);
-            EXPECT_TRUE(world_.evaluate(help, out));
+    explicit Dice(unsigned int seed) : gen_(seed) {}
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen_); }
+    Vector direction() {
+        for (;;) {
+            Vector v(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+            double const l2 = dot(v, v);
+            if (l2 > 0.01 && l2 <= 1.0)
+                return normalized(v);
         }
-        return mesh;
     }
-
-    /// The centre of each copy of the box, in the order the copies were written.
-    std::vector<mt::Point> copyCentres() {
-        std::size_t const perBox = boxPointCount();
-        vd::MeshData const mesh = evaluate();
-        EXPECT_EQ(mesh.points.size() % perBox, 0u);
-        std::vector<mt::Point> centres;
-        for (std::size_t first = 0; first + perBox <= mesh.points.size(); first += perBox) {
-            mt::Point c;
-            for (std::size_t i = first; i < first + perBox; ++i)
-                c += mesh.points[i] - mt::Point();
-            centres.emplace_back(c.x / perBox, c.y / perBox, c.z / perBox);
-        }
-        return centres;
+    /// An orthonormal frame with a translation.
+    Matrix frame() {
+        Matrix m = mt::rotate<double>(uniform(-3.1, 3.1), direction());
+        m.setPosition(Point(uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)));
+        return m;
+    }
+    /// An affine matrix with unequal scales and a shear, well away from singular.
+    Matrix affine() {
+        Matrix m = mt::scale<double>(Vector(uniform(0.5, 2), uniform(0.5, 2), uniform(0.5, 2))) *
+                   mt::rotate<double>(uniform(-3.1, 3.1), direction());
+        m.at(1, 0) += uniform(-0.3, 0.3);
+        m.setPosition(Point(uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)));
+        return m;
     }
 
 private:
-    std::size_t boxPointCount() {
-        vd::Node lone;
-        lone.setObject(new vd::Box());
-        vd::MeshData mesh;
-        {
-            vd::OPolygonStream out(mesh, true);
-            std::vector<vd::LinkSegment> segments;
-            lone.getObject()->evaluate(box_->getParameters(), out, 0, segments, 1.0);
-        }
-        return mesh.points.size();
-    }
+    std::mt19937 gen_;
+};
 
-    vd::SceneGraph world_;
-    vd::Node* node_;
-    vd::Node* box_;
+inline void expectNear(Vector const& got, Vector const& want, double eps, char const* why = "") {
+    EXPECT_NEAR(got.x, want.x, eps) << why;
+    EXPECT_NEAR(got.y, want.y, eps) << why;
+    EXPECT_NEAR(got.z, want.z, eps) << why;
+}
+
+inline void expectMatrixNear(Matrix const& got, Matrix const& want, double eps, char const* why = "") {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(got.at(r, c), want.at(r, c), eps) << why << " element (" << r << ", " << c << ")";
+}
+
+/// Every element equal, bit for bit (0.0 and -0.0 count as equal).
+inline void expectMatrixEqual(Matrix const& got, Matrix const& want, char const* why = "") {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(got.at(r, c), want.at(r, c)) << why << " element (" << r << ", " << c << ")";
+}
+
+/// A proper rotation: orthonormal rows, determinant +1, no translation, column 3 = (0, 0, 0, 1).
+inline void expectRotation(Matrix const& m, double eps, char const* why = "") {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(dot(row(m, i), row(m, j)), i == j ? 1.0 : 0.0, eps) << why << " rows " << i << ", " << j;
+    EXPECT_NEAR(m.determinant(), 1.0, eps) << why;
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(m.at(3, k), 0.0, eps) << why;
+        EXPECT_NEAR(m.at(k, 3), 0.0, eps) << why;
+    }
+    EXPECT_NEAR(m.at(3, 3), 1.0, eps) << why;
+}
+
+inline bool allFinite(Matrix const& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!std::isfinite(m.at(r, c)))
+                return false;
+    return true;
+}
+
+/// A classic array holding m.
+struct Array {
+    double a[4][4];
+    Array() : Array(Matrix()) {}
+    explicit Array(Matrix const& m) { vd::classicFromMatrix(a, m); }
+    Matrix matrix() const { return vd::classicToMatrix(a); }
 };
 
 } // namespace classictest
