@@ -63,8 +63,9 @@ void writeLinearAxis(OGeomStream& out, int n) {
 /// The profile segment's points as they enter every ring: x and y scaled by the profile curve and
 /// taken through the profile matrix, the first point repeated for a closed segment. False when
 /// the spline does not hold the points its segment claims.
-bool profileRing(Spline const& profile, unsigned int first, int nu, bool closed, CurveParam const& profileCurve,
-                 mt::BaseMatrix<double> const& profileMatrix, std::vector<mt::Point>& ring) {
+bool profileRing(Spline const& profile, unsigned int first, int nu, bool closed,
+                 CurveParam const& profileCurve, mt::BaseMatrix<double> const& profileMatrix,
+                 std::vector<mt::Point>& ring) {
     ring.clear();
     int const read = closed ? nu : nu + 1;
     for (int j = 0; j < read; ++j) {
@@ -125,7 +126,8 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
             } else {
                 // The cut end: the frame where the spine reaches growth.
                 double const before = spine[k - 1].first;
-                ring = mt::lerp(spine[k - 1].second, spine[k].second, (growth - before) / (parameter - before));
+                ring =
+                    mt::lerp(spine[k - 1].second, spine[k].second, (growth - before) / (parameter - before));
             }
             mt::scale(ring, f);
             // The last ring is the tip, whether it was cut or reaches growth on a frame of its own.

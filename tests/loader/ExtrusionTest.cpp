@@ -90,8 +90,8 @@ Swept sweep(vd::SpineFrames const& spine, vd::Spline const& profile, double grow
     loadertest::CapturedMessages messages;
     {
         vd::OPolygonStream out(r.mesh, false);
-        EXPECT_TRUE(vd::makeExtrusionMesh(out, spine, thickness, profile, profileMatrix, growth, scale, closeTip,
-                                          profileCurve, &r.rings));
+        EXPECT_TRUE(vd::makeExtrusionMesh(out, spine, thickness, profile, profileMatrix, growth, scale,
+                                          closeTip, profileCurve, &r.rings));
     }
     r.errors = messages.errors;
     return r;
@@ -170,7 +170,8 @@ TEST(CreateCurvature, StepsLengthAndFactors) {
         {"no curves: identity frames", 4, 2, 1, Vector(), Vector(), 5, Point()},
         {"frames stand length / steps apart", 4, 2, 1, Vector(0, 0, 1), Vector(), 5, Point(0, 0, 0.5)},
         {"zFactor scales the z move only", 4, 2, 3, Vector(1, 0, 1), Vector(), 5, Point(0.5, 0, 1.5)},
-        {"the step divides by the unrounded steps", 2.7, 2, 1, Vector(0, 0, 1), Vector(), 3, Point(0, 0, 2 / 2.7)},
+        {"the step divides by the unrounded steps", 2.7, 2, 1, Vector(0, 0, 1), Vector(), 3,
+         Point(0, 0, 2 / 2.7)},
         {"a turn about y bends towards +x (no minus sign)", 1, 1, 1, Vector(0, 0, 1), Vector(0, a, 0), 2,
          Point(std::sin(a), 0, std::cos(a))},
         {"a turn about x bends towards +y", 1, 1, 1, Vector(0, 0, 1), Vector(a, 0, 0), 2,
@@ -307,13 +308,13 @@ TEST(ExtrusionMesh, WritesOneBilinearPatchSentence) {
     // clamped knots 0, 0, 1, 1 both ways, the four points row by row and their (j / nu, k) pairs.
     vd::SplineData profile = profileOf({Point(1, 0, 0), Point(2, 0, 0)}, false);
     SentenceRecorder out;
-    vd::makeExtrusionMesh(out, straightSpine({{0, 0}, {1, 3}}), constant(1), profile, Matrix(), 1.0, 1.0, false,
-                          constant(0), nullptr);
+    vd::makeExtrusionMesh(out, straightSpine({{0, 0}, {1, 3}}), constant(1), profile, Matrix(), 1.0, 1.0,
+                          false, constant(0), nullptr);
     std::vector<std::string> const expected = {
-        "K16", "I2", "I2", "[", "I0", "I0", "I1", "I1", "]", "I0", "I1",                     // across
-        "I2",  "I2", "[",  "I0", "I0", "I1", "I1", "]", "I0", "I1",                          // along
-        "T1",  "[",  "P(1,0,0)", "P(2,0,0)", "P(1,0,3)", "P(2,0,3)", "]",                    // points
-        "T2",  "[",  "D0", "D0", "D1", "D0", "D0", "D1", "D1", "D1", "]"};                   // pairs
+        "K16", "I2", "I2",       "[",        "I0",       "I0",       "I1", "I1", "]",  "I0", "I1", // across
+        "I2",  "I2", "[",        "I0",       "I0",       "I1",       "I1", "]",  "I0", "I1",       // along
+        "T1",  "[",  "P(1,0,0)", "P(2,0,0)", "P(1,0,3)", "P(2,0,3)", "]",                          // points
+        "T2",  "[",  "D0",       "D0",       "D1",       "D0",       "D0", "D1", "D1", "D1", "]"}; // pairs
     EXPECT_EQ(out.events, expected);
 }
 
@@ -458,7 +459,7 @@ TEST(ExtrusionMesh, EverySegmentIsAPatchOfItsOwn) {
     // Two segments: an open pair and a closed triangle. Two patches, the second's rings after the
     // first's; a segment without a span (one open point, or no point) makes no patch.
     vd::SplineData profile;
-    profile.points = {{0, Point(1, 0, 0)}, {1, Point(2, 0, 0)},  {0, Point(9, 9, 0)},
+    profile.points = {{0, Point(1, 0, 0)}, {1, Point(2, 0, 0)},    {0, Point(9, 9, 0)},
                       {0, Point(0, 1, 0)}, {0.5, Point(-1, 0, 0)}, {1, Point(0, -1, 0)}};
     profile.segments = {{2, false}, {1, false}, {0, true}, {3, true}};
     Swept r = sweep(straightSpine({{0, 0}, {1, 1}}), profile, 1.0, false);
