@@ -67,6 +67,7 @@ bool profileRing(Spline const& profile, unsigned int first, int nu, bool closed,
                  CurveParam const& profileCurve, mt::BaseMatrix<double> const& profileMatrix,
                  std::vector<mt::Point>& ring) {
     ring.clear();
+    ring.reserve(static_cast<std::size_t>(nu) + 1);
     int const read = closed ? nu : nu + 1;
     for (int j = 0; j < read; ++j) {
         double t = 0.0;
