@@ -49,15 +49,9 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     double const length =
         params.getBool(WholeLength) ? params.getFloat(Length) : params.getFloat(Length) * steps;
     double const zFactor = params.getFloat(ZFactor);
-    CurveParam const* c[RibSpacing - Thickness + 1];
-    for (long id = Thickness; id <= RibSpacing; ++id)
-        c[id - Thickness] = params.getCurve(id);
-    for (CurveParam const* curve : c)
-        if (!curve)
-            return 0;
-    if (!profileCurve)
+    Curves curve;
+    if (!curve.read(params, RibSpacing) || !profileCurve)
         return 0;
-    auto curve = [&](long id) -> CurveParam const& { return *c[id - Thickness]; };
 
     // Spine: grown without twist, or laid along the shape with unturned frames.
     SpineFrames spine;
@@ -70,9 +64,7 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
             spine.emplace_back(t, mt::translate<double>(mt::Vector(shape.evaluate(t))));
         }
     } else {
-        CurveParam const zero(0.0, 1.0, 0.0, 0.0, "id");
-        spine = createCurvature(curve(TurnX), curve(TurnY), curve(TurnZ), curve(MoveX), curve(MoveY),
-                                curve(MoveZ), zero, curve(RibScale), steps, length, zFactor);
+        spine = growSpine(curve, steps, length, zFactor);
     }
 
     // The photo tropism, found in the orientation inverse(1004) * 1005 and expressed relative to
@@ -87,13 +79,13 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
 
     SpineFrames twisted = spine;
     for (auto& [t, frame] : twisted)
-        mt::zrotate(frame, -curve(Twist).evaluate(t));
+        mt::zrotate(frame, -curve[Twist].evaluate(t));
 
     SplineData profile;
     mt::BaseMatrix<double> profileParent;
     if (!spine.empty() && classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(conjugateBySize(profileParent.inverted(), size));
-        makeExtrusionMesh(out, twisted, curve(Thickness), profile, mt::BaseMatrix<double>(), 1.0, 1.0,
+        makeExtrusionMesh(out, twisted, curve[Thickness], profile, mt::BaseMatrix<double>(), 1.0, 1.0,
                           closeTip, *profileCurve, nullptr);
     }
 
@@ -109,24 +101,49 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
         // Frame 0 takes part in the spacing but carries no rib; the last frame carries none either.
         for (std::size_t i = 0; i + 1 < twisted.size(); ++i) {
             double const t = twisted[i].first;
-            if (curve(RibSpacing).evaluate(t) > skipped + 1.0) {
+            if (curve[RibSpacing].evaluate(t) > skipped + 1.0) {
                 skipped += 1.0;
                 continue;
             }
             skipped = 0.0;
             mt::BaseMatrix<double> rib = twisted[i].second;
             mt::xrotate(rib, -std::numbers::pi / 2);
-            mt::zrotate(rib, -curve(RibSpin).evaluate(t));
-            mt::scale(rib, curve(RibScale).evaluate(t));
+            mt::zrotate(rib, -curve[RibSpin].evaluate(t));
+            mt::scale(rib, curve[RibScale].evaluate(t));
             if (i > 0)
                 ribs.links.emplace_back(rib, t, count, static_cast<int>(i) - 1, s6003, s6000, s6004);
         }
         segments.push_back(std::move(ribs));
         result |= LinkDistributed;
     }
+    return result | appendTipAndPlain(params, mask, spine, turn, segments);
+}
+
+// Shared with the leaf
+
+bool ClassicHorn::Curves::read(ParameterSet const& params, long last) {
+    for (long id = ClassicHornId::Thickness; id <= last; ++id)
+        if (!(byId_[id - ClassicHornId::Thickness] = params.getCurve(id)))
+            return false;
+    return true;
+}
+
+SpineFrames ClassicHorn::growSpine(Curves const& curve, double steps, double length, double zFactor) {
+    using namespace ClassicHornId;
+    // The spare slot of the grower gets the rib scale; it is not read.
+    CurveParam const zero(0.0, 1.0, 0.0, 0.0, "id");
+    return createCurvature(curve[TurnX], curve[TurnY], curve[TurnZ], curve[MoveX], curve[MoveY], curve[MoveZ],
+                           zero, curve[RibScale], steps, length, zFactor);
+}
+
+int ClassicHorn::appendTipAndPlain(ParameterSet const& params, int mask, SpineFrames const& spine,
+                                   mt::BaseMatrix<double> const& turn, std::vector<LinkSegment>& segments) {
+    int result = 0;
     if ((mask & LinkEnd) && !spine.empty()) {
         LinkSegment tip(LinkEnd);
-        tip.links.emplace_back(spine.back().second, spine.back().first, 1, 0, s6003, s6000, s6004);
+        tip.links.emplace_back(spine.back().second, spine.back().first, 1, 0,
+                               params.getFloat(ReservedId::Thickness), params.getFloat(ReservedId::Growth),
+                               params.getFloat(ReservedId::Density));
         segments.push_back(std::move(tip));
         result |= LinkEnd;
     }

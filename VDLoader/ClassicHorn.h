@@ -28,6 +28,7 @@
 
 #include "ClassicSimple.h"
 #include "ClassicSpline.h"
+#include "Extrusion.h"
 
 namespace vd {
 
@@ -74,6 +75,27 @@ public:
     /// plays no part.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
+
+protected:
+    /// The curves 20405 (thickness) to 20415 (rib spacing) of a parameter set, by id.
+    class Curves {
+    public:
+        /// Reads the curves 20405 to `last`; false when one of them is missing.
+        bool read(ParameterSet const& params, long last);
+        /// A curve that `read` found; valid while the parameter set is unchanged.
+        CurveParam const& operator[](long id) const { return *byId_[id - ClassicHornId::Thickness]; }
+
+    private:
+        CurveParam const* byId_[ClassicHornId::RibSpacing - ClassicHornId::Thickness + 1] = {};
+    };
+
+    /// The spine grown from the turning and moving curves, without twist.
+    static SpineFrames growSpine(Curves const& curves, double steps, double length, double zFactor);
+    /// Appends, as far as `mask` asks, a type-8 link on the spine's last frame (when it has one)
+    /// carrying the state values of `params`, and the type-16 link `turn` without state; answers
+    /// the bits served.
+    static int appendTipAndPlain(ParameterSet const& params, int mask, SpineFrames const& spine,
+                                 mt::BaseMatrix<double> const& turn, std::vector<LinkSegment>& segments);
 };
 
 } // namespace vd

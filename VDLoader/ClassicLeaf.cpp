@@ -44,20 +44,11 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     CurveParam const* profileCurve = params.getCurve(ClassicId::Profile);
     double const steps = params.getFloat(Steps);
     double const zFactor = params.getFloat(ZFactor);
-    CurveParam const* c[RibScale - Thickness + 1];
-    for (long id = Thickness; id <= RibScale; ++id)
-        c[id - Thickness] = params.getCurve(id);
-    for (CurveParam const* curve : c)
-        if (!curve)
-            return 0;
-    if (!profileCurve)
+    Curves curve;
+    if (!curve.read(params, RibScale) || !profileCurve)
         return 0;
-    auto curve = [&](long id) -> CurveParam const& { return *c[id - Thickness]; };
-
     // The blade always has length 1 before the size scales it.
-    CurveParam const zero(0.0, 1.0, 0.0, 0.0, "id");
-    SpineFrames spine = createCurvature(curve(TurnX), curve(TurnY), curve(TurnZ), curve(MoveX), curve(MoveY),
-                                        curve(MoveZ), zero, curve(RibScale), steps, 1.0, zFactor);
+    SpineFrames spine = growSpine(curve, steps, 1.0, zFactor);
 
     CurveParam const* photo = params.getCurve(ClassicLeafId::Phototropism);
     CurveParam const* gravi = params.getCurve(ClassicLeafId::Gravitropism);
@@ -79,26 +70,11 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     mt::BaseMatrix<double> profileParent;
     if (classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(profileParent.inverted());
-        makeExtrusionMesh(out, spine, curve(Thickness), profile, mt::BaseMatrix<double>(), 1.0, 1.0, true,
+        makeExtrusionMesh(out, spine, curve[Thickness], profile, mt::BaseMatrix<double>(), 1.0, 1.0, true,
                           *profileCurve, nullptr);
     }
 
-    int result = 0;
-    if ((mask & LinkEnd) && !spine.empty()) {
-        LinkSegment tip(LinkEnd);
-        tip.links.emplace_back(spine.back().second, spine.back().first, 1, 0,
-                               params.getFloat(ReservedId::Thickness), params.getFloat(ReservedId::Growth),
-                               params.getFloat(ReservedId::Density));
-        segments.push_back(std::move(tip));
-        result |= LinkEnd;
-    }
-    if (mask & LinkOther) {
-        LinkSegment plain(LinkOther);
-        plain.links.emplace_back(turn, false);
-        segments.push_back(std::move(plain));
-        result |= LinkOther;
-    }
-    return result;
+    return appendTipAndPlain(params, mask, spine, turn, segments);
 }
 
 } // namespace vd
