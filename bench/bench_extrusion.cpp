@@ -14,38 +14,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "CountingNew.h"
 #include "Extrusion.h"
+#include "QuadRate.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
 #include "vd/SplineData.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Kept out of line: once inlined, the compiler takes malloc/free for a mismatch with the new- and
-// delete-expressions around them.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -128,10 +108,9 @@ void writeRecordedPatch(vd::OGeomStream& out) {
 }
 
 void perQuad(benchmark::State& state, long before) {
-    state.counters["quads_per_s"] =
-        benchmark::Counter(static_cast<double>(kQuads), benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    benchsupport::perQuad(state, kQuads);
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(benchsupport::allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 template <typename Write> void runWarm(benchmark::State& state, Write write) {
@@ -146,7 +125,7 @@ template <typename Write> void runWarm(benchmark::State& state, Write write) {
         benchmark::DoNotOptimize(mesh.texturePolygons.data());
     };
     pass(); // grows the mesh and the stream's buffers to their full size before timing
-    long const before = allocations.load();
+    long const before = benchsupport::allocations.load();
     for (auto _ : state)
         pass();
     perQuad(state, before);
@@ -186,7 +165,7 @@ void BM_Extrusion_Floor_Warm(benchmark::State& state) {
         benchmark::ClobberMemory();
     };
     fill(); // first touch of every page before timing
-    long const before = allocations.load();
+    long const before = benchsupport::allocations.load();
     for (auto _ : state)
         fill();
     perQuad(state, before);
@@ -196,26 +175,13 @@ BENCHMARK(BM_Extrusion_Sweep_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Extrusion_Patch_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Extrusion_Floor_Warm)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerQuad;
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& r : runs) {
-            auto it = r.counters.find("quads_per_s");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration && it->second.value > 0)
-                nsPerQuad[r.benchmark_name()] = 1e9 / it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    benchsupport::NsPerQuadReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto const floor = reporter.nsPerQuad.find("BM_Extrusion_Floor_Warm");
     std::printf("\nns per quad (64-point closed profile, 1,000 frames, warm):\n");
