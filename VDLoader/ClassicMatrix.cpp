@@ -73,41 +73,20 @@ void transpose_matrixh(double (*out)[4], double const (*m)[4]) {
     copy_matrixh(out, r);
 }
 
-namespace {
-
-/// The 3x3 determinant of m without row `skipRow` and column `skipCol`, expanded along the first
-/// remaining column (the same expansion as `mt::BaseMatrix`).
-double minor3(double const (*m)[4], int skipRow, int skipCol) {
-    int r[3] = {}, c[3] = {};
-    for (int i = 0, k = 0; i < 4; ++i)
-        if (i != skipRow)
-            r[k++] = i;
-    for (int i = 0, k = 0; i < 4; ++i)
-        if (i != skipCol)
-            c[k++] = i;
-    return m[r[0]][c[0]] * (m[r[1]][c[1]] * m[r[2]][c[2]] - m[r[1]][c[2]] * m[r[2]][c[1]]) -
-           m[r[1]][c[0]] * (m[r[0]][c[1]] * m[r[2]][c[2]] - m[r[0]][c[2]] * m[r[2]][c[1]]) +
-           m[r[2]][c[0]] * (m[r[0]][c[1]] * m[r[1]][c[2]] - m[r[0]][c[2]] * m[r[1]][c[1]]);
-}
-
-} // namespace
-
 void inverse_matrixh(double (*out)[4], double const (*m)[4]) {
-    // The upper-left block's determinant is the minor that leaves out row 3 and column 3.
-    double const det = minor3(m, 3, 3);
-    // A singular frame has no inverse; a subnormal determinant would make the quotients
-    // overflow. Both answer the identity rather than infinities or NaN.
-    if (!std::isnormal(det)) {
-        copy_matrixh(out, matrixh_Identity);
-        return;
-    }
+    mt::BaseMatrix<double> const mm = vd::classicToMatrix(m);
+    double const det = mm.minor3(3, 3);
     double r[4][4];
-    for (int i = 0; i < 4; ++i)
+    bool finite = det != 0.0;
+    for (int i = 0; i < 4 && finite; ++i)
         for (int j = 0; j < 4; ++j) {
-            double const c = minor3(m, i, j);
+            double const c = mm.minor3(i, j);
             r[j][i] = (((i + j) % 2 == 0) ? c : -c) / det;
+            finite = finite && std::isfinite(r[j][i]);
         }
-    copy_matrixh(out, r);
+    // A singular frame has no inverse, and one too large to represent is no better: both give the
+    // identity rather than infinities or NaN that would spread through every later product.
+    copy_matrixh(out, finite ? r : matrixh_Identity);
 }
 
 // Matrices acting on vectors
@@ -216,6 +195,14 @@ void classicFromMatrix(double (*out)[4], mt::BaseMatrix<double> const& m) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             out[r][c] = m.at(r, c);
+}
+
+bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (!(a.at(r, c) == b.at(r, c)))
+                return false;
+    return true;
 }
 
 mt::BaseMatrix<double> classicToMatrix(double const (*a)[4]) {

@@ -40,8 +40,8 @@ void mult_matrix3h(double (*out)[4], double const (*a)[4], double const (*b)[4])
 /// out = the transpose of m.
 void transpose_matrixh(double (*out)[4], double const (*m)[4]);
 /// The cofactors of m, transposed, each divided by the determinant of m's upper-left 3x3 block:
-/// the exact inverse of an affine m (column 3 = (0, 0, 0, 1)). A determinant that is 0, not
-/// finite, or too small for a sound quotient (subnormal) gives the identity, like
+/// the exact inverse of an affine m (column 3 = (0, 0, 0, 1)). A determinant of 0, or an element
+/// that is not finite (an inverse too large to represent, or NaN in m), gives the identity, like
 /// `mt::BaseMatrix::inverted` for a singular matrix.
 void inverse_matrixh(double (*out)[4], double const (*m)[4]);
 
@@ -80,5 +80,8 @@ void classicTurnAboutY(double (*ty)[4], double x, double z, double r);
 void classicFromMatrix(double (*out)[4], mt::BaseMatrix<double> const& m);
 /// Copies a[r][c] to element (r, c).
 mt::BaseMatrix<double> classicToMatrix(double const (*a)[4]);
+/// True when every element of a equals the one of b (0.0 and -0.0 count as equal, NaN as
+/// different): whether a classic step changed a matrix at all.
+bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b);
 
 } // namespace vd

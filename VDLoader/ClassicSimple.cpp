@@ -1,5 +1,6 @@
 #include "ClassicSimple.h"
 
+#include "ClassicMatrix.h"
 #include "ClassicTropism.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSet.h"
@@ -26,16 +27,6 @@ std::string ClassicSimple::type() const {
     return "ClassicSimple";
 }
 
-bool ClassicSimple::makesMesh(ParameterSet const&) const {
-    return false;
-}
-
-bool ClassicSimple::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
-                                     unsigned int nChildren) const {
-    flags.insert(flags.end(), nChildren, LinkOther);
-    return true;
-}
-
 // Evaluation
 
 int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& segments,
@@ -46,9 +37,12 @@ int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, 
     mt::BaseMatrix<double> const world = params.getMatrix(ReservedId::World);
     mt::BaseMatrix<double> const orientation = world.inverted() * parentToObject;
     mt::BaseMatrix<double> const turn = getOrientationTropism(params, orientation);
-    // The turn was found in that orientation; the link is relative to the parent.
+    // The turn was found in that orientation; the link is relative to the parent. Without a turn
+    // the link is exactly the identity, so the children sit on the node's own frame.
+    mt::BaseMatrix<double> const link =
+        classicSameMatrix(turn, mt::BaseMatrix<double>()) ? mt::BaseMatrix<double>() : parentToObject.inverted() * turn * parentToObject;
     LinkSegment seg(LinkOther);
-    seg.links.emplace_back(parentToObject.inverted() * turn * parentToObject, false);
+    seg.links.emplace_back(link, false);
     segments.push_back(seg);
     return LinkOther;
 }

@@ -51,11 +51,7 @@ public:
     bool init(ParameterSet& params, double size) override;
     /// "ClassicSimple".
     std::string type() const override;
-    /// False.
-    bool makesMesh(ParameterSet const& params) const override;
-    /// Type 16 for every child.
-    bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
-                          unsigned int nChildren) const override;
+    // `makesMesh` (false) and `getLinkBehaviour` (type 16 for every child) are those of `Simple`.
     /// When `mask` holds 16, appends one open segment of type 16 with one link, without state
     /// values, turned by the photo tropism, and answers 16; otherwise appends nothing and answers
     /// 0. The turn is found in the orientation inverse(1004) * 1005 and expressed relative to the

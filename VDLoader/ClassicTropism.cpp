@@ -232,6 +232,7 @@ bool ClassicTree::applyClassicTropisms(CurveParam const& photo, CurveParam const
 
     double a[4][4];
     classicFromMatrix(a, base);
+    std::size_t firstTurned = frames.size();
     for (std::size_t i = 0; i < frames.size(); ++i) {
         double step[4][4], c[4][4];
         classicFromMatrix(step, steps[i]);
@@ -241,11 +242,18 @@ bool ClassicTree::applyClassicTropisms(CurveParam const& photo, CurveParam const
         double const g = clamp(gravi.evaluate(t), 0.0, 1.0) * scale;
         classicBaseTropisms(step, p, g, c);
         mult_matrixh(a, a, step);
-        steps[i] = classicToMatrix(step);
+        mt::BaseMatrix<double> const turned = classicToMatrix(step);
+        if (firstTurned == frames.size() && !classicSameMatrix(turned, steps[i]))
+            firstTurned = i;
+        steps[i] = turned;
     }
 
-    mt::BaseMatrix<double> acc;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
+    // Frames before the first turned step stay exactly as they were; rebuilding them from their
+    // steps would only add rounding.
+    mt::BaseMatrix<double> acc = firstTurned == 0 || firstTurned == frames.size()
+                                     ? mt::BaseMatrix<double>()
+                                     : frames[firstTurned - 1].second;
+    for (std::size_t i = firstTurned; i < frames.size(); ++i) {
         acc = steps[i] * acc;
         frames[i].second = acc;
     }
