@@ -1,0 +1,27 @@
+#include "HostState.h"
+
+namespace host {
+
+State& state() {
+    // Never destroyed: plug-in globals (a resource, a message handler) may reach the host while
+    // the program's statics are torn down.
+    static State* s = new State();
+    return *s;
+}
+
+bool allocationFails() {
+    State& st = state();
+    if (!st.failNextAllocation)
+        return false;
+    st.failNextAllocation = false;
+    return true;
+}
+
+Registration const* findPlugin(Int32 id, RegistrationKind kind) {
+    for (Registration const& r : state().registrations)
+        if (r.accepted && r.id == id && r.kind == kind)
+            return &r;
+    return nullptr;
+}
+
+} // namespace host
