@@ -39,31 +39,32 @@ GeData const* BaseContainer::find(Int32 id, Int32 type) const {
     return d && d->GetType() == type ? d : nullptr;
 }
 
+namespace {
+
+template <typename T> T readOr(GeData const* d, T (GeData::*read)() const, T const& preset) {
+    return d ? (d->*read)() : preset;
+}
+
+} // namespace
+
 Int32 BaseContainer::GetInt32(Int32 id, Int32 preset) const {
-    GeData const* d = find(id, DA_LONG);
-    return d ? d->GetInt32() : preset;
+    return readOr(find(id, DA_LONG), &GeData::GetInt32, preset);
 }
 Bool BaseContainer::GetBool(Int32 id, Bool preset) const {
-    GeData const* d = find(id, DA_LONG);
-    return d ? d->GetBool() : preset;
+    return readOr(find(id, DA_LONG), &GeData::GetBool, preset);
 }
 Float BaseContainer::GetFloat(Int32 id, Float preset) const {
-    GeData const* d = find(id, DA_REAL);
-    return d ? d->GetFloat() : preset;
+    return readOr(find(id, DA_REAL), &GeData::GetFloat, preset);
 }
 Vector64 BaseContainer::GetVector(Int32 id, Vector64 const& preset) const {
-    GeData const* d = find(id, DA_VECTOR);
-    return d ? d->GetVector() : preset;
+    return readOr(find(id, DA_VECTOR), &GeData::GetVector, preset);
 }
 Matrix64 BaseContainer::GetMatrix(Int32 id, Matrix64 const& preset) const {
-    GeData const* d = find(id, DA_MATRIX);
-    return d ? d->GetMatrix() : preset;
+    return readOr(find(id, DA_MATRIX), &GeData::GetMatrix, preset);
 }
 String BaseContainer::GetString(Int32 id, String const& preset) const {
-    GeData const* d = find(id, DA_STRING);
-    return d ? d->GetString() : preset;
+    return readOr(find(id, DA_STRING), &GeData::GetString, preset);
 }
 Filename BaseContainer::GetFilename(Int32 id, Filename const& preset) const {
-    GeData const* d = find(id, DA_FILENAME);
-    return d ? d->GetFilename() : preset;
+    return readOr(find(id, DA_FILENAME), &GeData::GetFilename, preset);
 }

@@ -27,18 +27,8 @@ BaseObject* BaseObject::Alloc(Int32 type) {
     Int32 info = 0;
     if (builtinObject(type, info))
         return new BaseObject(type, info);
-    host::Registration const* plugin = host::findPlugin(type, host::RegistrationKind::Object);
-    if (!plugin || !plugin->allocator)
-        return nullptr;
-    NodeData* data = plugin->allocator();
-    if (!data)
-        return nullptr;
-    auto* op = new BaseObject(type, plugin->info);
-    if (!op->attachData(data)) {
-        destroy(op);
-        return nullptr;
-    }
-    return op;
+    NodeData* data = host::newPluginData(type, host::RegistrationKind::Object, info);
+    return data ? adopt(new BaseObject(type, info), data) : nullptr;
 }
 
 void BaseObject::Free(BaseObject*& op) {
@@ -86,18 +76,9 @@ BaseTag::BaseTag(Int32 type, Int32 info) : BaseList2D(Kind::Tag, type, info) {}
 BaseTag* BaseTag::Alloc(Int32 type) {
     if (host::allocationFails())
         return nullptr;
-    host::Registration const* plugin = host::findPlugin(type, host::RegistrationKind::Tag);
-    if (!plugin || !plugin->allocator)
-        return nullptr;
-    NodeData* data = plugin->allocator();
-    if (!data)
-        return nullptr;
-    auto* tag = new BaseTag(type, plugin->info);
-    if (!tag->attachData(data)) {
-        destroy(tag);
-        return nullptr;
-    }
-    return tag;
+    Int32 info = 0;
+    NodeData* data = host::newPluginData(type, host::RegistrationKind::Tag, info);
+    return data ? adopt(new BaseTag(type, info), data) : nullptr;
 }
 
 void BaseTag::Free(BaseTag*& tag) {

@@ -10,7 +10,8 @@ template <typename T> T valueOr(auto const& v, T fallback) {
 } // namespace
 
 Int32 GeData::GetType() const {
-    static constexpr Int32 kTypes[] = {DA_NIL, DA_LONG, DA_REAL, DA_VECTOR, DA_MATRIX, DA_STRING, DA_FILENAME};
+    static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,   DA_REAL,    DA_VECTOR,
+                                       DA_MATRIX, DA_STRING, DA_FILENAME};
     return kTypes[value_.index()];
 }
 

@@ -68,7 +68,14 @@ protected:
     GeListNode(Kind kind, Int32 type, Int32 info);
     virtual ~GeListNode();
 
-    /// Attaches plug-in data and runs its Init; false (data already freed) when Init fails.
+    /// Attaches plug-in data to a new node and runs its Init; when Init fails the node and the
+    /// data are freed and the answer is null.
+    template <typename Node> static Node* adopt(Node* node, NodeData* data) {
+        if (node->attachData(data))
+            return node;
+        destroy(node);
+        return nullptr;
+    }
     bool attachData(NodeData* data);
     /// Links the node into `list` after `pred` (first when pred is null).
     void link(List& list, GeListNode* pred);

@@ -21,7 +21,8 @@ Matrix64 operator!(Matrix64 const& m) {
         return Matrix64(Vector64(), Vector64(), Vector64(), Vector64());
     // Rows of the inverse are c1, c2, c3 divided by det; the matrix stores columns.
     Vector64 const r1 = c1 / det, r2 = c2 / det, r3 = c3 / det;
-    Matrix64 inv(Vector64(), Vector64(r1.x, r2.x, r3.x), Vector64(r1.y, r2.y, r3.y), Vector64(r1.z, r2.z, r3.z));
+    Matrix64 inv(Vector64(), Vector64(r1.x, r2.x, r3.x), Vector64(r1.y, r2.y, r3.y),
+                 Vector64(r1.z, r2.z, r3.z));
     inv.off = -inv.TransformVector(m.off);
     return inv;
 }

@@ -17,10 +17,12 @@ bool allocationFails() {
     return true;
 }
 
-Registration const* findPlugin(Int32 id, RegistrationKind kind) {
+NodeData* newPluginData(Int32 id, RegistrationKind kind, Int32& info) {
     for (Registration const& r : state().registrations)
-        if (r.accepted && r.id == id && r.kind == kind)
-            return &r;
+        if (r.accepted && r.id == id && r.kind == kind && r.allocator) {
+            info = r.info;
+            return r.allocator();
+        }
     return nullptr;
 }
 

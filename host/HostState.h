@@ -42,7 +42,8 @@ State& state();
 /// Consumes the allocation fault: true when this allocation is to fail.
 bool allocationFails();
 
-/// The accepted plug-in registration (not a description) of an id and kind, or null.
-Registration const* findPlugin(Int32 id, RegistrationKind kind);
+/// A new data instance from the allocator of the plug-in of that id and kind, with the info flags
+/// it was registered with; null when there is no such plug-in or the allocator makes nothing.
+NodeData* newPluginData(Int32 id, RegistrationKind kind, Int32& info);
 
 } // namespace host

@@ -169,6 +169,7 @@ String Filename::GetSuffix() const {
 Bool Filename::CheckSuffix(String const& s) const {
     std::u32string const a = GetSuffix().chars();
     std::u32string const& b = s.chars();
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char32_t x, char32_t y) { return lowerAscii(x) == lowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char32_t x, char32_t y) {
+               return lowerAscii(x) == lowerAscii(y);
+           });
 }

@@ -37,5 +37,6 @@ Bool GePluginMessage(Int32 id, void* data) {
     st.pluginMessages.push_back({id, data});
     if (!st.started)
         return false;
-    return st.started(PLUGINACTION_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), data, nullptr) != 0;
+    return st.started(PLUGINACTION_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), data,
+                      nullptr) != 0;
 }

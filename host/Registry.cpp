@@ -19,37 +19,40 @@ Bool enter(host::Registration r) {
     return r.accepted;
 }
 
+/// The record of a plug-in registration's common arguments.
+host::Registration pluginRecord(host::RegistrationKind kind, Int32 id, String const& name, Int32 info,
+                                DataAllocator* allocator, String const& description, Int32 diskLevel) {
+    host::Registration r;
+    r.kind = kind;
+    r.id = id;
+    r.name = host::utf8(name);
+    r.info = info;
+    r.allocator = allocator;
+    r.description = host::utf8(description);
+    r.diskLevel = diskLevel;
+    return r;
+}
+
 } // namespace
 
 Bool RegisterObjectPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator,
-                          String const& description, String const& icon, String const& smallIcon, Int32 diskLevel) {
-    host::Registration r;
-    r.kind = host::RegistrationKind::Object;
-    r.id = id;
-    r.name = host::utf8(name);
-    r.info = info;
-    r.allocator = allocator;
-    r.description = host::utf8(description);
+                          String const& description, String const& icon, String const& smallIcon,
+                          Int32 diskLevel) {
+    host::Registration r =
+        pluginRecord(host::RegistrationKind::Object, id, name, info, allocator, description, diskLevel);
     r.icon = host::utf8(icon);
     r.smallIcon = host::utf8(smallIcon);
-    r.diskLevel = diskLevel;
     return enter(r);
 }
 
-Bool RegisterTagPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator, String const& description,
-                       BaseBitmap* icon, Int32 diskLevel) {
-    host::Registration r;
-    r.kind = host::RegistrationKind::Tag;
-    r.id = id;
-    r.name = host::utf8(name);
-    r.info = info;
-    r.allocator = allocator;
-    r.description = host::utf8(description);
+Bool RegisterTagPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator,
+                       String const& description, BaseBitmap* icon, Int32 diskLevel) {
+    host::Registration r =
+        pluginRecord(host::RegistrationKind::Tag, id, name, info, allocator, description, diskLevel);
     if (icon) {
         r.icon = host::utf8(icon->GetFileName());
         r.iconScale = icon->GetScale();
     }
-    r.diskLevel = diskLevel;
     return enter(r);
 }
 

@@ -10,12 +10,13 @@
 /// An object plug-in: the menu name, info flags, allocator, description resource name, icon and
 /// small icon file names, and disk level.
 Bool RegisterObjectPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator,
-                          String const& description, String const& icon, String const& smallIcon, Int32 diskLevel);
+                          String const& description, String const& icon, String const& smallIcon,
+                          Int32 diskLevel);
 
 /// A tag plug-in: the name, info flags, allocator, description resource name, icon bitmap (may be
 /// null) and disk level.
-Bool RegisterTagPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator, String const& description,
-                       BaseBitmap* icon, Int32 diskLevel);
+Bool RegisterTagPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator,
+                       String const& description, BaseBitmap* icon, Int32 diskLevel);
 
 /// A description resource under an id of its own.
 Bool RegisterDescription(Int32 id, String const& name);

@@ -99,7 +99,8 @@ bool isSkipped(std::string const& line) {
 }
 
 void report(std::filesystem::path const& file, std::size_t line) {
-    GeDebugOut(String(("host: resource " + file.string() + " line " + std::to_string(line) + " does not parse").c_str()));
+    GeDebugOut(String(
+        ("host: resource " + file.string() + " line " + std::to_string(line) + " does not parse").c_str()));
 }
 
 } // namespace

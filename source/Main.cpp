@@ -53,7 +53,8 @@ Bool PluginStart() {
     for (StartupRegistration const& r : kRegistrations)
         if (!r.run())
             GeDebugOut(String("Verdo Error: no ") + String(r.what));
-    GePrint(String("// ") + String(kVerdoProduct) + String(" (") + String(VerdoBuildDate()) + String(") loaded."));
+    GePrint(String("// ") + String(kVerdoProduct) + String(" (") + String(VerdoBuildDate()) +
+            String(") loaded."));
     return RegisterVdrLoader();
 }
 

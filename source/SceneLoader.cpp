@@ -1,6 +1,6 @@
+#include "c4d.h"
 #include "PluginIds.h"
 #include "Registration.h"
-#include "c4d.h"
 
 namespace {
 

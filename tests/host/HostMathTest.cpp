@@ -75,7 +75,8 @@ TEST(HostMath, QuarterTurnsAreExact) {
     // The library's cos(pi/2) is 6e-17; the host's quarter turns hold only 0 and +-1.
     Matrix64 const x = MatrixRotX(-kPi / 2);
     EXPECT_EQ(x, Matrix64(Vector64(), Vector64(1, 0, 0), Vector64(0, 0, 1), Vector64(0, -1, 0)));
-    EXPECT_EQ(MatrixRotY(kPi), Matrix64(Vector64(), Vector64(-1, 0, 0), Vector64(0, 1, 0), Vector64(0, 0, -1)));
+    EXPECT_EQ(MatrixRotY(kPi),
+              Matrix64(Vector64(), Vector64(-1, 0, 0), Vector64(0, 1, 0), Vector64(0, 0, -1)));
     EXPECT_EQ(MatrixRotZ(3 * kPi / 2), MatrixRotZ(-kPi / 2));
     EXPECT_EQ(MatrixRotZ(2 * kPi), Matrix64());
 }

@@ -195,7 +195,8 @@ TEST(Nodes, FreeingRunsThePluginDataWhileTheNodeIsWhole) {
     journal().clear();
     BaseDocument::Free(doc);
     EXPECT_EQ(doc, nullptr);
-    std::vector<std::string> const want = {"free parent", "delete", "free tag", "delete", "free child", "delete"};
+    std::vector<std::string> const want = {"free parent", "delete",     "free tag",
+                                           "delete",      "free child", "delete"};
     EXPECT_EQ(journal(), want);
 }
 

@@ -54,7 +54,8 @@ TEST(Registry, RefusesTakenIdsFailingIdsAndMissingAllocators) {
         {RegisterTagPlugin(7, "f", 0, hosttest::JournalTag::Alloc, "", nullptr, 0), false, "made to fail"},
         {RegisterDescription(7, "G"), false, "made to fail, whatever the kind"},
         {RegisterTagPlugin(8, "h", 0, nullptr, "", nullptr, 0), false, "no allocator"},
-        {RegisterTagPlugin(9, "", 0, hosttest::JournalTag::Alloc, "", nullptr, 0), true, "an empty name is taken"},
+        {RegisterTagPlugin(9, "", 0, hosttest::JournalTag::Alloc, "", nullptr, 0), true,
+         "an empty name is taken"},
     };
     for (Row const& r : rows)
         EXPECT_EQ(r.answer, r.expected) << r.why;
@@ -85,7 +86,8 @@ TEST(Allocation, FailuresAnswerNull) {
 
     hosttest::JournalObject::initAnswer = false;
     EXPECT_EQ(BaseObject::Alloc(kObjectId), nullptr) << "Init answered false";
-    EXPECT_EQ(journal(), (std::vector<std::string>{"init 9000001", "delete"})) << "the data is deleted, not freed";
+    EXPECT_EQ(journal(), (std::vector<std::string>{"init 9000001", "delete"}))
+        << "the data is deleted, not freed";
     hosttest::JournalObject::initAnswer = true;
 
     EXPECT_EQ(BaseObject::Alloc(kObjectId + 10), nullptr) << "the allocator made nothing";

@@ -52,10 +52,8 @@ TEST(Resource, SubstitutesTheFirstMark) {
         char const* expected;
         char const* why;
     } const rows[] = {
-        {1, "building Tree", "the mark at the end"},
-        {2, "Tree and #", "only the first mark"},
-        {3, "plain", "no mark, no change"},
-        {4, "Tree", "the mark alone"},
+        {1, "building Tree", "the mark at the end"}, {2, "Tree and #", "only the first mark"},
+        {3, "plain", "no mark, no change"},          {4, "Tree", "the mark alone"},
         {5, "", "a missing id stays empty"},
     };
     for (Row const& row : rows)

@@ -53,7 +53,8 @@ public:
         journal().clear();
         JournalObject::initAnswer = true;
         JournalTag::initAnswer = true;
-        RegisterObjectPlugin(kObjectId, "Journal", 12, JournalObject::Alloc, "Ojournal", "j.tif", "j_small.tif", 0);
+        RegisterObjectPlugin(kObjectId, "Journal", 12, JournalObject::Alloc, "Ojournal", "j.tif",
+                             "j_small.tif", 0);
         RegisterTagPlugin(kTagId, "Journal Tag", 5, JournalTag::Alloc, "Tjournal", nullptr, 0);
     }
 };

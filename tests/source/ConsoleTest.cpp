@@ -33,7 +33,8 @@ TEST(MessageHandler, CarriesTextUnchanged) {
     c4dmsg.error("");
     c4dmsg.warning("Bl\xc3\xbc"
                    "te \xe2\x82\xac");
-    EXPECT_EQ(host.console(), (std::vector<std::string>{"Version 0.93", "Verdo Error: ", "Verdo Warning: Bl\xc3\xbcte \xe2\x82\xac"}));
+    EXPECT_EQ(host.console(), (std::vector<std::string>{"Version 0.93", "Verdo Error: ",
+                                                        "Verdo Warning: Bl\xc3\xbcte \xe2\x82\xac"}));
 }
 
 TEST(ProgressHandler, ShowsTheFractionAsPercentTruncated) {
@@ -57,7 +58,8 @@ TEST(ProgressHandler, ShowsTheFractionAsPercentTruncated) {
     for (Row const& r : rows) {
         host.clearOutput();
         c4dprogress.setVal(r.fraction);
-        EXPECT_EQ(host.status(), (std::vector<host::StatusEvent>{{host::StatusEvent::Bar, r.shown, ""}})) << r.why;
+        EXPECT_EQ(host.status(), (std::vector<host::StatusEvent>{{host::StatusEvent::Bar, r.shown, ""}}))
+            << r.why;
     }
 }
 

@@ -8,8 +8,8 @@
 #include "PluginHost.h"
 #include "PluginIds.h"
 #include "UpdateFeedback.h"
-#include "Version.h"
 #include "vd/Message.h"
+#include "Version.h"
 
 using plugintest::PluginHost;
 
@@ -102,7 +102,8 @@ TEST(Startup, ResourcesNameEveryRegistration) {
     for (host::Registration const& r : host.registrations()) {
         EXPECT_FALSE(r.name.empty()) << r.id;
         if (r.kind != host::RegistrationKind::Description) {
-            EXPECT_NE(host.description(r.description), nullptr) << "res holds the description " << r.description;
+            EXPECT_NE(host.description(r.description), nullptr)
+                << "res holds the description " << r.description;
         }
     }
 }
@@ -139,7 +140,8 @@ TEST(Startup, BannerCarriesTheCompilersDateForm) {
     ASSERT_TRUE(host.start());
     std::vector<std::string> const console = host.console();
     ASSERT_EQ(console.size(), 1u);
-    std::regex const form(R"(// Verdo 5\.0 \((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([ 1-3]\d) (\d{4})\) loaded\.)");
+    std::regex const form(
+        R"(// Verdo 5\.0 \((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([ 1-3]\d) (\d{4})\) loaded\.)");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(console[0], m, form)) << console[0];
     int const day = std::stoi(m[2].str());
@@ -155,6 +157,7 @@ TEST(Startup, EngineMessagesReachTheConsole) {
     host.clearOutput();
     vd::msg.error("Parameter Retrieval failed!Branch::pathSpline");
     vd::progress.setVal(0.5);
-    EXPECT_EQ(host.console(), (std::vector<std::string>{"Verdo Error: Parameter Retrieval failed!Branch::pathSpline"}));
+    EXPECT_EQ(host.console(),
+              (std::vector<std::string>{"Verdo Error: Parameter Retrieval failed!Branch::pathSpline"}));
     EXPECT_EQ(host.status(), (std::vector<host::StatusEvent>{{host::StatusEvent::Bar, 50, ""}}));
 }

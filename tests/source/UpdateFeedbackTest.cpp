@@ -54,7 +54,9 @@ TEST_F(Feedback, ASlowRebuildShowsItsNameThenTheBarThenClears) {
     feedback.statusStepBar(); // 3 of 3
     feedback.finishObject();
     // 2 * 100 / 3 is 66 in integers.
-    EXPECT_EQ(host.status(), (Events{{E::Text, 0, "Building Tree"}, {E::Bar, 66, ""}, {E::Bar, 100, ""}, {E::Clear, 0, ""}}));
+    EXPECT_EQ(
+        host.status(),
+        (Events{{E::Text, 0, "Building Tree"}, {E::Bar, 66, ""}, {E::Bar, 100, ""}, {E::Clear, 0, ""}}));
 }
 
 TEST_F(Feedback, OnlyTheOutermostObjectIsReported) {
