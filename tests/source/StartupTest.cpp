@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,7 @@ TEST(PluginMessages, AnswerByTheirId) {
         char const* why;
     } const rows[] = {
         {0, &priority, true, "the load-priority query"},
+        {0, nullptr, true, "a priority query without an int to write is answered without writing"},
         {1, nullptr, true, "system initialisation loads the resources"},
         {2, nullptr, false, "an id the plug-in does not know"},
         {PluginMessageId::ClassicAnswer, nullptr, false, "our own answer to the classic plug-in"},
@@ -140,15 +140,25 @@ TEST(Startup, BannerCarriesTheCompilersDateForm) {
     ASSERT_TRUE(host.start());
     std::vector<std::string> const console = host.console();
     ASSERT_EQ(console.size(), 1u);
-    std::regex const form(
-        R"(// Verdo 5\.0 \((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([ 1-3]\d) (\d{4})\) loaded\.)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(console[0], m, form)) << console[0];
-    int const day = std::stoi(m[2].str());
+    std::string const line = console[0];
+    std::string const head = "// Verdo 5.0 (", tail = ") loaded.";
+    ASSERT_EQ(line.size(), head.size() + 11 + tail.size()) << line;
+    EXPECT_EQ(line.substr(0, head.size()), head);
+    EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+    // "Mmm dd yyyy": a three-letter month, the day padded with a blank, the year.
+    std::string const date = line.substr(head.size(), 11);
+    std::string const months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    std::size_t const month = months.find(date.substr(0, 3));
+    EXPECT_TRUE(month != std::string::npos && month % 3 == 0) << date;
+    EXPECT_EQ(date[3], ' ');
+    EXPECT_EQ(date[6], ' ');
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    EXPECT_TRUE((date[4] == ' ' || digit(date[4])) && digit(date[5])) << date;
+    int const day = (date[4] == ' ' ? 0 : date[4] - '0') * 10 + (date[5] - '0');
     EXPECT_GE(day, 1);
     EXPECT_LE(day, 31);
-    EXPECT_GE(std::stoi(m[3].str()), 2000);
-    EXPECT_EQ(console[0], kBanner);
+    EXPECT_TRUE(digit(date[7]) && digit(date[8]) && digit(date[9]) && digit(date[10])) << date;
+    EXPECT_EQ(line, kBanner);
 }
 
 TEST(Startup, EngineMessagesReachTheConsole) {
