@@ -63,6 +63,24 @@ double antiderivative(std::vector<std::pair<double, double>> const& v, double x)
     return sum;
 }
 
+/// A random polyline over [0, 1]: end vertices and fewer than `maxInner` inner ones at least 1e-6
+/// apart, every value uniform in [lo, hi].
+std::vector<std::pair<double, double>> randomVertices(std::mt19937& gen, unsigned maxInner, double lo, double hi) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto const value = [&] { return lo + (hi - lo) * unit(gen); };
+    std::vector<std::pair<double, double>> v{{0.0, value()}};
+    unsigned const inner = gen() % maxInner;
+    std::vector<double> xs;
+    for (unsigned k = 0; k < inner; ++k)
+        xs.push_back(0.01 + 0.98 * unit(gen));
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end(), [](double p, double q) { return q - p < 1e-6; }), xs.end());
+    for (double x : xs)
+        v.emplace_back(x, value());
+    v.emplace_back(1.0, value());
+    return v;
+}
+
 } // namespace
 
 TEST(Integration, HandWorkedCases) {
@@ -188,17 +206,7 @@ TEST(Integration, RandomPolylinesMatchClosedFormAndInvert) {
     std::mt19937 gen(99);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 200; ++trial) {
-        std::vector<std::pair<double, double>> v{{0.0, 2.0 * unit(gen)}};
-        int const inner = static_cast<int>(gen() % 8);
-        std::vector<double> xs;
-        for (int k = 0; k < inner; ++k)
-            xs.push_back(0.01 + 0.98 * unit(gen));
-        std::sort(xs.begin(), xs.end());
-        xs.erase(std::unique(xs.begin(), xs.end(), [](double p, double q) { return q - p < 1e-6; }),
-                 xs.end());
-        for (double x : xs)
-            v.emplace_back(x, 2.0 * unit(gen));
-        v.emplace_back(1.0, 2.0 * unit(gen));
+        auto const v = randomVertices(gen, 8, 0.0, 2.0);
         CurveParam const c = polyline(v);
         ASSERT_EQ(c.getCvCount(), v.size());
         vd::CurveParamIntegration in(c);
@@ -226,17 +234,7 @@ TEST(Integration, SignedPolylinesStayWithinTheInterval) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int found = 0;
     for (int trial = 0; trial < 500; ++trial) {
-        std::vector<std::pair<double, double>> v{{0.0, 4.0 * unit(gen) - 2.0}};
-        int const inner = static_cast<int>(gen() % 6);
-        std::vector<double> xs;
-        for (int k = 0; k < inner; ++k)
-            xs.push_back(0.01 + 0.98 * unit(gen));
-        std::sort(xs.begin(), xs.end());
-        xs.erase(std::unique(xs.begin(), xs.end(), [](double p, double q) { return q - p < 1e-6; }),
-                 xs.end());
-        for (double x : xs)
-            v.emplace_back(x, 4.0 * unit(gen) - 2.0);
-        v.emplace_back(1.0, 4.0 * unit(gen) - 2.0);
+        auto const v = randomVertices(gen, 6, -2.0, 2.0);
         CurveParam const c = polyline(v);
         vd::CurveParamIntegration in(c);
 
