@@ -420,8 +420,7 @@ TEST(Deviation, KinkStandsWhereTheDistributionPlacesIt) {
         {"even distribution: the middle", vd::CurveParam(0, 1, 1, 1, "id"), 0.5},
         {"density rising 0 to 2: u^2 = 1/2", vd::CurveParam(0, 2, 0, 2, "id"), std::sqrt(0.5)},
         {"density falling 0 to -2: -u^2 = -1/2, the kink of its mirror image",
-         vd::CurveParam(-2, 0, 0, -2, "id"),
-         std::sqrt(0.5)},
+         vd::CurveParam(-2, 0, 0, -2, "id"), std::sqrt(0.5)},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.why);
@@ -434,8 +433,8 @@ TEST(Deviation, KinkStandsWhereTheDistributionPlacesIt) {
         for (unsigned i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
             double const z = i;
-            Point const expected = i / 4.0 < c.x ? Point(0, 0, z)
-                                                 : Point(0, (z - h) * std::sin(a), h + (z - h) * std::cos(a));
+            Point const expected =
+                i / 4.0 < c.x ? Point(0, 0, z) : Point(0, (z - h) * std::sin(a), h + (z - h) * std::cos(a));
             expectNear(pointAt(spline, i), expected);
         }
     }
@@ -466,7 +465,10 @@ TEST(Deviation, FiniteSplineStaysFinite) {
          {{0.0, Point(tiny, 0, 0)}},
          {Point(tiny, 0, 0)}},
         {"zero density, a bump, then -30.8: a closed segment shrunk to the origin",
-         {{0, 0}, {0.37647058823529411, 0}, {0.38039215686274508, 0.048}, {0.52941176470588236, -30.841},
+         {{0, 0},
+          {0.37647058823529411, 0},
+          {0.38039215686274508, 0.048},
+          {0.52941176470588236, -30.841},
           {1, -30.841}},
          336.4375,
          0,

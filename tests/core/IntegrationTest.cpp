@@ -65,7 +65,8 @@ double antiderivative(std::vector<std::pair<double, double>> const& v, double x)
 
 /// A random polyline over [0, 1]: end vertices and fewer than `maxInner` inner ones at least 1e-6
 /// apart, every value uniform in [lo, hi].
-std::vector<std::pair<double, double>> randomVertices(std::mt19937& gen, unsigned maxInner, double lo, double hi) {
+std::vector<std::pair<double, double>> randomVertices(std::mt19937& gen, unsigned maxInner, double lo,
+                                                      double hi) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto const value = [&] { return lo + (hi - lo) * unit(gen); };
     std::vector<std::pair<double, double>> v{{0.0, value()}};
