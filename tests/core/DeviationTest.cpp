@@ -477,6 +477,15 @@ TEST(Deviation, FiniteSplineStaysFinite) {
          {true},
          {{0.0, Point(0, 0, 0)}, {0.5, Point(0, 0, 0)}, {1.0, Point(0, 0, 0)}},
          {Point(0, 0, 0), Point(0, 0, 0), Point(0, 0, 0)}},
+        {"the same shrunk segment under an even distribution: its shape alone was never the cause",
+         {{0, 1}, {1, 1}},
+         300,
+         kPi / 4,
+         1,
+         {3},
+         {true},
+         {{0.0, Point(0, 0, 0)}, {0.5, Point(0, 0, 0)}, {1.0, Point(0, 0, 0)}},
+         {Point(0, 0, 0), Point(0, 0, 0), Point(0, 0, 0)}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.why);
