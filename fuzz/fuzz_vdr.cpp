@@ -12,12 +12,9 @@
 #include "Records.h"
 #include "vd/VdrLoader.h"
 
-namespace {
+#include "../tests/loader/RecordingLoader.h"
 
-class FuzzLoader : public vd::VdrLoader {
-public:
-    bool setNFrames(int) override { return true; }
-};
+namespace {
 
 /// Every record of one block, each read with its own reader.
 void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const& block) {
@@ -51,7 +48,7 @@ void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-    FuzzLoader loader;
+    loadertest::RecordingLoader loader;
     loader.identify(data, static_cast<unsigned int>(size));
     std::istringstream in(std::string(reinterpret_cast<char const*>(data), size));
     vd::Chunk root;

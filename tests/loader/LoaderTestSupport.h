@@ -11,6 +11,8 @@
 #include "vd/Message.h"
 #include "vd/VdrLoader.h"
 
+#include "RecordingLoader.h"
+
 namespace loadertest {
 
 /// Records every message sent through `vd::msg` while it lives.
@@ -25,16 +27,6 @@ public:
     void verbatim(std::string const& t) override { verbatims.push_back(t); }
 
     std::vector<std::string> errors, warnings, infos, debugs, verbatims;
-};
-
-/// A loader that only remembers the frame counts it is given.
-class RecordingLoader : public vd::VdrLoader {
-public:
-    bool setNFrames(int frames) override {
-        frameCounts.push_back(frames);
-        return true;
-    }
-    std::vector<int> frameCounts;
 };
 
 inline bool parseText(std::string const& text, vd::Chunk& root) {
