@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes through the plant-file block parser, then reads every block of the
-// resulting tree as each kind of record, so that every reader meets every shape of block.
+// resulting tree as each kind of record, so that every reader meets every shape of block; the
+// conversions of classic values and the primitive creation then take what the readers made.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +9,12 @@
 #include <vector>
 
 #include "Chunk.h"
+#include "ClassicConversion.h"
 #include "ClassicSpline.h"
+#include "PrimitiveCreation.h"
 #include "Records.h"
+#include "vd/Message.h"
+#include "vd/ParameterSetData.h"
 #include "vd/VdrLoader.h"
 
 #include "../tests/loader/RecordingLoader.h"
@@ -32,17 +37,27 @@ void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const
     vd::KeyFrameMap frames;
     vd::processChunk(loader, block.level, name, block, frames);
 
-    // A profile becomes a classic spline the way a path does: keyed by its running length.
-    vd::ClassicSpline spline;
+    // Every conversion of classic values meets what the readers made of the block.
     vd::Profile profile = vd::processProfileChunk(block.level, block);
-    double walked = 0.0;
-    for (std::size_t i = 0; i < profile.size(); ++i) {
-        if (i > 0)
-            walked += (profile[i] - profile[i - 1]).length();
-        spline.setKey(walked, profile[i]);
-    }
+    vd::ClassicSpline spline = vd::classicSplineCreate(profile, 20.0);
     spline.evaluate(0.5);
     spline.hullLength();
+    vd::shapeToCurve(profile, 1, true);
+    vd::shapeToCurve(profile, 2, false);
+    vd::splineConvert(profile, false);
+    vd::splineConvert(0.0, 1.0, 0.0, 3.0, profile);
+    for (vd::RangeData const* range : {&component.shape, &component.dense, &component.screw, &component.angle,
+                                       &s.existence, &s.primitive.displace})
+        vd::rangeConvert(*range);
+
+    // The struct's primitive, placed and sized as an import would make it.
+    vd::ParameterSetData settings;
+    loader.init(settings, 100.0);
+    std::vector<vd::VdrMaterial> materials;
+    vd::ObjectNameMap objects;
+    vd::HierarchyHelp help(materials, objects, vd::progress);
+    vd::getInitialComponentParams(s, help, vd::getTransformation(s.translation[0], s.rotation[0], s.scale[0], 100.0));
+    vd::createPrimitive(settings, loader, s);
 }
 
 } // namespace
