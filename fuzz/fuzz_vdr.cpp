@@ -36,21 +36,24 @@ void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const
                                    s.translation.data());
     vd::KeyFrameMap frames;
     vd::processChunk(loader, block.level, name, block, frames);
+    vd::Profile const profile = vd::processProfileChunk(block.level, block);
+    vd::classicSplineCreate(profile, 20.0).hullLength();
 
-    // Every conversion of classic values meets what the readers made of the block.
-    vd::Profile profile = vd::processProfileChunk(block.level, block);
-    vd::ClassicSpline spline = vd::classicSplineCreate(profile, 20.0);
-    spline.evaluate(0.5);
-    spline.hullLength();
-    vd::shapeToCurve(profile, 1, true);
-    vd::shapeToCurve(profile, 2, false);
-    vd::splineConvert(profile, false);
-    vd::splineConvert(0.0, 1.0, 0.0, 3.0, profile);
-    for (vd::RangeData const* range : {&component.shape, &component.dense, &component.screw, &component.angle,
-                                       &s.existence, &s.primitive.displace})
+    // A struct as an import takes it: its values converted and its primitive made. Only Struct
+    // blocks, as in a file, so that the readers keep most of the fuzzing time.
+    if (name != "Struct")
+        return;
+    vd::StructData const& st = s;
+    vd::ComponentData const& c = st.component;
+    for (vd::Profile const* points : {&c.knots, &c.shapeKnots, &c.angleProfile, &st.primitive.profile}) {
+        vd::classicSplineCreate(*points, 20.0).evaluate(0.5);
+        vd::shapeToCurve(*points, 1, true);
+        vd::shapeToCurve(*points, 2, false);
+        vd::splineConvert(*points, false);
+        vd::splineConvert(0.0, 1.0, 0.0, 3.0, *points);
+    }
+    for (vd::RangeData const* range : {&c.shape, &c.dense, &c.screw, &c.angle, &st.existence, &st.primitive.displace})
         vd::rangeConvert(*range);
-
-    // The struct's primitive, placed and sized as an import would make it.
     vd::ParameterSetData settings;
     loader.init(settings, 100.0);
     std::vector<vd::VdrMaterial> materials;

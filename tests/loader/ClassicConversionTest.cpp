@@ -13,6 +13,7 @@
 #include "vd/Message.h"
 
 using loadertest::CapturedMessages;
+using loadertest::expectNear;
 using loadertest::placedByHand;
 using loadertest::readStruct;
 using mt::Point;
@@ -36,12 +37,6 @@ Map vertices(vd::CurveParam const& c) {
 /// A formula as a curve prints it.
 std::string printed(std::string const& formula) {
     return vd::CurveParam(0, 1, 0, 0, formula).getExpression();
-}
-
-void expectNear(Point const& a, Point const& b, double eps = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
 }
 
 // Ranges

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the loader tests: parse a text, capture messages, read a test file.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -58,6 +60,13 @@ inline vd::StructData readStruct(std::string const& body) {
     vd::Chunk root;
     parseText("Struct {\n" + body + "\n}\n", root);
     return root.children.empty() ? vd::StructData() : vd::StructData(2, *root.children.front().second);
+}
+
+/// The two points agree within eps in every coordinate.
+inline void expectNear(mt::Point const& a, mt::Point const& b, double eps = 1e-9) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
 }
 
 // Placement by hand: sines and cosines written out, independent of the matrix code.

@@ -12,6 +12,7 @@
 #include "vd/ParameterSetData.h"
 
 using loadertest::CapturedMessages;
+using loadertest::expectNear;
 using loadertest::LoaderCall;
 using loadertest::placedByHand;
 using loadertest::readStruct;
@@ -39,12 +40,6 @@ Point quarterTurnZ(Point p) {
 /// The lift of a leaf blade: half a unit along z.
 Place lifted(double unit) {
     return [unit](Point p) { return Point(p.x, p.y, p.z + 0.5 * unit); };
-}
-
-void expectNear(Point const& a, Point const& b, double eps = 1e-9) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
 }
 
 /// The matrix moves every probe point where `place` says.
