@@ -342,6 +342,10 @@ int toInt(double value) {
     return static_cast<int>(value);
 }
 
+int toCount(double value, int smallest) {
+    return std::max(toInt(value), smallest);
+}
+
 std::uint16_t readHex(std::string_view text) {
     if (text.size() < 3 || text[0] != '0' || text[1] != 'x')
         return 0;

@@ -35,6 +35,8 @@
 #include "Records.h"
 #include "vd/VdrLoader.h"
 
+#include "../tests/loader/RecordingLoader.h"
+
 namespace {
 
 /// An input stream over text held elsewhere, so that no iteration copies the 50 MB.
@@ -44,11 +46,6 @@ public:
         char* begin = const_cast<char*>(text.data());
         setg(begin, begin, begin + text.size());
     }
-};
-
-class NullLoader : public vd::VdrLoader {
-public:
-    bool setNFrames(int) override { return true; }
 };
 
 /// Appends pieces to one text; plain appends keep the generator simple and fast.
@@ -175,7 +172,7 @@ void BM_VdrParseBlocksCold(benchmark::State& state) {
 /// are freed inside the timing only when `timeFree` is set.
 void parseRecords(benchmark::State& state, bool timeFree) {
     std::string const& text = plantFile();
-    NullLoader loader;
+    loadertest::RecordingLoader loader;
     std::size_t structs = 0;
     for (auto _ : state) {
         TextBuffer buffer(text);

@@ -335,6 +335,13 @@ TEST(TextHelpers, NarrowingConversionsClamp) {
     EXPECT_EQ(vd::toInt(1e300), INT_MAX);
     EXPECT_EQ(vd::toInt(-1e300), INT_MIN);
     EXPECT_EQ(vd::toInt(std::numeric_limits<double>::quiet_NaN()), 0);
+    // Counts: a value below the fewest sound count is raised to it, NaN included.
+    EXPECT_EQ(vd::toCount(7.9, 1), 7);
+    EXPECT_EQ(vd::toCount(0.0, 1), 1);
+    EXPECT_EQ(vd::toCount(-1e300, 3), 3);
+    EXPECT_EQ(vd::toCount(1e300, 3), INT_MAX);
+    EXPECT_EQ(vd::toCount(std::numeric_limits<double>::quiet_NaN(), 1), 1);
+    EXPECT_EQ(vd::toCount(-std::numeric_limits<double>::infinity(), 0), 0);
     EXPECT_EQ(vd::readUint16("70000"), 65535);
     EXPECT_EQ(vd::readUint16("-5"), 0);
     EXPECT_EQ(vd::readUint16("6"), 6);
