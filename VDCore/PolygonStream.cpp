@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "mt/Vector.h"
 #include "Triangulate.h"
@@ -18,6 +19,28 @@ constexpr double kSeamTolerance = 1e-6;
 
 mt::Point st(double s, double t) {
     return mt::Point(s, t, 0.0);
+}
+
+/// Whether the transform mirrors: its 3x3 part has a negative determinant, so a polygon written
+/// through it with its corners in the original order would face inward.
+bool mirrors(mt::BaseMatrix<double> const& T) {
+    return T.getRight() * (T.getFront() % T.getUp()) < 0.0;
+}
+
+/// The corners in reverse order, the texture corners with them, so that a mirrored polygon keeps
+/// its outward side. A triangle (c repeated as d) stays a triangle repeating its last corner.
+void reverseCorners(Polygon& p, TexturePolygon& t) {
+    if (p.c == p.d) {
+        std::swap(p.a, p.c);
+        p.d = p.c;
+        std::swap(t.p[0], t.p[2]);
+        t.p[3] = t.p[2];
+    } else {
+        std::swap(p.a, p.d);
+        std::swap(p.b, p.c);
+        std::swap(t.p[0], t.p[3]);
+        std::swap(t.p[1], t.p[2]);
+    }
 }
 
 } // namespace
@@ -155,6 +178,7 @@ bool OPolygonStream::flushPatch() {
     }
 
     int material = attributes.back().material;
+    bool const mirrored = mirrors(T);
     bool given = texcoords.size() == 2 * points.size();
     unsigned int unu = static_cast<unsigned int>(nu);
     unsigned int poly = firstPoly;
@@ -168,9 +192,7 @@ bool OPolygonStream::flushPatch() {
                 b = (j + 1) * rowLength;
                 c = j * rowLength;
             }
-            mesh.setPolygon(poly,
-                            Polygon(pointBase + a, pointBase + b, pointBase + c, pointBase + d, material));
-
+            Polygon quad(pointBase + a, pointBase + b, pointBase + c, pointBase + d, material);
             TexturePolygon tex;
             if (given) {
                 // Pairs of the control points the corners came from, on the unreduced grid: a
@@ -183,6 +205,9 @@ bool OPolygonStream::flushPatch() {
                 tex = TexturePolygon(st(s0, t1), st(s1, t1), st(s1, t0), st(s0, t0));
                 s0 = s1;
             }
+            if (mirrored)
+                reverseCorners(quad, tex);
+            mesh.setPolygon(poly, quad);
             mesh.setTexturePolygon(poly, tex);
         }
     }
@@ -228,18 +253,21 @@ bool OPolygonStream::flushPolygon() {
         return false;
 
     int material = attributes.back().material;
+    bool const mirrored = mirrors(transforms.back());
     bool given = texcoords.size() == 2 * points.size();
     std::set<int> selection;
     for (unsigned int k = 0; k < nTris; ++k) {
         unsigned int t0 = static_cast<unsigned int>(tris[k][0]), t1 = static_cast<unsigned int>(tris[k][1]),
                      t2 = static_cast<unsigned int>(tris[k][2]);
-        mesh.setPolygon(firstPoly + k,
-                        Polygon(pointBase + t0, pointBase + t1, pointBase + t2, pointBase + t2, material));
+        Polygon tri(pointBase + t0, pointBase + t1, pointBase + t2, pointBase + t2, material);
         TexturePolygon tex;
         if (given) {
             auto pair = [&](unsigned int v) { return st(texcoords[2 * v], texcoords[2 * v + 1]); };
             tex = TexturePolygon(pair(t0), pair(t1), pair(t2), pair(t2));
         }
+        if (mirrored)
+            reverseCorners(tri, tex);
+        mesh.setPolygon(firstPoly + k, tri);
         mesh.setTexturePolygon(firstPoly + k, tex);
         selection.insert(static_cast<int>(firstPoly + k));
     }
@@ -266,13 +294,12 @@ bool OPolygonStream::flushPolygonList() {
         return false;
 
     int material = attributes.back().material;
+    bool const mirrored = mirrors(transforms.back());
     for (std::size_t q = 0; q < nPolys; ++q) {
         int const* idx = indices.data() + 4 * q;
-        mesh.setPolygon(firstPoly + static_cast<unsigned int>(q),
-                        Polygon(pointBase + static_cast<unsigned int>(idx[0]),
-                                pointBase + static_cast<unsigned int>(idx[1]),
-                                pointBase + static_cast<unsigned int>(idx[2]),
-                                pointBase + static_cast<unsigned int>(idx[3]), material));
+        Polygon poly(pointBase + static_cast<unsigned int>(idx[0]), pointBase + static_cast<unsigned int>(idx[1]),
+                     pointBase + static_cast<unsigned int>(idx[2]), pointBase + static_cast<unsigned int>(idx[3]),
+                     material);
         // Only a complete group of eight values is used; a polygon beyond a short block keeps
         // zero coordinates rather than another polygon's.
         TexturePolygon tex;
@@ -280,6 +307,9 @@ bool OPolygonStream::flushPolygonList() {
             double const* t = texcoords.data() + 8 * q;
             tex = TexturePolygon(st(t[0], t[1]), st(t[2], t[3]), st(t[4], t[5]), st(t[6], t[7]));
         }
+        if (mirrored)
+            reverseCorners(poly, tex);
+        mesh.setPolygon(firstPoly + static_cast<unsigned int>(q), poly);
         mesh.setTexturePolygon(firstPoly + static_cast<unsigned int>(q), tex);
     }
     return true;

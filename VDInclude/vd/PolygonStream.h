@@ -8,6 +8,10 @@
 /// - a single polygon is triangulated; when the attributes carry a name, its triangles become a
 ///   named selection;
 /// - a polygon list is copied polygon by polygon.
+/// Points go through the transform in force. When that transform mirrors (its 3x3 part has a
+/// negative determinant), every polygon is written with its corners in reverse order, and its
+/// texture corners with them, so that a mirrored copy keeps its outward side; a triangle stays a
+/// triangle repeating its last corner. Otherwise the corner order is the one described above.
 /// A malformed primitive is dropped whole; the stream stays usable for the next one.
 
 #include <vector>
