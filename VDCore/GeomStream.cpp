@@ -1,8 +1,41 @@
 #include "vd/GeomStream.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "vd/Message.h"
 
 namespace vd {
+
+OGeomStream& OGeomStream::writePoints(std::span<mt::Point const> points) {
+    for (mt::Point const& p : points)
+        *this << p;
+    return *this;
+}
+
+OGeomStream& OGeomStream::writeFloats(std::span<double const> values) {
+    for (double d : values)
+        *this << d;
+    return *this;
+}
+
+OGeomStream& OGeomStream::writeInts(std::span<int const> values) {
+    for (int i : values)
+        *this << i;
+    return *this;
+}
+
+void writeLinearAxis(OGeomStream& out, int n) {
+    std::vector<int> knots;
+    knots.reserve(static_cast<std::size_t>(std::max(n, 0)) + 3);
+    knots.push_back(0);
+    for (int k = 0; k <= n; ++k)
+        knots.push_back(k);
+    knots.push_back(n);
+    out << n + 1 << 2 << '[';
+    out.writeInts(knots);
+    out << ']' << 0 << n;
+}
 
 OBaseGeomStream::OBaseGeomStream() : transforms(1), attributes(1) {}
 
@@ -58,6 +91,16 @@ OGeomStream& OBaseGeomStream::operator<<(char c) {
         Begin();
     else if (c == ']')
         End();
+    return *this;
+}
+
+OGeomStream& OBaseGeomStream::writeFloats(std::span<double const> values) {
+    AddFloats(values);
+    return *this;
+}
+
+OGeomStream& OBaseGeomStream::writeInts(std::span<int const> values) {
+    AddNumbers(values);
     return *this;
 }
 
@@ -189,6 +232,21 @@ void OBaseGeomStream::AddToken(GEToken t) {
         return;
     token = t;
     state = TokenValues;
+}
+
+void OBaseGeomStream::AddPoints(std::span<mt::Point const> points) {
+    for (mt::Point const& p : points)
+        AddPoint(p);
+}
+
+void OBaseGeomStream::AddFloats(std::span<double const> values) {
+    for (double d : values)
+        AddFloat(d);
+}
+
+void OBaseGeomStream::AddNumbers(std::span<int const> values) {
+    for (int i : values)
+        AddNumber(i);
 }
 
 void OBaseGeomStream::Begin() {}

@@ -9,7 +9,8 @@
 // page faults); "warm" runs reuse one mesh and one stream, emptied but keeping their capacity.
 // The breakdown runs split the warm stream's cost: "Buffer" only writes the sentences (the mesh
 // refuses room, so nothing is flushed), "NullMesh" flushes into a mesh that discards every value.
-// After the run the program prints the stream-to-floor ratio of each case.
+// After the run the program prints the stream-to-floor ratio of each case, from the fastest of the
+// repetitions (--benchmark_repetitions) of each.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,17 +67,39 @@ Grid const& tubeGrid() {
 
 constexpr int kTubeRepeats = 10000;
 
-// The sentence as the solids write it: ints for the header, clamped knots, points, no texture.
-void writePatch(vd::OGeomStream& out, Grid const& g) {
-    out << vd::KwPatch << g.nu << 2 << '[';
-    for (int k = 0; k <= g.nu + 1; ++k)
-        out << (k == 0 ? 0 : k - 1);
-    out << ']' << 0 << g.nu - 1 << g.nv << 2 << '[';
-    for (int k = 0; k <= g.nv + 1; ++k)
-        out << (k == 0 ? 0 : k - 1);
-    out << ']' << 0 << g.nv - 1 << vd::TkPoints << '[';
-    for (mt::Point const& p : g.points)
-        out << p;
+// How a writer hands over its values.
+enum class Dispatch {
+    Blocks, // knots and each row of points as one block, as the engine's writers do
+    Values, // one operator<< per value
+};
+
+// The header of one direction of an order-2 patch, one value at a time.
+void writeAxisByValue(vd::OGeomStream& out, int n) {
+    out << n + 1 << 2 << '[' << 0;
+    for (int k = 0; k <= n; ++k)
+        out << k;
+    out << n << ']' << 0 << n;
+}
+
+// The sentence of an order-2 patch with its points and no texture.
+void writePatch(vd::OGeomStream& out, Grid const& g, Dispatch how = Dispatch::Blocks) {
+    out << vd::KwPatch;
+    if (how == Dispatch::Blocks) {
+        vd::writeLinearAxis(out, g.nu - 1);
+        vd::writeLinearAxis(out, g.nv - 1);
+    } else {
+        writeAxisByValue(out, g.nu - 1);
+        writeAxisByValue(out, g.nv - 1);
+    }
+    out << vd::TkPoints << '[';
+    if (how == Dispatch::Blocks) {
+        std::span<mt::Point const> const all(g.points);
+        for (int v = 0; v < g.nv; ++v)
+            out.writePoints(all.subspan(static_cast<std::size_t>(v) * g.nu, static_cast<std::size_t>(g.nu)));
+    } else {
+        for (mt::Point const& p : g.points)
+            out << p;
+    }
     out << ']';
 }
 
@@ -111,6 +135,17 @@ public:
         return true;
     }
     bool setSelection(std::string const&, std::set<int> const&) override { return true; }
+    bool setPoints(unsigned int, std::span<mt::Point const> p) override {
+        benchmark::DoNotOptimize(p.data());
+        benchmark::ClobberMemory();
+        return true;
+    }
+    bool setPolygons(unsigned int, std::span<vd::Polygon const> p, std::span<vd::TexturePolygon const> t) override {
+        benchmark::DoNotOptimize(p.data());
+        benchmark::DoNotOptimize(t.data());
+        benchmark::ClobberMemory();
+        return true;
+    }
 
 private:
     bool giveRoom_;
@@ -192,7 +227,7 @@ void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
     perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
-void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
+void runStreamWarm(benchmark::State& state, Grid const& g, int repeats, Dispatch how = Dispatch::Blocks) {
     vd::MeshData mesh;
     // Room for the whole run first: the mesh grows to the exact size asked at every primitive, so
     // growing it patch by patch would copy it once per patch.
@@ -201,7 +236,7 @@ void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
     auto pass = [&] {
         clearMesh(mesh);
         for (int r = 0; r < repeats; ++r)
-            writePatch(s, g);
+            writePatch(s, g, how);
         s.flush();
         benchmark::DoNotOptimize(mesh.texturePolygons.data());
     };
@@ -237,6 +272,9 @@ void BM_LargePatch_Stream_Warm(benchmark::State& s) {
 void BM_LargePatch_Floor_Warm(benchmark::State& s) {
     runFloor(s, largeGrid(), 1, false);
 }
+void BM_LargePatch_PerValue_Warm(benchmark::State& s) {
+    runStreamWarm(s, largeGrid(), 1, Dispatch::Values);
+}
 void BM_LargePatch_Buffer_Warm(benchmark::State& s) {
     runStreamNull(s, largeGrid(), 1, false);
 }
@@ -258,6 +296,9 @@ void BM_SmallPatches_Stream_Warm(benchmark::State& s) {
 void BM_SmallPatches_Floor_Warm(benchmark::State& s) {
     runFloor(s, tubeGrid(), kTubeRepeats, false);
 }
+void BM_SmallPatches_PerValue_Warm(benchmark::State& s) {
+    runStreamWarm(s, tubeGrid(), kTubeRepeats, Dispatch::Values);
+}
 void BM_SmallPatches_Buffer_Warm(benchmark::State& s) {
     runStreamNull(s, tubeGrid(), kTubeRepeats, false);
 }
@@ -269,24 +310,31 @@ BENCHMARK(BM_LargePatch_Stream_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Floor_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Stream_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_PerValue_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Stream_Cold)->Arg(100)->Arg(kTubeRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Floor_Cold)->Arg(100)->Arg(kTubeRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Stream_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_PerValue_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's ns per quad so that the ratios can be printed after the table.
+// Keeps each case's ns per quad, the fastest of its repetitions (the machine may be shared: the
+// fastest run is the one least disturbed), so that the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerQuad;
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& r : runs) {
             auto it = r.counters.find("quads_per_s");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration && it->second.value > 0)
-                nsPerQuad[r.benchmark_name()] = 1e9 / it->second.value;
+            if (it == r.counters.end() || r.run_type != Run::RT_Iteration || it->second.value <= 0)
+                continue;
+            double const ns = 1e9 / it->second.value;
+            auto [at, fresh] = nsPerQuad.emplace(r.benchmark_name(), ns);
+            if (!fresh && ns < at->second)
+                at->second = ns;
         }
         ConsoleReporter::ReportRuns(runs);
     }

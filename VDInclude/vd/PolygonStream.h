@@ -14,6 +14,7 @@
 /// triangle repeating its last corner. Otherwise the corner order is the one described above.
 /// A malformed primitive is dropped whole; the stream stays usable for the next one.
 
+#include <span>
 #include <vector>
 
 #include "mt/Point.h"
@@ -35,11 +36,18 @@ public:
 
     using OBaseGeomStream::operator<<;
     OGeomStream& operator<<(mt::Point const& p) override;
+    OGeomStream& writePoints(std::span<mt::Point const> points) override;
 
     void AddHpoint(mt::Hpoint const& p) override;
     void AddPoint(mt::Point const& p) override;
+    /// A point block is buffered in one step.
+    void AddPoints(std::span<mt::Point const> points) override;
     void AddNumber(int i) override;
+    /// Knots, which a patch does not use, are passed over in one step.
+    void AddNumbers(std::span<int const> values) override;
     void AddFloat(double d) override;
+    /// A texture block is buffered in one step.
+    void AddFloats(std::span<double const> values) override;
     /// Completes the pending primitive before the keyword takes effect.
     void AddKeyWord(GEKeyWord k) override;
 
@@ -65,6 +73,14 @@ private:
     /// Makes room for every buffered point and nPolys polygons and writes the points transformed.
     bool writeAllPoints(unsigned int nPolys, unsigned int& firstPoly);
     void clearPending();
+
+    // Finished points, polygons and texture polygons on their way into the mesh, a chunk at a
+    // time; kept between primitives so that a flush allocates nothing.
+    std::vector<mt::Point> pointChunk;
+    std::vector<Polygon> polygonChunk;
+    std::vector<TexturePolygon> textureChunk;
+    /// The generated first texture coordinate of each column of the patch being written.
+    std::vector<double> columnS;
 };
 
 } // namespace vd

@@ -74,6 +74,36 @@ void add(OBaseGeomStream& out, Value const& v) {
         v);
 }
 
+// The values with each run of ints, doubles or points handed over in one call, as writers send
+// rows and blocks.
+void writeRuns(vd::OGeomStream& out, std::vector<Value> const& values) {
+    for (std::size_t i = 0; i < values.size();) {
+        std::size_t j = i + 1;
+        while (j < values.size() && values[j].index() == values[i].index())
+            ++j;
+        if (std::holds_alternative<int>(values[i])) {
+            std::vector<int> run;
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(std::get<int>(values[k]));
+            out.writeInts(run);
+        } else if (std::holds_alternative<double>(values[i])) {
+            std::vector<double> run;
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(std::get<double>(values[k]));
+            out.writeFloats(run);
+        } else if (std::holds_alternative<mt::Point>(values[i])) {
+            std::vector<mt::Point> run;
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(std::get<mt::Point>(values[k]));
+            out.writePoints(run);
+        } else {
+            for (std::size_t k = i; k < j; ++k)
+                write(out, values[k]);
+        }
+        i = j;
+    }
+}
+
 constexpr GEKeyWord kw(int k) {
     return static_cast<GEKeyWord>(k);
 }
@@ -374,18 +404,60 @@ void expectState(OBaseGeomStream const& s, GrammarCase const& c) {
 
 TEST_P(Grammar, OperatorsAndNamedOperationsReachTheExpectedState) {
     GrammarCase const& c = GetParam();
-    for (bool named : {false, true}) {
-        SCOPED_TRACE(named ? "named operations" : "operators");
+    enum Way { Operators, Named, Runs };
+    for (Way way : {Operators, Named, Runs}) {
+        SCOPED_TRACE(way == Operators ? "operators" : way == Named ? "named operations" : "runs in one call");
         vdtest::MessageRecorder rec;
         GrammarStream s;
-        for (Value const& v : c.values)
-            named ? add(s, v) : write(s, v);
+        if (way == Runs) {
+            writeRuns(s, c.values);
+        } else {
+            for (Value const& v : c.values)
+                way == Named ? add(s, v) : write(s, v);
+        }
         expectState(s, c);
         EXPECT_EQ(rec.errors, c.errors);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Grammar, testing::ValuesIn(kGrammarCases));
+
+TEST(GeomStream, LinearAxisHeaderIsWrittenAsInts) {
+    // Each value as the stream receives it, whichever way it was handed over.
+    class Tape : public vd::OGeomStream {
+    public:
+        std::vector<std::string> seen;
+        unsigned int declareString(std::string const&) override { return 0; }
+        OGeomStream& operator<<(mt::Normal const&) override { return note("N"); }
+        OGeomStream& operator<<(mt::Hpoint const&) override { return note("H"); }
+        OGeomStream& operator<<(mt::Point const&) override { return note("P"); }
+        OGeomStream& operator<<(Matrix const&) override { return note("M"); }
+        OGeomStream& operator<<(std::string const& t) override { return note("S" + t); }
+        OGeomStream& operator<<(int i) override { return note(std::to_string(i)); }
+        OGeomStream& operator<<(double d) override { return note("D" + std::to_string(d)); }
+        OGeomStream& operator<<(GEKeyWord k) override { return note("K" + std::to_string(int(k))); }
+        OGeomStream& operator<<(GEToken t) override { return note("T" + std::to_string(int(t))); }
+        OGeomStream& operator<<(char c) override { return note(std::string(1, c)); }
+
+    private:
+        OGeomStream& note(std::string s) {
+            seen.push_back(std::move(s));
+            return *this;
+        }
+    };
+    struct Case {
+        int n;
+        std::vector<std::string> want;
+    } const cases[] = {
+        {3, {"4", "2", "[", "0", "0", "1", "2", "3", "3", "]", "0", "3"}},
+        {0, {"1", "2", "[", "0", "0", "0", "]", "0", "0"}}, // a single ring: one row, no cells
+    };
+    for (Case const& c : cases) {
+        Tape tape;
+        vd::writeLinearAxis(tape, c.n);
+        EXPECT_EQ(tape.seen, c.want) << c.n;
+    }
+}
 
 TEST(GeomStream, DeclareStringCountsEveryCall) {
     GrammarStream s;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "GeomTestMessages.h"
@@ -759,6 +765,184 @@ TEST(PolygonStream, MirroredClosedSurfacesEncloseTheSameVolume) {
             expectPointNear(mirrored.points[i], Point(p.x, -p.y, p.z), "mirror image", 1e-12);
         }
     }
+}
+
+// Blocks and values
+
+// Everything a writer sends, kept so that it can be sent again in other ways.
+using Value = std::variant<int, double, char, GEKeyWord, GEToken, std::string, Matrix, Point, mt::Hpoint, mt::Normal>;
+
+class Tape : public vd::OGeomStream {
+public:
+    std::vector<Value> values;
+    unsigned int declareString(std::string const&) override { return 0; }
+    OGeomStream& operator<<(mt::Normal const& v) override { return keep(v); }
+    OGeomStream& operator<<(mt::Hpoint const& v) override { return keep(v); }
+    OGeomStream& operator<<(Point const& v) override { return keep(v); }
+    OGeomStream& operator<<(Matrix const& v) override { return keep(v); }
+    OGeomStream& operator<<(std::string const& v) override { return keep(v); }
+    OGeomStream& operator<<(int v) override { return keep(v); }
+    OGeomStream& operator<<(double v) override { return keep(v); }
+    OGeomStream& operator<<(GEKeyWord v) override { return keep(v); }
+    OGeomStream& operator<<(GEToken v) override { return keep(v); }
+    OGeomStream& operator<<(char v) override { return keep(v); }
+
+private:
+    template <typename T> OGeomStream& keep(T const& v) {
+        values.emplace_back(v);
+        return *this;
+    }
+};
+
+// Sends values[from, to) with each run of ints, doubles or points in one call.
+void sendRuns(vd::OGeomStream& out, std::vector<Value> const& values, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to;) {
+        std::size_t j = i + 1;
+        while (j < to && values[j].index() == values[i].index())
+            ++j;
+        if (std::holds_alternative<int>(values[i])) {
+            std::vector<int> run;
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(std::get<int>(values[k]));
+            out.writeInts(run);
+        } else if (std::holds_alternative<double>(values[i])) {
+            std::vector<double> run;
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(std::get<double>(values[k]));
+            out.writeFloats(run);
+        } else if (std::holds_alternative<Point>(values[i])) {
+            std::vector<Point> run;
+            for (std::size_t k = i; k < j; ++k)
+                run.push_back(std::get<Point>(values[k]));
+            out.writePoints(run);
+        } else {
+            for (std::size_t k = i; k < j; ++k)
+                std::visit([&](auto const& v) { out << v; }, values[k]);
+        }
+        i = j;
+    }
+}
+
+/// A mesh that knows only `enlarge` and the single setters, as a host's mesh may.
+class SingleOpsMesh : public vd::OMesh {
+public:
+    MeshData data;
+    bool enlarge(unsigned int addPoints, unsigned int addPolys, unsigned int& fp, unsigned int& fq) override {
+        return data.enlarge(addPoints, addPolys, fp, fq);
+    }
+    bool finish() override { return true; }
+    bool setPoint(unsigned int i, Point const& p) override { return data.setPoint(i, p); }
+    bool setPolygon(unsigned int i, vd::Polygon const& p) override { return data.setPolygon(i, p); }
+    bool setTexturePolygon(unsigned int i, vd::TexturePolygon const& t) override {
+        return data.setTexturePolygon(i, t);
+    }
+    bool setSelection(std::string const& name, std::set<int> const& polys) override {
+        return data.setSelection(name, polys);
+    }
+};
+
+bool sameBits(Point const& a, Point const& b) {
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
+}
+
+void expectIdentical(MeshData const& got, MeshData const& want) {
+    ASSERT_EQ(got.points.size(), want.points.size());
+    ASSERT_EQ(got.polygons.size(), want.polygons.size());
+    ASSERT_EQ(got.texturePolygons.size(), want.texturePolygons.size());
+    for (std::size_t i = 0; i < got.points.size(); ++i)
+        EXPECT_TRUE(sameBits(got.points[i], want.points[i])) << "point " << i;
+    for (std::size_t i = 0; i < got.polygons.size(); ++i) {
+        vd::Polygon const &p = got.polygons[i], &q = want.polygons[i];
+        EXPECT_TRUE(p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.material == q.material)
+            << "polygon " << i;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(sameBits(got.texturePolygons[i].p[k], want.texturePolygons[i].p[k])) << "texture " << i;
+    }
+    EXPECT_EQ(got.selections, want.selections);
+}
+
+// One evaluation's worth of sentences of every kind, with their edge cases.
+std::vector<Value> everySentence() {
+    Tape t;
+    // Points without normals between them, so that they form runs.
+    Grid sheetWithPairs = textured(sheet(5, 4));
+    t << kw(16);
+    vd::writeLinearAxis(t, sheetWithPairs.nu - 1);
+    vd::writeLinearAxis(t, sheetWithPairs.nv - 1);
+    t << tk(1) << '[';
+    for (Point const& p : sheetWithPairs.points)
+        t << p;
+    t << ']' << tk(2) << '[';
+    for (double v : sheetWithPairs.st)
+        t << v;
+    t << ']';
+    // A mirrored closed band, ranges written as doubles, normals between the points.
+    t << kw(2) << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1)) << kw(7) << 4;
+    writePatch(t, textured(band(6, 3)));
+    writeNamedL(t);
+    t << kw(3);
+    writeList(t, {0, 1, 2, 3, 1, 4, 2, 2}, 16);
+    // Too few points for the header, then patches of higher order and of weighted points.
+    t << kw(16) << 2 << 2 << '[' << ']' << 0 << 1 << 3 << 2 << '[' << ']' << 0 << 1 << tk(1) << '[';
+    for (int k = 0; k < 5; ++k)
+        t << Point(k, 0, 0);
+    t << ']';
+    writePatch(t, sheet(5, 4), 3, 2);
+    t << kw(16) << 2 << 2 << '[' << ']' << 0 << 1 << 2 << 2 << '[' << ']' << 0 << 1 << tk(1) << '[';
+    t << mt::Hpoint(0, 0, 0, 2) << mt::Hpoint(1, 0, 0, 2) << mt::Hpoint(0, 1, 0, 2) << mt::Hpoint(1, 1, 0, 2) << ']';
+    // A double where the header wants a count, and a texture block sent before the points.
+    t << kw(16) << 1.5;
+    t << kw(9) << 1 << '[' << 3 << ']' << tk(2) << '[' << 0.0 << 0.0 << 1.0 << 0.0 << 0.0 << 1.0 << ']' << tk(1)
+      << '[' << Point(0, 0, 0) << Point(1, 0, 0) << Point(0, 1, 0) << ']';
+    t << kw(1);
+    return std::move(t.values);
+}
+
+TEST(PolygonStream, BlocksAndSingleValuesMakeTheSameMesh) {
+    std::vector<Value> const values = everySentence();
+    auto run = [&](vd::OMesh& mesh, std::function<void(OPolygonStream&)> const& send) {
+        vdtest::MessageRecorder rec;
+        {
+            OPolygonStream s(mesh, true);
+            send(s);
+        }
+        return std::make_pair(rec.errors, rec.debugs);
+    };
+    MeshData want;
+    auto const wantMessages = run(want, [&](OPolygonStream& s) {
+        for (Value const& v : values)
+            std::visit([&](auto const& x) { s << x; }, v);
+    });
+    ASSERT_FALSE(wantMessages.first.empty()) << "the script's errors are part of what must match";
+
+    struct Way {
+        char const* why;
+        std::function<void(OPolygonStream&)> send;
+    };
+    std::mt19937 random(27);
+    std::vector<std::size_t> cuts = {0, values.size()};
+    for (int k = 0; k < 40; ++k)
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(0, values.size())(random));
+    std::sort(cuts.begin(), cuts.end());
+    Way const ways[] = {
+        {"each run of one kind in one call", [&](OPolygonStream& s) { sendRuns(s, values, 0, values.size()); }},
+        {"runs cut at random places",
+         [&](OPolygonStream& s) {
+             for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+                 sendRuns(s, values, cuts[k], cuts[k + 1]);
+         }},
+    };
+    for (Way const& way : ways) {
+        SCOPED_TRACE(way.why);
+        MeshData got;
+        EXPECT_EQ(run(got, way.send), wantMessages);
+        expectIdentical(got, want);
+    }
+    // A mesh without the filling road gets every value through its single setters.
+    SingleOpsMesh single;
+    EXPECT_EQ(run(single, ways[0].send), wantMessages);
+    expectIdentical(single.data, want);
 }
 
 } // namespace
