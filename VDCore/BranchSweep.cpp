@@ -18,8 +18,10 @@ bool writeSweep(OGeomStream& out, std::span<mt::Point const> section, bool secti
 
     int const nU = static_cast<int>(sectionClosed ? nPoints : nPoints - 1);
     int const nV = static_cast<int>(rings.closed ? nRings : nRings - 1);
+    // Column nU of a closed section repeats point 0; every other column is its own point.
     auto const sectionPoint = [&](int k) -> mt::Point const& {
-        return section[static_cast<std::size_t>(k) % nPoints];
+        std::size_t const i = static_cast<std::size_t>(k);
+        return section[i < nPoints ? i : 0];
     };
     auto const ring = [&](int r) -> Link const& { return rings.links[static_cast<std::size_t>(r) % nRings]; };
 

@@ -1,7 +1,9 @@
 #include "vd/GeomStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <vector>
 
 #include "vd/Message.h"
 
@@ -26,14 +28,21 @@ OGeomStream& OGeomStream::writeInts(std::span<int const> values) {
 }
 
 void writeLinearAxis(OGeomStream& out, int n) {
-    std::vector<int> knots;
-    knots.reserve(static_cast<std::size_t>(std::max(n, 0)) + 3);
-    knots.push_back(0);
+    // The knots go as one block; a short list is built on the stack.
+    std::size_t const count = static_cast<std::size_t>(std::max(n, -1) + 3);
+    std::array<int, 64> small;
+    std::vector<int> large;
+    int* knots = small.data();
+    if (count > small.size()) {
+        large.resize(count);
+        knots = large.data();
+    }
+    knots[0] = 0;
     for (int k = 0; k <= n; ++k)
-        knots.push_back(k);
-    knots.push_back(n);
+        knots[k + 1] = k;
+    knots[count - 1] = n;
     out << n + 1 << 2 << '[';
-    out.writeInts(knots);
+    out.writeInts({knots, count});
     out << ']' << 0 << n;
 }
 

@@ -62,6 +62,12 @@ mt::BaseMatrix<double> Spline::uniformSpace(double t, mt::BaseMatrix<double> con
     return splinerules::referenceFrame(uniformTangent(t, segment, smooth), reference, uniformPosition(t, segment));
 }
 
+void Spline::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                           std::span<mt::BaseMatrix<double>> frames) const {
+    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i)
+        frames[i] = uniformSpace(ts[i], segment, smooth);
+}
+
 bool Spline::getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const {
     auto const tangent = [this](unsigned int k, double& tk, mt::Vector& v) { return getLinearTangent(k, tk, v); };
     return splinerules::linearSpace(VirtualSource(*this), tangent, i, nullptr, t, m);

@@ -61,6 +61,22 @@ mt::Vector SplineData::uniformTangent(double t, unsigned int segment, bool smoot
     return splinerules::uniformTangent(DirectSource(*this), t, segment, smooth);
 }
 
+void SplineData::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                               std::span<mt::BaseMatrix<double>> frames) const {
+    DirectSource const src(*this);
+    unsigned int from = 0;
+    double last = 0.0;
+    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i) {
+        // Points passed over for the previous parameter lie below this one only while the
+        // parameters rise; a fall (or NaN) starts the search afresh.
+        if (i == 0 || !(ts[i] >= last))
+            from = 0;
+        last = ts[i];
+        frames[i] = splinerules::tiltFrame(splinerules::uniformTangent(src, ts[i], segment, smooth, &from),
+                                           uniformPosition(ts[i], segment));
+    }
+}
+
 bool SplineData::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
     return splinerules::linearTangent(DirectSource(*this), i, t, v);
 }

@@ -67,9 +67,13 @@ template <typename Source> unsigned int firstPointOf(Source const& src, unsigned
     return first;
 }
 
-/// `Spline::uniformTangent`.
+/// `Spline::uniformTangent`. With `from` given, the search for the first point whose t is not
+/// below t starts at index *from instead of the segment's second point (the caller vouches that
+/// every point before *from has a parameter below t, as when t has not fallen since the search
+/// that left *from), and *from receives where it ended.
 template <typename Source>
-mt::Vector uniformTangent(Source const& src, double t, unsigned int segment, bool smooth) {
+mt::Vector uniformTangent(Source const& src, double t, unsigned int segment, bool smooth,
+                          unsigned int* from = nullptr) {
     if (segment >= src.segments())
         return mt::Vector();
     unsigned int first = firstPointOf(src, segment);
@@ -81,7 +85,7 @@ mt::Vector uniformTangent(Source const& src, double t, unsigned int segment, boo
         return src.read(first, a) && src.read(first + 1, b) ? b.p - a.p : mt::Vector();
 
     unsigned int end = first + n;
-    unsigned int k = first + 1;
+    unsigned int k = from && *from > first + 1 ? *from : first + 1;
     Sample at;
     for (; k < end; ++k) {
         if (!src.read(k, at))
@@ -89,6 +93,8 @@ mt::Vector uniformTangent(Source const& src, double t, unsigned int segment, boo
         if (!(at.t < t))
             break;
     }
+    if (from)
+        *from = k;
     if (k == end)
         return mt::Vector();
     Sample before;

@@ -42,6 +42,10 @@ public:
     bool getLinearPoint(unsigned int i, double& t, mt::Point& p) const override;
 
     mt::Vector uniformTangent(double t, unsigned int segment, bool smooth) const override;
+    /// Carries the search for each tangent on from the previous parameter while they rise; the
+    /// positions are this spline's `uniformPosition`.
+    void uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                       std::span<mt::BaseMatrix<double>> frames) const override;
     bool getLinearTangent(unsigned int i, double& t, mt::Vector& v) const override;
     bool getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const override;
     bool getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,

@@ -730,12 +730,42 @@ TEST(SplineData, TangentsAndFramesAreTheInterfacesBitForBit) {
                 EXPECT_TRUE(sameBits(m0, m1) && a == b) << "frame at point " << i;
             }
         }
+        // Parameters rising (with repeats), then in any order and with a NaN among them: the frames
+        // of one call are the frames asked for one at a time.
+        std::vector<double> ts;
+        for (double t = -0.2; t < 2.6; t += 0.07)
+            ts.push_back(t);
+        ts.insert(ts.begin() + 9, 3, ts[9]);
+        std::vector<double> shuffled = ts;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        shuffled.insert(shuffled.begin() + 5, std::numeric_limits<double>::quiet_NaN());
         for (unsigned int seg = 0; seg <= direct.getSegmentCount(); ++seg)
-            for (double t = -0.2; t < 2.6; t += 0.07)
-                for (bool smooth : {false, true})
+            for (bool smooth : {false, true}) {
+                for (double t : ts)
                     EXPECT_TRUE(sameBits(direct.uniformTangent(t, seg, smooth), virt.uniformTangent(t, seg, smooth)))
                         << "segment " << seg << " at " << t;
+                for (std::vector<double> const* order : {&ts, &shuffled}) {
+                    std::vector<Matrix> frames(order->size());
+                    direct.uniformSpaces(*order, seg, smooth, frames);
+                    for (std::size_t i = 0; i < order->size(); ++i)
+                        EXPECT_TRUE(sameBits(frames[i], virt.uniformSpace((*order)[i], seg, smooth)))
+                            << "segment " << seg << " at " << (*order)[i];
+                }
+            }
     }
+}
+
+TEST(SplineData, FramesInOneCallSitAtTheSplinesOwnPositions) {
+    MarkedSpline s;
+    s.init(3, 1);
+    for (unsigned int i = 0; i < 3; ++i)
+        s.setLinearPoint(i, 0.5 * i, Point(i, i * i, 0));
+    s.setSegment(0, 3, false);
+    std::vector<double> const ts = {0.1, 0.7};
+    std::vector<Matrix> frames(2);
+    s.uniformSpaces(ts, 0, true, frames);
+    for (Matrix const& m : frames)
+        expectVecNear(m.getPosition(), s.marker);
 }
 
 TEST(Spline, ReadsStayBelowTheLinearPointCount) {
