@@ -11,19 +11,20 @@
 // fresh vectors every run.
 //
 // After the table the program prints ns per quad and each case's ratio to the
-// floor of its kind (warm or cold), from the fastest of the repetitions
-// (--benchmark_repetitions) of each case: on a shared machine the fastest run
-// is the least disturbed one.
+// floor of its kind (warm or cold), from the fastest of the repetitions: run it
+// with --benchmark_repetitions=5 (and --benchmark_enable_random_interleaving=true
+// on a busy machine).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "BranchSweep.h"
+#include "QuadTimes.h"
+#include "../tests/core/SplineNode.h"
 #include "vd/BaseNode.h"
 #include "vd/Branch.h"
 #include "vd/CurveParam.h"
@@ -39,16 +40,7 @@ constexpr unsigned int sectionPoints = 16;
 constexpr double nodeCount = 50;
 constexpr int mask = vd::LinkPrimitive | vd::LinkDistributed | vd::LinkEnd;
 
-class SplineNode : public vd::BaseNode {
-public:
-    explicit SplineNode(vd::Spline const* s) : spline(s) {}
-    std::string getName() const override { return "spline"; }
-    mt::Matrix getWorldToObject() const override { return {}; }
-    mt::Matrix getParentToObject() const override { return {}; }
-    vd::Spline const* getObjSpline() const override { return spline; }
-    double intersect(mt::Point const&, mt::Vector const&, bool) const override { return -1.0; }
-    vd::Spline const* spline;
-};
+using vdtest::SplineNode;
 
 /// The in-memory set, answering the path as the host would.
 class Params : public vd::ParameterSetData {
@@ -88,9 +80,7 @@ struct Scene {
 };
 
 void reportQuads(benchmark::State& state, std::size_t quads) {
-    state.counters["quads"] = double(quads);
-    state.counters["s_per_quad"] = benchmark::Counter(
-        double(quads), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    quadtimes::countQuads(state, double(quads));
 }
 
 void clearMesh(vd::MeshData& mesh) {
@@ -238,52 +228,17 @@ void BM_FloorCold(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorCold);
 
-/// Keeps each case's ns per quad, the fastest of its repetitions.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerQuad;
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& r : runs) {
-            auto it = r.counters.find("s_per_quad");
-            if (it == r.counters.end() || r.run_type != Run::RT_Iteration || it->second.value <= 0)
-                continue;
-            double const ns = 1e9 * it->second.value;
-            auto [at, fresh] = nsPerQuad.emplace(r.benchmark_name(), ns);
-            if (!fresh && ns < at->second)
-                at->second = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nns per quad:\n");
-    for (auto const& [name, ns] : reporter.nsPerQuad)
-        std::printf("  %-20s %10.2f\n", name.c_str(), ns);
     // Each case against the floor of its kind: the cold branch starts from a fresh mesh as the
     // cold floor starts from fresh vectors.
-    struct Pair {
-        char const* name;
-        char const* floor;
-    } const pairs[] = {{"BM_BranchWarm", "BM_FloorWarm"},
-                       {"BM_BranchCold", "BM_FloorCold"},
-                       {"BM_StreamOnly", "BM_FloorWarm"},
-                       {"BM_LinkFrames", "BM_FloorWarm"}};
-    std::printf("\ncase / floor:\n");
-    for (Pair const& p : pairs) {
-        auto c = reporter.nsPerQuad.find(p.name), f = reporter.nsPerQuad.find(p.floor);
-        if (c == reporter.nsPerQuad.end() || f == reporter.nsPerQuad.end() || f->second <= 0)
-            continue;
-        std::printf("  %-20s %10.2f ns  %-14s %8.2f ns  ratio %.2f\n", p.name, c->second, p.floor, f->second,
-                    c->second / f->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    std::map<std::string, std::string> const floors = {{"BM_BranchWarm", "BM_FloorWarm"},
+                                                       {"BM_BranchCold", "BM_FloorCold"},
+                                                       {"BM_StreamOnly", "BM_FloorWarm"},
+                                                       {"BM_LinkFrames", "BM_FloorWarm"}};
+    return quadtimes::runAndPrintRatios(argc, argv, [&](std::string const& name) {
+        auto const it = floors.find(name);
+        return it == floors.end() ? std::string() : it->second;
+    });
 }

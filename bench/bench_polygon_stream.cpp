@@ -5,23 +5,25 @@
 // - LargePatch: one 1000 x 1000 sheet of order 2 (998001 quads).
 // - SmallPatches: a closed 9 x 20 tube patch written 10,000 times (152 quads each); cold also at
 //   100 copies, to show that the time per quad does not grow with the count.
+// The writer sends its knots and each row of points as one block, as the engine's writers do.
 // "Cold" runs start every iteration with a fresh mesh and stream (fresh allocations, first-touch
 // page faults); "warm" runs reuse one mesh and one stream, emptied but keeping their capacity.
-// The breakdown runs split the warm stream's cost: "Buffer" only writes the sentences (the mesh
-// refuses room, so nothing is flushed), "NullMesh" flushes into a mesh that discards every value.
-// After the run the program prints the stream-to-floor ratio of each case, from the fastest of the
-// repetitions (--benchmark_repetitions) of each.
+// The breakdown runs split the warm stream's cost: "PerValue" sends every value with its own
+// operator<<, "Buffer" only writes the sentences (the mesh refuses room, so nothing is flushed),
+// "NullMesh" flushes into a mesh that discards every value.
+// After the table the program prints each case's ns per quad and each stream case's ratio to its
+// floor, from the fastest of the repetitions: run it with --benchmark_repetitions=5 (and
+// --benchmark_enable_random_interleaving=true on a busy machine).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <numbers>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "QuadTimes.h"
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
 
@@ -152,10 +154,8 @@ private:
     unsigned int points_ = 0, polys_ = 0;
 };
 
-// Quads written per second; the summary after the table turns it into ns per quad.
 void perQuad(benchmark::State& state, long long quadsPerIteration) {
-    state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(quadsPerIteration),
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    quadtimes::countQuads(state, static_cast<double>(quadsPerIteration));
 }
 
 // The floor: the same points, quads and generated texture quads of `repeats` copies of g, written
@@ -321,49 +321,12 @@ BENCHMARK(BM_SmallPatches_PerValue_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 
-// Keeps each case's ns per quad, the fastest of its repetitions (the machine may be shared: the
-// fastest run is the one least disturbed), so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerQuad;
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& r : runs) {
-            auto it = r.counters.find("quads_per_s");
-            if (it == r.counters.end() || r.run_type != Run::RT_Iteration || it->second.value <= 0)
-                continue;
-            double const ns = 1e9 / it->second.value;
-            auto [at, fresh] = nsPerQuad.emplace(r.benchmark_name(), ns);
-            if (!fresh && ns < at->second)
-                at->second = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nns per quad:\n");
-    for (auto const& [name, ns] : reporter.nsPerQuad)
-        std::printf("  %-32s %10.2f\n", name.c_str(), ns);
-    std::printf("\nstream / floor:\n");
-    for (auto const& [name, ns] : reporter.nsPerQuad) {
-        std::size_t at = name.find("_Stream_");
-        if (at == std::string::npos)
-            continue;
-        // The floor of the same case and argument.
-        std::string floorName = name.substr(0, at) + "_Floor_" + name.substr(at + 8);
-        auto f = reporter.nsPerQuad.find(floorName);
-        if (f == reporter.nsPerQuad.end() || f->second <= 0)
-            continue;
-        std::printf("  %-32s %10.2f ns  floor %8.2f ns  ratio %.2f\n", name.c_str(), ns, f->second,
-                    ns / f->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    // Each stream case against the floor of the same case and argument.
+    return quadtimes::runAndPrintRatios(argc, argv, [](std::string const& name) {
+        std::size_t const at = name.find("_Stream_");
+        return at == std::string::npos ? std::string() : name.substr(0, at) + "_Floor_" + name.substr(at + 8);
+    });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GeomTestMessages.h"
+#include "StreamRuns.h"
 #include "vd/GeomStream.h"
 
 using mt::Matrix;
@@ -72,36 +73,6 @@ void add(OBaseGeomStream& out, Value const& v) {
                 out.declareString(x.s);
         },
         v);
-}
-
-// The values with each run of ints, doubles or points handed over in one call, as writers send
-// rows and blocks.
-void writeRuns(vd::OGeomStream& out, std::vector<Value> const& values) {
-    for (std::size_t i = 0; i < values.size();) {
-        std::size_t j = i + 1;
-        while (j < values.size() && values[j].index() == values[i].index())
-            ++j;
-        if (std::holds_alternative<int>(values[i])) {
-            std::vector<int> run;
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(std::get<int>(values[k]));
-            out.writeInts(run);
-        } else if (std::holds_alternative<double>(values[i])) {
-            std::vector<double> run;
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(std::get<double>(values[k]));
-            out.writeFloats(run);
-        } else if (std::holds_alternative<mt::Point>(values[i])) {
-            std::vector<mt::Point> run;
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(std::get<mt::Point>(values[k]));
-            out.writePoints(run);
-        } else {
-            for (std::size_t k = i; k < j; ++k)
-                write(out, values[k]);
-        }
-        i = j;
-    }
 }
 
 constexpr GEKeyWord kw(int k) {
@@ -410,7 +381,7 @@ TEST_P(Grammar, OperatorsAndNamedOperationsReachTheExpectedState) {
         vdtest::MessageRecorder rec;
         GrammarStream s;
         if (way == Runs) {
-            writeRuns(s, c.values);
+            vdtest::sendRuns(s, c.values, 0, c.values.size(), write);
         } else {
             for (Value const& v : c.values)
                 way == Named ? add(s, v) : write(s, v);

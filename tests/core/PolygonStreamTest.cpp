@@ -15,6 +15,8 @@
 
 #include "GeomTestMessages.h"
 #include "MeshVolume.h"
+#include "SplineNode.h"
+#include "StreamRuns.h"
 #include "mt/Vector.h"
 #include "vd/BaseNode.h"
 #include "vd/Branch.h"
@@ -677,17 +679,7 @@ TEST(PolygonStream, MirrorOfAGroupEndsWithTheGroup) {
 
 // Closed surfaces written by the components themselves.
 
-/// Answers one spline, as a path or cross-section child does.
-class SplineNode : public vd::BaseNode {
-public:
-    explicit SplineNode(vd::Spline const* s) : spline(s) {}
-    std::string getName() const override { return "spline"; }
-    Matrix getWorldToObject() const override { return {}; }
-    Matrix getParentToObject() const override { return {}; }
-    vd::Spline const* getObjSpline() const override { return spline; }
-    double intersect(Point const&, mt::Vector const&, bool) const override { return -1.0; }
-    vd::Spline const* spline;
-};
+using vdtest::SplineNode;
 
 /// A component with its parameters, evaluated under a transform.
 struct ClosedSurface {
@@ -796,31 +788,8 @@ private:
 
 // Sends values[from, to) with each run of ints, doubles or points in one call.
 void sendRuns(vd::OGeomStream& out, std::vector<Value> const& values, std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to;) {
-        std::size_t j = i + 1;
-        while (j < to && values[j].index() == values[i].index())
-            ++j;
-        if (std::holds_alternative<int>(values[i])) {
-            std::vector<int> run;
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(std::get<int>(values[k]));
-            out.writeInts(run);
-        } else if (std::holds_alternative<double>(values[i])) {
-            std::vector<double> run;
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(std::get<double>(values[k]));
-            out.writeFloats(run);
-        } else if (std::holds_alternative<Point>(values[i])) {
-            std::vector<Point> run;
-            for (std::size_t k = i; k < j; ++k)
-                run.push_back(std::get<Point>(values[k]));
-            out.writePoints(run);
-        } else {
-            for (std::size_t k = i; k < j; ++k)
-                std::visit([&](auto const& v) { out << v; }, values[k]);
-        }
-        i = j;
-    }
+    vdtest::sendRuns(out, values, from, to,
+                     [](vd::OGeomStream& o, Value const& v) { std::visit([&](auto const& x) { o << x; }, v); });
 }
 
 /// A mesh that knows only `enlarge` and the single setters, as a host's mesh may.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../core/MeshVolume.h"
+#include "../core/SplineNode.h"
 #include "mt/Matrix.h"
 #include "vd/Branch.h"
 #include "vd/CurveParam.h"
@@ -847,17 +848,7 @@ TEST(SceneEvaluate, RefusedCycleLeavesAFiniteWalk) {
 
 // Mirrored placements
 
-/// Answers one spline, as a path or cross-section child does.
-class SplineNode : public vd::BaseNode {
-public:
-    explicit SplineNode(vd::Spline const* s) : spline(s) {}
-    std::string getName() const override { return "spline"; }
-    Matrix getWorldToObject() const override { return {}; }
-    Matrix getParentToObject() const override { return {}; }
-    vd::Spline const* getObjSpline() const override { return spline; }
-    double intersect(Point const&, Vector const&, bool) const override { return -1.0; }
-    vd::Spline const* spline;
-};
+using vdtest::SplineNode;
 
 /// A branch as the host evaluates it: its path answered under 1007 and the cross-section's link
 /// type in the mask. A scene graph hands over neither, so a plain branch there makes no surface.
