@@ -25,7 +25,7 @@ mt::Point st(double s, double t) {
 /// Whether the transform mirrors: its 3x3 part has a negative determinant, so a polygon written
 /// through it with its corners in the original order would face inward.
 bool mirrors(mt::BaseMatrix<double> const& T) {
-    return T.getRight() * (T.getFront() % T.getUp()) < 0.0;
+    return T.minor3(3, 3) < 0.0;
 }
 
 /// The corners in reverse order, the texture corners with them, so that a mirrored polygon keeps

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "BranchSweep.h"
-#include "QuadTimes.h"
+#include "QuadRate.h"
 #include "../tests/core/SplineNode.h"
 #include "vd/BaseNode.h"
 #include "vd/Branch.h"
@@ -80,7 +80,8 @@ struct Scene {
 };
 
 void reportQuads(benchmark::State& state, std::size_t quads) {
-    quadtimes::countQuads(state, double(quads));
+    state.counters["quads"] = double(quads);
+    benchsupport::perQuad(state, static_cast<long long>(quads));
 }
 
 void clearMesh(vd::MeshData& mesh) {
@@ -237,7 +238,7 @@ int main(int argc, char** argv) {
                                                        {"BM_BranchCold", "BM_FloorCold"},
                                                        {"BM_StreamOnly", "BM_FloorWarm"},
                                                        {"BM_LinkFrames", "BM_FloorWarm"}};
-    return quadtimes::runAndPrintRatios(argc, argv, [&](std::string const& name) {
+    return benchsupport::runAndPrintRatios(argc, argv, [&](std::string const& name) {
         auto const it = floors.find(name);
         return it == floors.end() ? std::string() : it->second;
     });

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "QuadTimes.h"
+#include "QuadRate.h"
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
 
@@ -154,9 +154,7 @@ private:
     unsigned int points_ = 0, polys_ = 0;
 };
 
-void perQuad(benchmark::State& state, long long quadsPerIteration) {
-    quadtimes::countQuads(state, static_cast<double>(quadsPerIteration));
-}
+using benchsupport::perQuad;
 
 // The floor: the same points, quads and generated texture quads of `repeats` copies of g, written
 // straight into vectors already sized for them.
@@ -211,7 +209,7 @@ void runFloor(benchmark::State& state, Grid const& g, int repeats, bool cold) {
             floorFill(g, repeats, pts, polys, tex);
         }
     }
-    perQuad(state, static_cast<long long>(nQuads));
+    benchsupport::perQuad(state, static_cast<long long>(nQuads));
 }
 
 void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
@@ -224,7 +222,7 @@ void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
         }
         benchmark::DoNotOptimize(mesh.texturePolygons.data());
     }
-    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+    benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
 void runStreamWarm(benchmark::State& state, Grid const& g, int repeats, Dispatch how = Dispatch::Blocks) {
@@ -243,7 +241,7 @@ void runStreamWarm(benchmark::State& state, Grid const& g, int repeats, Dispatch
     pass(); // grows the mesh and the stream's buffers to their full size before timing
     for (auto _ : state)
         pass();
-    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+    benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
 void runStreamNull(benchmark::State& state, Grid const& g, int repeats, bool giveRoom) {
@@ -257,7 +255,7 @@ void runStreamNull(benchmark::State& state, Grid const& g, int repeats, bool giv
     pass(); // grows the stream's buffers before timing
     for (auto _ : state)
         pass();
-    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+    benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
 void BM_LargePatch_Stream_Cold(benchmark::State& s) {
@@ -325,7 +323,7 @@ BENCHMARK(BM_SmallPatches_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Each stream case against the floor of the same case and argument.
-    return quadtimes::runAndPrintRatios(argc, argv, [](std::string const& name) {
+    return benchsupport::runAndPrintRatios(argc, argv, [](std::string const& name) {
         std::size_t const at = name.find("_Stream_");
         return at == std::string::npos ? std::string() : name.substr(0, at) + "_Floor_" + name.substr(at + 8);
     });

@@ -1,8 +1,8 @@
 #pragma once
-// Time per output quad for the benchmarks that write meshes, and the run that prints it: the
-// table as usual, then each case's ns per quad and its ratio to a floor measured in the same run.
-// Every case counts the fastest of its repetitions (--benchmark_repetitions): on a shared machine
-// the fastest run is the least disturbed one.
+// Geometry benchmarks report quads per second in the counter "quads_per_s"; the reporter turns it
+// into ns per quad so that a program can print its ratios after the table. Each case counts the
+// fastest of its repetitions (--benchmark_repetitions): on a shared machine the fastest run is the
+// least disturbed one.
 
 #include <benchmark/benchmark.h>
 
@@ -12,25 +12,24 @@
 #include <string>
 #include <vector>
 
-namespace quadtimes {
+namespace benchsupport {
 
-/// Records that each iteration writes `quads` quads.
-inline void countQuads(benchmark::State& state, double quads) {
-    state.counters["quads"] = quads;
-    state.counters["s_per_quad"] =
-        benchmark::Counter(quads, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+/// Records that each iteration writes `quadsPerIteration` quads.
+inline void perQuad(benchmark::State& state, long long quadsPerIteration) {
+    state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(quadsPerIteration),
+                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 
-/// Keeps each case's fastest ns per quad.
-class FastestRuns : public benchmark::ConsoleReporter {
+/// The console table, keeping each case's fastest ns per quad by benchmark name.
+class NsPerQuadReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerQuad;
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& r : runs) {
-            auto it = r.counters.find("s_per_quad");
+            auto it = r.counters.find("quads_per_s");
             if (it == r.counters.end() || r.run_type != Run::RT_Iteration || it->second.value <= 0)
                 continue;
-            double const ns = 1e9 * it->second.value;
+            double const ns = 1e9 / it->second.value;
             auto [at, fresh] = nsPerQuad.emplace(r.benchmark_name(), ns);
             if (!fresh && ns < at->second)
                 at->second = ns;
@@ -40,12 +39,12 @@ public:
 };
 
 /// Runs the benchmarks, then prints every case's ns per quad and, for each case that `floorOf`
-/// gives a floor name (empty: none), its ratio to that floor.
+/// names a floor for (an empty name: none), its ratio to that floor.
 inline int runAndPrintRatios(int argc, char** argv, std::function<std::string(std::string const&)> const& floorOf) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    FastestRuns reporter;
+    NsPerQuadReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nns per quad (fastest repetition):\n");
     for (auto const& [name, ns] : reporter.nsPerQuad)
@@ -62,4 +61,4 @@ inline int runAndPrintRatios(int argc, char** argv, std::function<std::string(st
     return 0;
 }
 
-} // namespace quadtimes
+} // namespace benchsupport
