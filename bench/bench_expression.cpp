@@ -5,6 +5,8 @@
 // each iteration changes x and u in place and evaluates once.
 // - map/*: `vd::Expression::evaluate` over a variable map changed in place, as a caller that
 //   holds its values in a map does.
+// - bound/*: a `vd::BoundExpression`, whose variables are found once when it is bound; each
+//   iteration writes x and u into it. The like of muparser's variables bound by pointer.
 // - muparser/*: muparser with x and u bound by pointer (only when muparser is installed; see the
 //   README).
 // - plain/*: the formula as C++, inlined into its loop; the floor.
@@ -86,6 +88,20 @@ void byMap(benchmark::State& state, char const* text) {
     });
 }
 
+void byBinding(benchmark::State& state, char const* text) {
+    vd::Expression e;
+    if (!parsed(state, e, text))
+        return;
+    vd::BoundExpression bound(e, curveVariables());
+    double& xVar = bound.variable('x');
+    double& uVar = bound.variable('u');
+    overSamples(state, [&](double x, double u) {
+        xVar = x;
+        uVar = u;
+        return bound.evaluate();
+    });
+}
+
 #ifdef VERDO_HAVE_MUPARSER
 void byMuparser(benchmark::State& state, char const* text) {
     double xVar = 0.0;
@@ -109,8 +125,9 @@ void byMuparser(benchmark::State& state, char const* text) {
 #endif
 
 // What a curve does per value when its formula reads state variables: hand over x and u beside
-// the state, either by copying the state into a fresh map (cold: allocates every time) or through
-// the x-and-u form of evaluate (warm: no map is built).
+// the state, either by copying the state into a fresh map (cold: allocates every time), through
+// the x-and-u form of evaluate (warm: no map is built, the state is looked up), or through a
+// binding of the state made once (warm: what a curve does now).
 char const* const kStateFormula = "sin(u*3.14159)*x+t";
 vd::ExprVariables const stateVariables{{'f', 12.0}, {'i', 3.0}, {'n', 8.0}, {'t', 0.5}};
 
@@ -129,6 +146,13 @@ void curveByArguments(benchmark::State& state) {
     vd::Expression e;
     e.set(kStateFormula);
     overSamples(state, [&](double x, double u) { return e.evaluate(stateVariables, x, u); });
+}
+
+void curveByBinding(benchmark::State& state) {
+    vd::Expression e;
+    e.set(kStateFormula);
+    vd::BoundExpression bound(e, stateVariables);
+    overSamples(state, [&](double x, double u) { return bound.evaluate(x, u); });
 }
 
 // The plain twin of each formula is inlined into its own loop, the strictest comparison.
@@ -176,15 +200,17 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nwarm, CPU time per evaluation, fastest repetition; ratios of the map form:\n");
-        std::printf("  %-9s %-20s %9s %9s %9s %9s %9s\n", "formula", "text", "map", "muparser", "plain",
-                    "/muparser", "/plain");
+        std::printf("\nwarm, CPU time per evaluation, fastest repetition:\n");
+        std::printf("  %-9s %-19s %9s %9s %9s %9s  %-10s %-10s %-10s\n", "formula", "text", "bound", "map",
+                    "muparser", "plain", "bound/mu", "map/mu", "bound/plain");
         for (Formula const& f : kFormulas) {
+            double bound = time("bound/", f.name);
             double map = time("map/", f.name);
             double mu = time("muparser/", f.name);
             double plain = time("plain/", f.name);
-            std::printf("  %-9s %-20s %9s %9s %9s %9s %9s\n", f.name, f.text, ns(map).c_str(), ns(mu).c_str(),
-                        ns(plain).c_str(), ratio(map, mu).c_str(), ratio(map, plain).c_str());
+            std::printf("  %-9s %-19s %9s %9s %9s %9s  %-10s %-10s %-10s\n", f.name, f.text,
+                        ns(bound).c_str(), ns(map).c_str(), ns(mu).c_str(), ns(plain).c_str(),
+                        ratio(bound, mu).c_str(), ratio(map, mu).c_str(), ratio(bound, plain).c_str());
         }
     }
 
@@ -217,6 +243,8 @@ int main(int argc, char** argv) {
     for (Formula const& f : kFormulas) {
         std::string name(f.name);
         char const* text = f.text;
+        all.push_back(benchmark::RegisterBenchmark(("bound/" + name).c_str(),
+                                                   [text](benchmark::State& s) { byBinding(s, text); }));
         all.push_back(benchmark::RegisterBenchmark(("map/" + name).c_str(),
                                                    [text](benchmark::State& s) { byMap(s, text); }));
 #ifdef VERDO_HAVE_MUPARSER
@@ -228,6 +256,7 @@ int main(int argc, char** argv) {
     }
     all.push_back(benchmark::RegisterBenchmark("curve/state_by_map_copy_cold", curveByMapCopy));
     all.push_back(benchmark::RegisterBenchmark("curve/state_with_x_u_arguments_warm", curveByArguments));
+    all.push_back(benchmark::RegisterBenchmark("curve/state_bound_with_x_u_warm", curveByBinding));
     for (benchmark::internal::Benchmark* b : all)
         b->ComputeStatistics("min", fastestOf);
     benchmark::Initialize(&argc, argv);
