@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "vd/Message.h"
@@ -23,6 +24,8 @@ Chunk::~Chunk() {
     while (!pending.empty()) {
         std::unique_ptr<Chunk> c = std::move(pending.back());
         pending.pop_back();
+        if (!c) // a child moved out of the tree leaves its place empty
+            continue;
         for (auto child = c->children.rbegin(); child != c->children.rend(); ++child)
             pending.push_back(std::move(child->second));
         c->children.clear();
@@ -41,9 +44,36 @@ bool closesBlock(std::string_view line) {
 
 } // namespace
 
+/// The memory in which the blocks of one parse keep their lines: large pieces handed out in
+/// order, each block's lines one run of words.
+struct Chunk::Text {
+    // Small enough to come from the allocator's heap rather than a mapping of its own.
+    static constexpr std::size_t kPieceWords = 2048;
+
+    std::vector<std::unique_ptr<std::size_t[]>> pieces;
+    std::size_t* free = nullptr;
+    std::size_t room = 0; // words left at `free`
+
+    std::size_t* allocate(std::size_t words) {
+        if (words > room) {
+            if (words > kPieceWords / 4) {
+                // A large block gets a piece of its own; the current piece stays in use.
+                pieces.push_back(std::make_unique_for_overwrite<std::size_t[]>(words));
+                return pieces.back().get();
+            }
+            pieces.push_back(std::make_unique_for_overwrite<std::size_t[]>(kPieceWords));
+            free = pieces.back().get();
+            room = kPieceWords;
+        }
+        std::size_t* at = free;
+        free += words;
+        room -= words;
+        return at;
+    }
+};
+
 /// What an open block has collected so far. Drafts are kept per level and reused, so that a
-/// block costs one allocation for its line bytes, one for its line views and one for its
-/// children, however many lines it has.
+/// block costs no allocation of its own for its lines, however many it has.
 struct Chunk::Draft {
     Chunk* block = nullptr;
     std::string bytes;
@@ -62,15 +92,88 @@ struct Chunk::Draft {
     }
 };
 
-void Chunk::take(Draft& draft) {
+/// Where `parse` takes its lines from. The root reads to the end of the input anyway, so it
+/// reads large pieces at once and cuts its lines out of them; a deeper block reads line by
+/// line, so that it stops right after its own closing line.
+class Chunk::Reader {
+public:
+    Reader(std::istream& in, bool whole) : in_(in), whole_(whole) {}
+
+    /// The next line without its line feed, valid until the next call; false at the end of the
+    /// input.
+    bool next(std::string_view& line) {
+        if (!whole_) {
+            if (!std::getline(in_, line_))
+                return false;
+            line = line_;
+            return true;
+        }
+        for (;;) {
+            if (auto const* feed =
+                    static_cast<char const*>(std::memchr(buffer_.data() + at_, '\n', size_ - at_))) {
+                std::size_t stop = static_cast<std::size_t>(feed - buffer_.data());
+                line = std::string_view(buffer_.data() + at_, stop - at_);
+                at_ = stop + 1;
+                return true;
+            }
+            if (!fill()) {
+                // A last line without a line feed.
+                if (at_ == size_)
+                    return false;
+                line = std::string_view(buffer_.data() + at_, size_ - at_);
+                at_ = size_;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Moves the unfinished line to the front and reads more after it; false at the end.
+    bool fill() {
+        if (ended_)
+            return false;
+        std::size_t pending = size_ - at_;
+        std::copy(buffer_.data() + at_, buffer_.data() + size_, buffer_.data());
+        at_ = 0;
+        size_ = pending;
+        // A line longer than the buffer grows it.
+        if (buffer_.size() - size_ < kRead / 2)
+            buffer_.resize(std::max(2 * buffer_.size(), kRead));
+        std::streamsize got =
+            in_.rdbuf()->sgetn(buffer_.data() + size_, static_cast<std::streamsize>(buffer_.size() - size_));
+        if (got <= 0) {
+            // As a line-by-line read that went to the end leaves the stream.
+            in_.setstate(std::ios::eofbit | std::ios::failbit);
+            ended_ = true;
+            return false;
+        }
+        size_ += static_cast<std::size_t>(got);
+        return true;
+    }
+
+    static constexpr std::size_t kRead = std::size_t(1) << 14;
+
+    std::istream& in_;
+    bool whole_;
+    bool ended_ = false;
+    std::string line_;   // line by line: the line just read
+    std::string buffer_; // whole input: the bytes read and not yet cut into lines
+    std::size_t at_ = 0;
+    std::size_t size_ = 0;
+};
+
+void Chunk::take(Draft& draft, std::shared_ptr<Text> const& text) {
     std::size_t n = draft.ends.size();
+    lines.text_.reset();
+    lines.data_ = nullptr;
     lines.count_ = n;
-    lines.data_.reset();
     if (n > 0) {
         std::size_t words = n + (draft.bytes.size() + sizeof(std::size_t) - 1) / sizeof(std::size_t);
-        lines.data_ = std::make_unique_for_overwrite<std::size_t[]>(words);
-        std::copy(draft.ends.begin(), draft.ends.end(), lines.data_.get());
-        std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(lines.data_.get() + n));
+        std::size_t* data = text->allocate(words);
+        std::copy(draft.ends.begin(), draft.ends.end(), data);
+        std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(data + n));
+        lines.data_ = data;
+        lines.text_ = text;
     }
     children.clear();
     children.reserve(draft.children.size());
@@ -83,6 +186,8 @@ void Chunk::take(Draft& draft) {
 bool Chunk::parse(std::istream& in) {
     if (in.fail())
         return false;
+    auto text = std::make_shared<Text>();
+    Reader reader(in, level == 0);
     // The open blocks, innermost last; kept on the heap so that nesting costs no stack.
     std::vector<Draft> drafts(1);
     std::size_t depth = 0;
@@ -94,14 +199,13 @@ bool Chunk::parse(std::istream& in) {
         drafts[0].children.push_back(std::move(child));
     auto finishAll = [&] {
         for (std::size_t d = depth + 1; d-- > 0;)
-            drafts[d].block->take(drafts[d]);
+            drafts[d].block->take(drafts[d], text);
     };
 
-    std::string buffer;
+    std::string_view line;
     std::size_t lineNumber = 0;
-    while (std::getline(in, buffer)) {
+    while (reader.next(line)) {
         ++lineNumber;
-        std::string_view line(buffer);
         if (!line.empty() && line.front() == '\r')
             line.remove_prefix(1);
         if (!line.empty() && line.back() == '\r')
@@ -129,12 +233,12 @@ bool Chunk::parse(std::istream& in) {
             if (line.size() > 1)
                 draft.addLine(line.substr(0, line.size() - 1));
             if (depth > 0) {
-                draft.block->take(draft);
+                draft.block->take(draft, text);
                 --depth;
                 continue;
             }
             if (level > 0) {
-                take(draft);
+                take(draft, text);
                 return true;
             }
             // A closing brace at the top level closes nothing: dropping the rest of the file
