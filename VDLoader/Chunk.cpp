@@ -44,8 +44,8 @@ bool closesBlock(std::string_view line) {
 
 } // namespace
 
-/// The memory in which the blocks of one parse keep their lines: large pieces handed out in
-/// order, each block's lines one run of words.
+/// The memory in which the blocks of one parse live and keep their lines: large pieces handed
+/// out in order, each block and each block's lines one run of words.
 struct Chunk::Text {
     // Small enough to come from the allocator's heap rather than a mapping of its own.
     static constexpr std::size_t kPieceWords = 2048;
@@ -162,9 +162,18 @@ private:
     std::size_t size_ = 0;
 };
 
+void Chunk::operator delete(Chunk* block, std::destroying_delete_t) {
+    // The parse's memory may hold the block itself: it must outlive the block's destruction.
+    std::shared_ptr<Text const> memory = std::move(block->lines.text_);
+    bool inParseMemory = block->inParseMemory_;
+    block->~Chunk();
+    if (!inParseMemory)
+        ::operator delete(block);
+}
+
 void Chunk::take(Draft& draft, std::shared_ptr<Text> const& text) {
     std::size_t n = draft.ends.size();
-    lines.text_.reset();
+    lines.text_ = text;
     lines.data_ = nullptr;
     lines.count_ = n;
     if (n > 0) {
@@ -173,7 +182,6 @@ void Chunk::take(Draft& draft, std::shared_ptr<Text> const& text) {
         std::copy(draft.ends.begin(), draft.ends.end(), data);
         std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(data + n));
         lines.data_ = data;
-        lines.text_ = text;
     }
     children.clear();
     children.reserve(draft.children.size());
@@ -221,8 +229,13 @@ bool Chunk::parse(std::istream& in) {
                 finishAll();
                 return false;
             }
-            auto child = std::make_unique<Chunk>(childLevel);
-            Chunk* opened = child.get();
+            static_assert(alignof(Chunk) <= alignof(std::size_t));
+            constexpr std::size_t chunkWords =
+                (sizeof(Chunk) + sizeof(std::size_t) - 1) / sizeof(std::size_t);
+            Chunk* opened = new (text->allocate(chunkWords)) Chunk(childLevel);
+            opened->inParseMemory_ = true;
+            opened->lines.text_ = text;
+            std::unique_ptr<Chunk> child(opened);
             draft.children.emplace_back(std::string(line.substr(0, line.find(' '))), std::move(child));
             if (++depth == drafts.size())
                 drafts.emplace_back();
@@ -342,22 +355,23 @@ bool readShortDecimal(char const* p, char const* end, double& value, std::size_t
         ++p;
     static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // Whole part, then fraction, each in a loop of its own: the common case costs a few
-    // instructions a digit. A longer mantissa may wrap, but it is refused below anyway.
-    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    // One loop over digits and the point: a number costs a few instructions a digit and one
+    // hard-to-predict branch, where it ends. A longer mantissa may wrap, but it is refused below.
     std::uint64_t mantissa = 0;
-    char const* digitsStart = p;
-    for (; p != end && isDigit(*p); ++p)
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    std::ptrdiff_t digits = p - digitsStart;
-    std::ptrdiff_t fraction = 0;
-    if (p != end && *p == '.') {
-        char const* fractionStart = ++p;
-        for (; p != end && isDigit(*p); ++p)
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        fraction = p - fractionStart;
-        digits += fraction;
+    std::ptrdiff_t digits = 0;
+    char const* point = nullptr;
+    for (; p != end; ++p) {
+        auto digit = static_cast<unsigned char>(*p - '0');
+        if (digit < 10) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            break;
+        }
     }
+    std::ptrdiff_t fraction = point ? p - point - 1 : 0;
     if (digits == 0 || digits > 15)
         return false;
     // An exponent needs the general conversion.
@@ -373,8 +387,23 @@ bool readShortDecimal(char const* p, char const* end, double& value, std::size_t
 
 namespace {
 
+/// The general conversion of the number at `first`, for what the short form does not take.
+double readGeneralDecimal(std::string_view text, char const* first, std::size_t& used) {
+    char const* last = text.data() + text.size();
+    double value = 0.0;
+    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    used = static_cast<std::size_t>(end - text.data());
+    if (error == std::errc() && std::isfinite(value))
+        return value;
+    msg.warning("Number \"" + std::string(first, end) + "\" in the plant file is out of range and read as 0");
+    return 0.0;
+}
+
 /// `readDouble` of `text`, also giving in `used` how far the reading went: past the blanks,
-/// the sign and the number, and never past the first comma, which no number holds.
+/// the sign and the number, and never past the first comma, which no number holds. Small, so
+/// that the readers of number lists take the common case without a call.
 double readDoubleAt(std::string_view text, std::size_t& used) {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i]))
@@ -387,18 +416,9 @@ double readDoubleAt(std::string_view text, std::size_t& used) {
             return 0.0;
     }
     char const* first = text.data() + i;
-    char const* last = text.data() + text.size();
-    if (double quick; readShortDecimal(first, last, quick, used))
+    if (double quick; readShortDecimal(first, text.data() + text.size(), quick, used))
         return quick;
-    double value = 0.0;
-    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error == std::errc::invalid_argument)
-        return 0.0;
-    used = static_cast<std::size_t>(end - text.data());
-    if (error == std::errc() && std::isfinite(value))
-        return value;
-    msg.warning("Number \"" + std::string(first, end) + "\" in the plant file is out of range and read as 0");
-    return 0.0;
+    return readGeneralDecimal(text, first, used);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,7 +80,7 @@ public:
 
     private:
         friend class Chunk;
-        // The memory of the parse, shared by its blocks; null for a block without lines.
+        // The memory of the parse, shared by its blocks; null for a block that no parse filled.
         std::shared_ptr<Text const> text_;
         // The end offset of each line, then the bytes of all lines.
         std::size_t const* data_ = nullptr;
@@ -94,6 +95,11 @@ public:
     virtual ~Chunk();
     Chunk(Chunk const&) = delete;
     Chunk& operator=(Chunk const&) = delete;
+
+    /// The sub-blocks that `parse` makes live in the memory of their parse, next to their lines,
+    /// rather than in an allocation each; deleting one destroys it and leaves its memory to the
+    /// parse, which frees it with its last block. Blocks made with `new` are freed as usual.
+    static void operator delete(Chunk* block, std::destroying_delete_t);
 
     /// Reads lines into this block until its closing line or the end of the input; sub-blocks
     /// are read into new children. Lines may be of any length. At level 0 a stray closing
@@ -117,6 +123,8 @@ private:
     class Reader;
     /// Gives this block the draft's lines (packed into the text's memory) and children.
     void take(Draft& draft, std::shared_ptr<Text> const& text);
+
+    bool inParseMemory_ = false;
 };
 
 // Text helpers: consuming forms
