@@ -316,8 +316,8 @@ public:
     /// binding); each variable starts from its value in `variables`, 0 when the map has none.
     explicit BoundExpression(Expression const& expression, ExprVariables const& variables = {});
 
-    /// Where the value of a variable is kept; the reference lasts as long as this binding. All
-    /// variables the formula does not read share one place that no evaluation reads.
+    /// Where the value of a variable is kept; the reference lasts as long as this binding.
+    /// Writing a variable that the formula does not read changes no result.
     double& variable(char name);
     /// The formula's value for the current values; 0 without a formula.
     double evaluate() const;
