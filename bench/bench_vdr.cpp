@@ -287,26 +287,21 @@ double fastestOf(std::vector<double> const& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
-BENCHMARK(BM_VdrParseBlocksCold)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->ComputeStatistics("min", fastestOf);
-BENCHMARK(BM_VdrParseRecordsCold)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->ComputeStatistics("min", fastestOf);
-BENCHMARK(BM_VdrParseRecordsAndFreeCold)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->ComputeStatistics("min", fastestOf);
-BENCHMARK(BM_GetlineFloorCold)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->ComputeStatistics("min", fastestOf);
-BENCHMARK(BM_GetlineIntoStringsCold)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
-    ->ComputeStatistics("min", fastestOf);
+/// Every benchmark here: milliseconds, two seconds a repetition, the fastest repetition kept.
+void registerBenchmarks() {
+    std::pair<char const*, void (*)(benchmark::State&)> const all[] = {
+        {"BM_VdrParseBlocksCold", BM_VdrParseBlocksCold},
+        {"BM_VdrParseRecordsCold", BM_VdrParseRecordsCold},
+        {"BM_VdrParseRecordsAndFreeCold", BM_VdrParseRecordsAndFreeCold},
+        {"BM_GetlineFloorCold", BM_GetlineFloorCold},
+        {"BM_GetlineIntoStringsCold", BM_GetlineIntoStringsCold},
+    };
+    for (auto const& [name, run] : all)
+        benchmark::RegisterBenchmark(name, run)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0)
+            ->ComputeStatistics("min", fastestOf);
+}
 
 /// Prints the usual table and, at the end, each benchmark's fastest CPU time per iteration and
 /// its ratio to the floor's.
@@ -368,6 +363,7 @@ int main(int argc, char** argv) {
 #else
     (void)returnFreedMemory;
 #endif
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
