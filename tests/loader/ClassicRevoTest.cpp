@@ -136,5 +136,5 @@ TEST(ClassicRevo, AnswersOnlyThePlainLink) {
     ASSERT_EQ(segments.size(), 1u);
     ASSERT_EQ(segments[0].links.size(), 1u);
     EXPECT_FALSE(segments[0].links[0].hasState);
-    classictest::expectMatrixNear(segments[0].links[0].frame, Matrix(), 0);
+    classictest::expectMatrixEqual(segments[0].links[0].frame, Matrix());
 }

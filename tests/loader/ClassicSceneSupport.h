@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassicTestSupport.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
 #include "vd/GeomStream.h"
@@ -126,12 +127,6 @@ inline void expectNear(mt::Point const& a, mt::Point const& b, double eps = 1e-9
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
-}
-
-inline void expectMatrixNear(mt::Matrix const& a, mt::Matrix const& b, double eps = 1e-9) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a.at(r, c), b.at(r, c), eps) << "element (" << r << ", " << c << ")";
 }
 
 /// True when every coordinate of every point is finite.
