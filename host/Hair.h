@@ -34,7 +34,7 @@ struct HairRootData {
 class HairGuides {
 public:
     /// New guides, all points at the origin and no roots; null for a negative count, a segment
-    /// count below 1, or an allocation fault.
+    /// count below 1, more than 2^26 points (the host out of memory), or an allocation fault.
     static HairGuides* Alloc(Int32 count, Int32 segments);
     static void Free(HairGuides*& guides);
 
