@@ -68,3 +68,7 @@ String BaseContainer::GetString(Int32 id, String const& preset) const {
 Filename BaseContainer::GetFilename(Int32 id, Filename const& preset) const {
     return readOr(find(id, DA_FILENAME), &GeData::GetFilename, preset);
 }
+BaseList2D* BaseContainer::GetLink(Int32 id, BaseDocument const*) const {
+    GeData const* d = find(id, DA_ALIASLINK);
+    return d ? d->GetLink() : nullptr;
+}

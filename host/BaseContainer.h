@@ -8,6 +8,8 @@
 
 #include "GeData.h"
 
+class BaseDocument;
+
 class BaseContainer {
 public:
     BaseContainer() = default;
@@ -38,6 +40,8 @@ public:
     void SetMatrix(Int32 id, Matrix64 const& v) { SetData(id, GeData(v)); }
     void SetString(Int32 id, String const& v) { SetData(id, GeData(v)); }
     void SetFilename(Int32 id, Filename const& v) { SetData(id, GeData(v)); }
+    /// A link to a node; the container does not own it.
+    void SetLink(Int32 id, BaseList2D* v) { SetData(id, GeData(v)); }
 
     Int32 GetInt32(Int32 id, Int32 preset = 0) const;
     Bool GetBool(Int32 id, Bool preset = false) const;
@@ -46,6 +50,9 @@ public:
     Matrix64 GetMatrix(Int32 id, Matrix64 const& preset = Matrix64()) const;
     String GetString(Int32 id, String const& preset = String()) const;
     Filename GetFilename(Int32 id, Filename const& preset = Filename()) const;
+    /// The linked node, or null. The document argument is the host's; the stand-in answers the
+    /// node as linked.
+    BaseList2D* GetLink(Int32 id, BaseDocument const* doc = nullptr) const;
 
     /// Same id and the same values under the same ids in the same order.
     bool operator==(BaseContainer const& o) const = default;

@@ -1,6 +1,8 @@
 #include "BaseObject.h"
 
+#include "Hair.h"
 #include "HostState.h"
+#include "PolygonObject.h"
 
 namespace {
 
@@ -25,6 +27,10 @@ BaseObject* BaseObject::Alloc(Int32 type) {
     if (host::allocationFails())
         return nullptr;
     Int32 info = 0;
+    if (type == Opolygon)
+        return PolygonObject::Alloc(0, 0);
+    if (type == Ohair)
+        return HairObject::Alloc();
     if (builtinObject(type, info))
         return new BaseObject(type, info);
     NodeData* data = host::newPluginData(type, host::RegistrationKind::Object, info);

@@ -10,6 +10,9 @@ class BaseTag;
 /// The host's own object types that the stand-in makes.
 enum : Int32 {
     Onull = 5140,
+    Opolygon = 5100,
+    /// The hair library's hair object.
+    Ohair = 1017305,
 };
 
 class BaseObject : public BaseList2D {
@@ -41,9 +44,11 @@ public:
     /// Sets the local matrix so that the global one becomes m.
     void SetMg(Matrix64 const& m);
 
+protected:
+    BaseObject(Int32 type, Int32 info);
+
 private:
     friend class BaseTag;
-    BaseObject(Int32 type, Int32 info);
     void freeOwned() override;
 
     List tags_;

@@ -11,7 +11,7 @@ template <typename T> T valueOr(auto const& v, T fallback) {
 
 Int32 GeData::GetType() const {
     static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,   DA_REAL,    DA_VECTOR,
-                                       DA_MATRIX, DA_STRING, DA_FILENAME};
+                                       DA_MATRIX, DA_STRING, DA_FILENAME, DA_ALIASLINK};
     return kTypes[value_.index()];
 }
 
@@ -32,4 +32,7 @@ String GeData::GetString() const {
 }
 Filename GeData::GetFilename() const {
     return valueOr<Filename>(value_, Filename());
+}
+BaseList2D* GeData::GetLink() const {
+    return valueOr<BaseList2D*>(value_, nullptr);
 }

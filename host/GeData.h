@@ -16,7 +16,10 @@ enum : Int32 {
     DA_MATRIX = 25,
     DA_STRING = 130,
     DA_FILENAME = 131,
+    DA_ALIASLINK = 133,
 };
+
+class BaseList2D;
 
 class GeData {
 public:
@@ -30,6 +33,8 @@ public:
     GeData(String const& v) : value_(v) {}
     GeData(char const* v) : value_(String(v)) {}
     GeData(Filename const& v) : value_(v) {}
+    /// A link to a node (null links nothing).
+    GeData(BaseList2D* v) : value_(v) {}
 
     /// One of the DA_ kinds.
     Int32 GetType() const;
@@ -44,7 +49,8 @@ public:
     Matrix64 GetMatrix() const;
     String GetString() const;
     Filename GetFilename() const;
+    BaseList2D* GetLink() const;
 
 private:
-    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename> value_;
+    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, BaseList2D*> value_;
 };

@@ -2,11 +2,14 @@
 // The stand-in's own state behind the host functions: one process-wide host, reset by each
 // session. Only the host's own files include this.
 
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "Command.h"
 #include "Entry.h"
 #include "HostString.h"
 #include "Session.h"
@@ -20,6 +23,8 @@ struct State {
     std::vector<Registration> registrations;
     std::set<Int32> failingIds;
     bool failNextAllocation = false;
+    /// Every command instance handed over, accepted or refused; the host owns them.
+    std::vector<std::unique_ptr<CommandData>> commands;
 
     // Output.
     std::vector<String> console;
@@ -27,6 +32,14 @@ struct State {
     std::vector<StatusEvent> status;
     std::vector<PluginMessage> pluginMessages;
     Int32 clock = 0;
+
+    // The application.
+    std::vector<Filename> loadedFiles;
+    std::vector<String> openedAddresses;
+    bool browserOpens = true;
+    Int32 operatingSystem = 1;
+    std::vector<std::string> dialogLog;
+    std::deque<Int32> dialogPresses;
 
     // Resources.
     Filename pluginFolder;

@@ -20,8 +20,24 @@ public:
 /// The data of a plug-in object.
 class ObjectData : public NodeData {};
 
+class BaseTag;
+class BaseDocument;
+class BaseObject;
+class BaseThread;
+
+/// The answer of a tag's execution.
+enum : Int32 {
+    EXECUTIONRESULT_OK = 0,
+};
+
 /// The data of a plug-in tag.
-class TagData : public NodeData {};
+class TagData : public NodeData {
+public:
+    /// Runs the tag on op, the object it sits on; the host's default does nothing and answers
+    /// EXECUTIONRESULT_OK.
+    virtual Int32 Execute(BaseTag* tag, BaseDocument* doc, BaseObject* op, BaseThread* thread, Int32 priority,
+                          Int32 flags);
+};
 
 /// Makes a new plug-in data instance, or null when it cannot.
 using DataAllocator = NodeData*();

@@ -14,7 +14,8 @@ Bool enter(host::Registration r) {
         if (other.accepted && other.id == r.id &&
             (other.kind == host::RegistrationKind::Description) == isDescription)
             taken = true;
-    r.accepted = !taken && !st.failingIds.contains(r.id) && (isDescription || r.allocator);
+    bool const hasData = r.kind == host::RegistrationKind::Command ? r.command != nullptr : r.allocator != nullptr;
+    r.accepted = !taken && !st.failingIds.contains(r.id) && (isDescription || hasData);
     st.registrations.push_back(r);
     return r.accepted;
 }
@@ -33,6 +34,13 @@ host::Registration pluginRecord(host::RegistrationKind kind, Int32 id, String co
     return r;
 }
 
+void iconOf(host::Registration& r, BaseBitmap const* icon) {
+    if (icon) {
+        r.icon = host::utf8(icon->GetFileName());
+        r.iconScale = icon->GetScale();
+    }
+}
+
 } // namespace
 
 Bool RegisterObjectPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator,
@@ -49,10 +57,22 @@ Bool RegisterTagPlugin(Int32 id, String const& name, Int32 info, DataAllocator* 
                        String const& description, BaseBitmap* icon, Int32 diskLevel) {
     host::Registration r =
         pluginRecord(host::RegistrationKind::Tag, id, name, info, allocator, description, diskLevel);
-    if (icon) {
-        r.icon = host::utf8(icon->GetFileName());
-        r.iconScale = icon->GetScale();
-    }
+    iconOf(r, icon);
+    return enter(r);
+}
+
+Bool RegisterCommandPlugin(Int32 id, String const& name, Int32 info, BaseBitmap* icon, String const& help,
+                           CommandData* data) {
+    host::Registration r;
+    r.kind = host::RegistrationKind::Command;
+    r.id = id;
+    r.name = host::utf8(name);
+    r.info = info;
+    iconOf(r, icon);
+    r.help = host::utf8(help);
+    r.command = data;
+    if (data)
+        host::state().commands.emplace_back(data);
     return enter(r);
 }
 

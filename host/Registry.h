@@ -4,6 +4,7 @@
 /// counted apart). What the host records of every call is in host/Session.h.
 
 #include "Bitmap.h"
+#include "Command.h"
 #include "HostString.h"
 #include "NodeData.h"
 

@@ -38,6 +38,8 @@ Session::~Session() {
     unload();
     for (BaseDocument*& doc : documents_)
         BaseDocument::Free(doc);
+    // The commands are the host's; the plug-in is gone.
+    state().commands.clear();
 }
 
 void Session::setPluginFolder(Filename const& folder) {
@@ -88,6 +90,69 @@ void Session::unload() {
     ended_ = true;
     state().started = nullptr;
     entry_(PLUGINACTION_END, nullptr, nullptr, nullptr);
+}
+
+void Session::setOperatingSystem(Int32 os) {
+    state().operatingSystem = os;
+}
+
+void Session::setBrowserOpens(bool opens) {
+    state().browserOpens = opens;
+}
+
+std::vector<std::string> Session::loadedFiles() const {
+    std::vector<std::string> out;
+    for (Filename const& f : state().loadedFiles)
+        out.push_back(utf8(f.GetString()));
+    return out;
+}
+
+std::vector<std::string> Session::openedAddresses() const {
+    return utf8Lines(state().openedAddresses);
+}
+
+void Session::pressInDialog(Int32 id) {
+    state().dialogPresses.push_back(id);
+}
+
+std::vector<std::string> const& Session::dialogLog() const {
+    return state().dialogLog;
+}
+
+bool Session::executeCommand(Int32 id, BaseDocument* doc) {
+    Registration const* r = registration(id);
+    return r && r->command && r->command->Execute(doc);
+}
+
+Int32 Session::commandState(Int32 id, BaseDocument* doc) {
+    Registration const* r = registration(id);
+    return r && r->command ? r->command->GetState(doc) : 0;
+}
+
+bool Session::restoreCommandLayout(Int32 id, void* secret) {
+    Registration const* r = registration(id);
+    return r && r->command && r->command->RestoreLayout(secret);
+}
+
+std::vector<Int32> Session::executeTags(BaseDocument* doc, BaseObject* op) {
+    std::vector<Int32> answers;
+    for (BaseTag* t = op ? op->GetFirstTag() : nullptr; t; t = t->GetNext())
+        if (auto* data = t->GetNodeData<TagData>())
+            answers.push_back(data->Execute(t, doc, op, nullptr, 0, 0));
+    return answers;
+}
+
+std::vector<HairGuides*> Session::generateHair(BaseDocument* doc, BaseList2D* generator, HairObject* hair) {
+    HairPluginMessageData msg;
+    if (!generator || !generator->Message(MSG_HAIR_GET_OBJECT_TYPE, &msg) || !msg.data)
+        return {};
+    HrGenerateFn const fn = static_cast<HairPluginObjectData*>(msg.data)->calc_generate;
+    if (!fn)
+        return {};
+    std::vector<HairGuides*> answers;
+    for (Int32 pass = 0; pass < 3; ++pass)
+        answers.push_back(fn(doc, generator, hair, nullptr, nullptr, pass, nullptr));
+    return answers;
 }
 
 BaseDocument* Session::newDocument() {

@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "BaseDocument.h"
+#include "Command.h"
 #include "Entry.h"
+#include "Hair.h"
 #include "NodeData.h"
 #include "Resource.h"
 
 namespace host {
 
-enum class RegistrationKind { Object, Tag, Description };
+enum class RegistrationKind { Object, Tag, Command, Description };
 
 /// One registration call with all its arguments (texts in UTF-8) and the host's answer.
 struct Registration {
@@ -27,12 +29,16 @@ struct Registration {
     Int32 info = 0;
     DataAllocator* allocator = nullptr;
     std::string description;
-    /// Objects: the icon file. Tags: the icon bitmap's file name ("" without a bitmap).
+    /// Objects: the icon file. Tags and commands: the icon bitmap's file name ("" without a
+    /// bitmap).
     std::string icon;
     /// Objects: the small icon file.
     std::string smallIcon;
-    /// Tags: the icon bitmap's scale (0 without a bitmap).
+    /// Tags and commands: the icon bitmap's scale (0 without a bitmap).
     Float iconScale = 0.0;
+    /// Commands: the help text and the instance (owned by the host).
+    std::string help;
+    CommandData* command = nullptr;
     Int32 diskLevel = 0;
     bool accepted = false;
 };
@@ -94,6 +100,41 @@ public:
     Int32 priority() const { return priority_; }
     /// Whether message 1 answered true.
     bool initialised() const { return initialised_; }
+
+    // The application.
+
+    /// What GeGetCurrentOS answers (OPERATINGSYSTEM_WIN at a session's start).
+    void setOperatingSystem(Int32 os);
+    /// Whether GeOpenHTML can open an address (true at a session's start).
+    void setBrowserOpens(bool opens);
+    /// Every file LoadFile was asked for, in order (UTF-8 paths).
+    std::vector<std::string> loadedFiles() const;
+    /// Every address GeOpenHTML was asked to open, in order.
+    std::vector<std::string> openedAddresses() const;
+    /// The user will press the button of that id in the next modal dialog that opens; presses
+    /// queue up in order.
+    void pressInDialog(Int32 id);
+    /// Every layout call, opening and closing of modal dialogs, one line each.
+    std::vector<std::string> const& dialogLog() const;
+
+    // Commands.
+
+    /// Runs the accepted command of that id as the menu would; false when there is none.
+    bool executeCommand(Int32 id, BaseDocument* doc);
+    /// The state of the accepted command of that id; 0 when there is none.
+    Int32 commandState(Int32 id, BaseDocument* doc);
+    /// Asks the accepted command of that id to restore its dialog into a saved layout.
+    bool restoreCommandLayout(Int32 id, void* secret);
+
+    // Tags and hair.
+
+    /// Executes the tags of op in their order, as the host's scene evaluation would (no thread,
+    /// priority 0, flags 0); the answers in order.
+    std::vector<Int32> executeTags(BaseDocument* doc, BaseObject* op);
+    /// Runs a hair-generator plug-in node for a hair object the way the hair library does; the
+    /// answers of passes 0, 1 and 2, or nothing when the node does not answer the library's
+    /// message with a generate function.
+    std::vector<HairGuides*> generateHair(BaseDocument* doc, BaseList2D* generator, HairObject* hair);
 
     // Documents.
 

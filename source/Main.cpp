@@ -26,6 +26,8 @@ struct StartupRegistration {
 /// In start-up order. A failure costs only that element and one debug-output line.
 constexpr StartupRegistration kRegistrations[] = {
     {RegisterVerdoTag, "VerdoTag"},
+    {RegisterCommands, "Commands"},
+    {RegisterSwardoTag, "SwardoTag"},
 };
 
 } // namespace
@@ -55,7 +57,7 @@ Bool PluginStart() {
             GeDebugOut(String("Verdo Error: no ") + String(r.what));
     GePrint(String("// ") + String(kVerdoProduct) + String(" (") + String(VerdoBuildDate()) +
             String(") loaded."));
-    return RegisterVdrLoader();
+    return RegisterAbout() && RegisterVdrLoader();
 }
 
 void PluginEnd() {

@@ -4,5 +4,11 @@
 
 /// The data tag.
 bool RegisterVerdoTag();
+/// The palette-layout and documentation commands (their result) and the menu separators.
+bool RegisterCommands();
+/// The grass tag.
+bool RegisterSwardoTag();
+/// The About command; its name is never tested.
+bool RegisterAbout();
 /// The scene loader; false when its name string 10009 is missing.
 bool RegisterVdrLoader();

@@ -82,18 +82,94 @@ TEST(Startup, WithoutAResourceFolderNothingStarts) {
 TEST(Startup, RegistersTheElementsThatExistInOrder) {
     PluginHost host;
     host.setString(10008, "Data");
+    host.setString(10026, "Grass");
+    host.setString(10011, "About");
+    host.setString(10013, "Palette");
+    host.setString(10014, "Help");
     ASSERT_TRUE(host.start());
     auto const& r = host.registrations();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].kind, host::RegistrationKind::Tag);
-    EXPECT_EQ(r[0].id, 1011272);
-    EXPECT_EQ(r[0].name, "Data") << "a tag's name takes no menu prefix";
-    EXPECT_EQ(r[0].info, 0x30000005);
+    using K = host::RegistrationKind;
+    struct Row {
+        K kind;
+        Int32 id;
+        std::string name;
+        Int32 info;
+        std::string icon;
+        char const* why;
+    };
+    // The data tag, the commands with their separators, the grass tag, then About.
+    std::vector<Row> const want = {
+        {K::Tag, 1011272, "Data", 0x30000005, "brackenlab_small.tif", "a tag's name takes no menu prefix"},
+        {K::Command, 1011501, "#$06Palette", 0, "brackenlab.tif", "palette layout first"},
+        {K::Command, 1011969, "#$07Help", 0, "brackenlab.tif", "then the documentation"},
+        {K::Command, 1011610, "#$08--", 0, "", "separators after the commands"},
+        {K::Command, 1011611, "#$13--", 0, "", "second separator"},
+        {K::Command, 1011612, "#$15--", 0, "", "third separator"},
+        {K::Tag, 1019021, "Grass", 9, "SwardoTag.tif", "the grass tag: visible and expression"},
+        {K::Command, 1011502, "#$05About", 0, "brackenlab.tif", "About after the banner"},
+    };
+    ASSERT_EQ(r.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].why);
+        EXPECT_EQ(r[i].kind, want[i].kind);
+        EXPECT_EQ(r[i].id, want[i].id);
+        EXPECT_EQ(r[i].name, want[i].name);
+        EXPECT_EQ(r[i].info, want[i].info);
+        EXPECT_EQ(r[i].icon, want[i].icon);
+        EXPECT_EQ(r[i].iconScale, 1.0);
+        EXPECT_EQ(r[i].diskLevel, 0);
+        EXPECT_TRUE(r[i].accepted);
+        if (r[i].kind == K::Command) {
+            EXPECT_EQ(r[i].help, "");
+            EXPECT_NE(r[i].command, nullptr);
+        }
+    }
     EXPECT_EQ(r[0].description, "Tverdodata");
-    EXPECT_EQ(r[0].icon, "brackenlab_small.tif");
-    EXPECT_EQ(r[0].iconScale, 1.0);
-    EXPECT_EQ(r[0].diskLevel, 0);
-    EXPECT_TRUE(r[0].accepted);
+    EXPECT_EQ(r[6].description, "TSwardoTag");
+    // Each separator is an instance of its own.
+    EXPECT_NE(r[3].command, r[4].command);
+    EXPECT_NE(r[4].command, r[5].command);
+}
+
+TEST(Startup, MissingCommandNamesKeepTheirPrefix) {
+    PluginHost host;
+    for (Int32 id : {10011, 10013, 10014})
+        host.removeString(id);
+    ASSERT_TRUE(host.start());
+    ASSERT_NE(host.registration(PluginId::PaletteCommand), nullptr);
+    EXPECT_EQ(host.registration(PluginId::PaletteCommand)->name, "#$06");
+    EXPECT_EQ(host.registration(PluginId::DocumentationCommand)->name, "#$07");
+    EXPECT_EQ(host.registration(PluginId::AboutCommand)->name, "#$05") << "About never tests its string";
+    EXPECT_TRUE(host.debugOutput().empty());
+}
+
+TEST(Startup, CommandFailuresCostTheirLineOrTheStart) {
+    struct Row {
+        Int32 failing;
+        bool started;
+        std::vector<std::string> debug;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {PluginId::PaletteCommand, true, {"Verdo Error: no Commands"}, "the palette command counts"},
+        {PluginId::DocumentationCommand, true, {"Verdo Error: no Commands"}, "the documentation command counts"},
+        {PluginId::SeparatorB, true, {}, "a separator's result is not looked at"},
+        {PluginId::GrassTag, true, {"Verdo Error: no SwardoTag"}, "the grass tag is the last element"},
+        {PluginId::AboutCommand, false, {}, "a failed About fails the start"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        PluginHost host;
+        host.failRegistration(row.failing);
+        EXPECT_EQ(host.start(), row.started);
+        EXPECT_EQ(host.debugOutput(), row.debug);
+        EXPECT_TRUE(contains(host.console(), kBanner));
+        if (row.failing == PluginId::AboutCommand) {
+            EXPECT_EQ(host.registration(PluginId::SceneLoader), nullptr) << "the loader is not tried";
+            for (host::Registration const& r : host.registrations())
+                EXPECT_NE(r.kind, host::RegistrationKind::Description);
+        }
+    }
 }
 
 TEST(Startup, ResourcesNameEveryRegistration) {
@@ -101,7 +177,7 @@ TEST(Startup, ResourcesNameEveryRegistration) {
     ASSERT_TRUE(host.start());
     for (host::Registration const& r : host.registrations()) {
         EXPECT_FALSE(r.name.empty()) << r.id;
-        if (r.kind != host::RegistrationKind::Description) {
+        if (r.kind == host::RegistrationKind::Object || r.kind == host::RegistrationKind::Tag) {
             EXPECT_NE(host.description(r.description), nullptr)
                 << "res holds the description " << r.description;
         }
@@ -111,8 +187,10 @@ TEST(Startup, ResourcesNameEveryRegistration) {
 TEST(Startup, AMissingNameStringLeavesTheElementOutSilently) {
     PluginHost host;
     host.removeString(10008);
+    host.removeString(10026);
     EXPECT_TRUE(host.start());
-    EXPECT_TRUE(host.registrations().empty()) << "not even tried";
+    for (host::Registration const& r : host.registrations())
+        EXPECT_EQ(r.kind, host::RegistrationKind::Command) << "not even tried: " << r.id;
     EXPECT_TRUE(host.debugOutput().empty());
     EXPECT_TRUE(contains(host.console(), kBanner));
 }
