@@ -121,18 +121,8 @@ public:
         return r;
     }
 
-    /// True when every element of the upper-left 3x3 block is within eps of zero; such a frame is
-    /// a degenerate link.
-    constexpr bool isZero3(double eps) const {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c)
-                if (!(at(r, c) <= eps && at(r, c) >= -eps))
-                    return false;
-        return true;
-    }
-
-private:
-    /// 3x3 determinant of the matrix without row `skipRow` and column `skipCol`.
+    /// 3x3 determinant of the matrix without row `skipRow` and column `skipCol`, expanded along the
+    /// first remaining column; minor3(3, 3) is the determinant of the upper-left block.
     constexpr T minor3(int skipRow, int skipCol) const {
         int r[3] = {}, c[3] = {};
         for (int i = 0, k = 0; i < 4; ++i)
@@ -146,6 +136,17 @@ private:
                at(r[2], c[0]) * (at(r[0], c[1]) * at(r[1], c[2]) - at(r[0], c[2]) * at(r[1], c[1]));
     }
 
+    /// True when every element of the upper-left 3x3 block is within eps of zero; such a frame is
+    /// a degenerate link.
+    constexpr bool isZero3(double eps) const {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (!(at(r, c) <= eps && at(r, c) >= -eps))
+                    return false;
+        return true;
+    }
+
+private:
     T m_[16];
 };
 
