@@ -4,6 +4,8 @@
 // `refuse`, which makes it answer the empty name as a failed creation does. Shared by the loader
 // tests, the plant-file fuzz target and the plant-file benchmark.
 
+#include <cstddef>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +58,17 @@ public:
     std::vector<int> frameCounts;
     /// Requested names that the create operations refuse.
     std::set<std::string> refuse;
+    /// Objects whose `addMaterial` answers false.
+    std::set<std::string> refuseMaterials;
+    /// When set, a name answered before is answered with "_2", "_3", ... appended (the first that
+    /// is free), as a loader that keeps its objects under unique names does.
+    bool uniqueNames = false;
+    /// Create operations after this many made objects answer the empty name, as a loader out of
+    /// room would.
+    std::size_t capacity = std::numeric_limits<std::size_t>::max();
+    /// When clear, calls are only counted, for walks too large to keep.
+    bool keepCalls = true;
+    std::size_t callCount = 0;
 
     /// The calls of one operation, in order.
     std::vector<LoaderCall> callsOf(std::string const& op) const {
@@ -81,7 +94,7 @@ public:
         c.material = material;
         c.vectors = {textureScale, textureOffset};
         c.ints = {id};
-        return !refuse.contains(object);
+        return !refuse.contains(object) && !refuseMaterials.contains(object);
     }
     bool insertUnder(std::string const& child, std::string const& parent) override {
         record("insertUnder", child).other = parent;
@@ -235,7 +248,8 @@ public:
 
 private:
     LoaderCall& record(std::string const& op, std::string const& name, Matrix const& matrix = Matrix()) {
-        LoaderCall& c = calls.emplace_back();
+        ++callCount;
+        LoaderCall& c = keepCalls ? calls.emplace_back() : scratch_;
         c.op = op;
         c.name = name;
         c.matrix = matrix;
@@ -246,7 +260,16 @@ private:
         c.params = params;
         return c;
     }
-    std::string answer(std::string const& name) const { return refuse.contains(name) ? std::string() : name; }
+    std::string answer(std::string const& name) {
+        if (refuse.contains(name) || answered_.size() >= capacity)
+            return std::string();
+        std::string given = name;
+        for (int k = 2; uniqueNames && answered_.contains(given); ++k)
+            given = name + "_" + std::to_string(k);
+        if (!given.empty())
+            answered_.insert(given);
+        return given;
+    }
     std::string solid(std::string const& op, std::string const& name, Matrix const& matrix,
                       std::vector<double> numbers, std::vector<long> ints) {
         LoaderCall& c = record(op, name, matrix);
@@ -264,6 +287,9 @@ private:
         c.curves = std::move(curves);
         return answer(params.name);
     }
+
+    std::multiset<std::string> answered_;
+    LoaderCall scratch_;
 };
 
 } // namespace loadertest
