@@ -1,9 +1,15 @@
 // Feeds arbitrary bytes through the plant-file block parser, then reads every block of the
 // resulting tree as each kind of record, so that every reader meets every shape of block; the
 // conversions of classic values and the primitive creation then take what the readers made.
+// Every input that parses is then loaded whole, through the walk over its hierarchy, into a
+// recording loader; the insertions it records must form no loop, and no object reported as
+// hanging nowhere may have been inserted.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +69,50 @@ void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const
     vd::createPrimitive(settings, loader, s);
 }
 
+/// Stops the run when the insertions a loader recorded hang some object, through any chain of
+/// parents, under itself.
+void checkNoLoop(loadertest::RecordingLoader const& loader) {
+    std::map<std::string, std::vector<std::string>> parents;
+    for (loadertest::LoaderCall const& c : loader.calls)
+        if (c.op == "insertUnder" && !c.other.empty())
+            parents[c.name].push_back(c.other);
+    // Depth-first over the parent links with three colours, on a stack of our own.
+    enum Colour { Open, Done };
+    std::map<std::string, Colour> colour;
+    for (auto const& [start, ignored] : parents) {
+        if (colour.contains(start))
+            continue;
+        std::vector<std::pair<std::string const*, std::size_t>> path{{&start, 0}};
+        colour[start] = Open;
+        while (!path.empty()) {
+            auto& [name, next] = path.back();
+            auto const up = parents.find(*name);
+            if (up == parents.end() || next == up->second.size()) {
+                colour[*name] = Done;
+                path.pop_back();
+                continue;
+            }
+            std::string const& parent = up->second[next++];
+            auto const seen = colour.find(parent);
+            if (seen != colour.end() && seen->second == Open)
+                std::abort();
+            if (seen == colour.end()) {
+                colour[parent] = Open;
+                path.emplace_back(&parent, 0);
+            }
+        }
+    }
+}
+
+/// Stops the run when an object reported as hanging nowhere was inserted somewhere.
+void checkUninserted(loadertest::RecordingLoader const& loader) {
+    std::vector<std::string> const left = loader.uninsertedObjects();
+    std::set<std::string> const nowhere(left.begin(), left.end());
+    for (loadertest::LoaderCall const& c : loader.calls)
+        if (c.op == "insertUnder" && nowhere.contains(c.name))
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -70,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     loader.identify(data, static_cast<unsigned int>(size));
     std::istringstream in(std::string(reinterpret_cast<char const*>(data), size));
     vd::Chunk root;
-    root.parse(in);
+    bool const parsed = root.parse(in);
     // Walk the tree without recursion, as deep as the parser let it grow.
     std::vector<std::pair<std::string const*, vd::Chunk const*>> pending{{nullptr, &root}};
     static std::string const rootName;
@@ -80,6 +130,21 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
         readRecords(loader, name ? *name : rootName, *block);
         for (auto const& [childName, child] : block->children)
             pending.emplace_back(&childName, child.get());
+    }
+
+    if (parsed) {
+        loadertest::RecordingLoader walker;
+        // A loader that names its objects uniquely, or one that answers the names asked for.
+        walker.uniqueNames = size % 2 == 0;
+        // A few bytes of switch words can ask for a variation per bit under every parent; a
+        // loader that runs out of room keeps such a walk short.
+        walker.capacity = 4096;
+        vd::ParameterSetData settings;
+        walker.init(settings, 100.0);
+        std::istringstream again(std::string(reinterpret_cast<char const*>(data), size));
+        walker.loadFrom(settings, again);
+        checkNoLoop(walker);
+        checkUninserted(walker);
     }
     return 0;
 }

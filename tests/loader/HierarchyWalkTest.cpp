@@ -140,6 +140,9 @@ TEST(LoaderWalk, AStructOfTwoParentsIsMadeOnceAndHungUnderBoth) {
     ASSERT_TRUE(loadFile(loader, "walk_instancing.vdr"));
     EXPECT_THAT(trace(loader), ElementsAre("Simple R", "Simple A", "Simple Shared", "Shared > A", "Simple B",
                                            "Shared > B", "A > R", "B > R", "R > top"));
+    // Without a camera root everything starts hidden.
+    for (LoaderCall const& c : loader.callsOf("createClassicSimple"))
+        EXPECT_TRUE(c.params.hide) << c.name;
 }
 
 TEST(LoaderWalk, AHydraGathersSeveralChildrenUnderOneStandardLink) {
