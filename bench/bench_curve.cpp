@@ -4,31 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <map>
-#include <new>
 
+#include "CountingNew.h"
 #include "vd/CurveParam.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// All kept out of line: once inlined, the compiler takes malloc/free for a mismatch with the
-// new- and delete-expressions around them.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -44,15 +23,15 @@ vd::CurveParam fiveVertexSmooth(std::string const& formula) {
 
 void run(benchmark::State& state, vd::CurveParam const& c, bool withFormula) {
     double u = 0.0;
-    long const before = allocations.load();
+    long const before = benchsupport::allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(withFormula ? c.evaluate(u) : c.evaluateCurve(u));
         u += 0.0001220703125; // 1/8192: sweeps all segments
         if (u > 1.0)
             u = 0.0;
     }
-    state.counters["allocs/call"] = benchmark::Counter(static_cast<double>(allocations.load() - before),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(benchsupport::allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 
 /// Warm: the default formula "id" on a 5-vertex smooth curve.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "QuadRate.h"
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
 
@@ -117,12 +118,6 @@ private:
     unsigned int points_ = 0, polys_ = 0;
 };
 
-// Quads written per second; the summary after the table turns it into ns per quad.
-void perQuad(benchmark::State& state, long long quadsPerIteration) {
-    state.counters["quads_per_s"] = benchmark::Counter(static_cast<double>(quadsPerIteration),
-                                                       benchmark::Counter::kIsIterationInvariantRate);
-}
-
 // The floor: the same points, quads and generated texture quads of `repeats` copies of g, written
 // straight into vectors already sized for them.
 void floorFill(Grid const& g, int repeats, std::vector<mt::Point>& pts, std::vector<vd::Polygon>& polys,
@@ -176,7 +171,7 @@ void runFloor(benchmark::State& state, Grid const& g, int repeats, bool cold) {
             floorFill(g, repeats, pts, polys, tex);
         }
     }
-    perQuad(state, static_cast<long long>(nQuads));
+    benchsupport::perQuad(state, static_cast<long long>(nQuads));
 }
 
 void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
@@ -189,7 +184,7 @@ void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
         }
         benchmark::DoNotOptimize(mesh.texturePolygons.data());
     }
-    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+    benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
 void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
@@ -208,7 +203,7 @@ void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
     pass(); // grows the mesh and the stream's buffers to their full size before timing
     for (auto _ : state)
         pass();
-    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+    benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
 void runStreamNull(benchmark::State& state, Grid const& g, int repeats, bool giveRoom) {
@@ -222,7 +217,7 @@ void runStreamNull(benchmark::State& state, Grid const& g, int repeats, bool giv
     pass(); // grows the stream's buffers before timing
     for (auto _ : state)
         pass();
-    perQuad(state, static_cast<long long>(g.quads()) * repeats);
+    benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
 void BM_LargePatch_Stream_Cold(benchmark::State& s) {
@@ -278,27 +273,13 @@ BENCHMARK(BM_SmallPatches_Floor_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's ns per quad so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerQuad;
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& r : runs) {
-            auto it = r.counters.find("quads_per_s");
-            if (it != r.counters.end() && r.run_type == Run::RT_Iteration && it->second.value > 0)
-                nsPerQuad[r.benchmark_name()] = 1e9 / it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    benchsupport::NsPerQuadReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nns per quad:\n");
     for (auto const& [name, ns] : reporter.nsPerQuad)

@@ -1,0 +1,36 @@
+#include "ClassicSweep.h"
+
+#include <utility>
+
+#include "vd/BaseNode.h"
+#include "vd/ParameterSet.h"
+#include "vd/SplineData.h"
+
+namespace vd {
+
+bool classicPrimitiveProfile(ParameterSet const& params, SplineData& profile,
+                             mt::BaseMatrix<double>& parentToObject) {
+    BaseNode const* primitive = params.getObject(ReservedId::Primitive);
+    Spline const* spline = primitive ? primitive->getObjSpline() : nullptr;
+    if (!spline)
+        return false;
+    SplineData copy;
+    if (!copy.copyFrom(*spline))
+        return false;
+    profile = std::move(copy);
+    parentToObject = primitive->getParentToObject();
+    return true;
+}
+
+mt::BaseMatrix<double> conjugateBySize(mt::BaseMatrix<double> const& m, double size) {
+    // Element (r, c) of the product is m(r, c) times (1 / size for r < 3) times (size for c < 3).
+    mt::BaseMatrix<double> r = m;
+    for (int c = 0; c < 3; ++c)
+        r.at(3, c) = m.at(3, c) * size;
+    for (int row = 0; row < 3; ++row)
+        if (m.at(row, 3) != 0.0)
+            r.at(row, 3) = m.at(row, 3) / size;
+    return r;
+}
+
+} // namespace vd

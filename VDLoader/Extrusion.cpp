@@ -1,0 +1,162 @@
+#include "Extrusion.h"
+
+#include <climits>
+
+#include "CopyCount.h"
+#include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
+#include "vd/Scalar.h"
+#include "vd/Spline.h"
+
+namespace vd {
+
+// Spine
+
+SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
+                            CurveParam const& moveX, CurveParam const& moveY, CurveParam const& moveZ,
+                            CurveParam const& twist, CurveParam const&, double steps, double length,
+                            double zFactor) {
+    SpineFrames spine;
+    // Fewer than one step would make the parameters i / 0; a plant file may hold any value.
+    if (!(steps >= 1.0))
+        steps = 1.0;
+    int const n = copyCount(steps, false);
+    if (n < 1)
+        return spine;
+    double const step = length / steps;
+    spine.reserve(static_cast<std::size_t>(n) + 1);
+
+    mt::BaseMatrix<double> m;
+    double previous = 0.0;
+    for (int i = 0; i <= n; ++i) {
+        double const t = static_cast<double>(i) / n;
+        if (i > 0) {
+            // Each step uses the curves at its start.
+            mt::xrotate(m, -rotX.evaluate(previous) * step);
+            mt::yrotate(m, rotY.evaluate(previous) * step);
+            mt::zrotate(m, -rotZ.evaluate(previous) * step);
+            mt::translate(m, mt::Vector(moveX.evaluate(previous) * step, moveY.evaluate(previous) * step,
+                                        moveZ.evaluate(previous) * step * zFactor));
+        }
+        // The twist turns the stored frame only, so it never accumulates along the walk.
+        mt::BaseMatrix<double> f = m;
+        mt::zrotate(f, -twist.evaluate(t));
+        spine.emplace_back(t, f);
+        previous = t;
+    }
+    return spine;
+}
+
+// Sweep
+
+namespace {
+
+/// One direction of a bilinear patch header: n + 1 points of order 2, the clamped knots
+/// 0, 0, 1, ..., n, n and the range [0, n].
+void writeLinearAxis(OGeomStream& out, int n) {
+    out << n + 1 << 2 << '[' << 0;
+    for (int i = 0; i <= n; ++i)
+        out << i;
+    out << n << ']' << 0 << n;
+}
+
+/// The profile segment's points as they enter every ring: x and y scaled by the profile curve and
+/// taken through the profile matrix, the first point repeated for a closed segment. False when
+/// the spline does not hold the points its segment claims.
+bool profileRing(Spline const& profile, unsigned int first, int nu, bool closed,
+                 CurveParam const& profileCurve, mt::BaseMatrix<double> const& profileMatrix,
+                 std::vector<mt::Point>& ring) {
+    ring.clear();
+    ring.reserve(static_cast<std::size_t>(nu) + 1);
+    int const read = closed ? nu : nu + 1;
+    for (int j = 0; j < read; ++j) {
+        double t = 0.0;
+        mt::Point p;
+        if (!profile.getLinearPoint(first + static_cast<unsigned int>(j), t, p))
+            return false;
+        double const factor = profileCurve.evaluate(t) + 1.0;
+        ring.push_back(profileMatrix * mt::Point(p.x * factor, p.y * factor, 0.0));
+    }
+    if (closed)
+        ring.push_back(ring.front());
+    return true;
+}
+
+} // namespace
+
+bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam const& thickness,
+                       Spline const& profile, mt::BaseMatrix<double> const& profileMatrix, double growth,
+                       double scale, bool closeTip, CurveParam const& profileCurve,
+                       std::vector<std::vector<mt::Point>>* rings) {
+    growth = clamp(growth, 0.0, 1.0);
+    if (!(growth > 1e-8) || spine.size() < 2)
+        return true;
+
+    // Spans along the spine: up to the first frame that reaches growth. The rows are the same for
+    // every segment.
+    std::size_t const lastFrame = spine.size() - 1;
+    std::size_t nv = 1;
+    while (nv < lastFrame && !(spine[nv].first >= growth))
+        ++nv;
+    int const rows = static_cast<int>(nv) + 1;
+
+    std::vector<mt::Point> section;
+    unsigned int first = 0;
+    unsigned int const segments = profile.getSegmentCount();
+    for (unsigned int s = 0; s < segments; first += profile.getSegmentPointCount(s), ++s) {
+        unsigned int const count = profile.getSegmentPointCount(s);
+        bool const closed = profile.isSegmentClosed(s);
+        // A segment without a span sweeps no area: no patch.
+        if (count == 0 || (!closed && count < 2) || count >= static_cast<unsigned int>(INT_MAX))
+            continue;
+        int const nu = static_cast<int>(closed ? count : count - 1);
+        if (!profileRing(profile, first, nu, closed, profileCurve, profileMatrix, section))
+            continue;
+
+        out << KwPatch;
+        writeLinearAxis(out, nu);
+        writeLinearAxis(out, rows - 1);
+
+        out << TkPoints << '[';
+        for (int k = 0; k < rows; ++k) {
+            double const parameter = spine[k].first;
+            double const f = clamp(thickness.evaluate(parameter / growth), 0.0, 1.0) * scale;
+            mt::BaseMatrix<double> ring;
+            if (k == 0 || parameter <= growth) {
+                ring = spine[k].second;
+            } else {
+                // The cut end: the frame where the spine reaches growth.
+                double const before = spine[k - 1].first;
+                ring =
+                    mt::lerp(spine[k - 1].second, spine[k].second, (growth - before) / (parameter - before));
+            }
+            mt::scale(ring, f);
+            // The last ring is the tip, whether it was cut or reaches growth on a frame of its own.
+            if (closeTip && k == rows - 1)
+                mt::scale(ring, mt::Vector(0.0, 0.0, 0.0));
+
+            std::vector<mt::Point>* kept = nullptr;
+            if (rings) {
+                rings->emplace_back();
+                kept = &rings->back();
+                kept->reserve(section.size());
+            }
+            for (mt::Point const& q : section) {
+                mt::Point const p = ring * q;
+                out << p;
+                if (kept)
+                    kept->push_back(p);
+            }
+        }
+        out << ']';
+
+        out << TkTexCoords << '[';
+        for (int k = 0; k < rows; ++k)
+            for (int j = 0; j <= nu; ++j)
+                out << static_cast<double>(j) / nu << static_cast<double>(k);
+        out << ']';
+    }
+    return true;
+}
+
+} // namespace vd

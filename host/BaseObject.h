@@ -1,0 +1,68 @@
+#pragma once
+/// Host objects and tags. An object has a local matrix relative to its parent, ordered children
+/// and ordered tags; a tag belongs to one object.
+
+#include "GeListNode.h"
+#include "HostMath.h"
+
+class BaseTag;
+
+/// The host's own object types that the stand-in makes.
+enum : Int32 {
+    Onull = 5140,
+};
+
+class BaseObject : public BaseList2D {
+public:
+    /// A new object of a host type or of a registered object plug-in (whose allocator and Init
+    /// run); null for an unknown type, a failed allocation or a failed Init.
+    static BaseObject* Alloc(Int32 type);
+    /// Frees the object with its tags and children, taking it out of its list first; sets op null.
+    static void Free(BaseObject*& op);
+
+    BaseObject* GetNext() const { return static_cast<BaseObject*>(GeListNode::GetNext()); }
+    BaseObject* GetPred() const { return static_cast<BaseObject*>(GeListNode::GetPred()); }
+    BaseObject* GetUp() const { return static_cast<BaseObject*>(GeListNode::GetUp()); }
+    BaseObject* GetDown() const { return static_cast<BaseObject*>(GeListNode::GetDown()); }
+    BaseObject* GetDownLast() const { return static_cast<BaseObject*>(GeListNode::GetDownLast()); }
+
+    BaseTag* GetFirstTag() const;
+    /// The nr-th tag of the type (counting from 0), or null.
+    BaseTag* GetTag(Int32 type, Int32 nr = 0) const;
+    /// Attaches the tag after pred, or as the first tag when pred is null; a pred that is not a
+    /// tag of this object refuses the insertion. The object then owns the tag.
+    void InsertTag(BaseTag* tag, BaseTag* pred = nullptr);
+
+    /// The local matrix, relative to the parent.
+    Matrix64 GetMl() const { return ml_; }
+    void SetMl(Matrix64 const& m) { ml_ = m; }
+    /// The global matrix: the parents' local matrices applied after this one's.
+    Matrix64 GetMg() const;
+    /// Sets the local matrix so that the global one becomes m.
+    void SetMg(Matrix64 const& m);
+
+private:
+    friend class BaseTag;
+    BaseObject(Int32 type, Int32 info);
+    void freeOwned() override;
+
+    List tags_;
+    Matrix64 ml_;
+};
+
+class BaseTag : public BaseList2D {
+public:
+    /// A new tag of a registered tag plug-in (allocator and Init run); null otherwise.
+    static BaseTag* Alloc(Int32 type);
+    /// Frees the tag, taking it off its object first; sets tag null.
+    static void Free(BaseTag*& tag);
+
+    BaseTag* GetNext() const { return static_cast<BaseTag*>(GeListNode::GetNext()); }
+    BaseTag* GetPred() const { return static_cast<BaseTag*>(GeListNode::GetPred()); }
+    /// The object the tag is on, or null.
+    BaseObject* GetObject() const;
+
+private:
+    friend class BaseObject;
+    BaseTag(Int32 type, Int32 info);
+};

@@ -1,0 +1,35 @@
+#include "GeData.h"
+
+namespace {
+
+template <typename T> T valueOr(auto const& v, T fallback) {
+    T const* p = std::get_if<T>(&v);
+    return p ? *p : fallback;
+}
+
+} // namespace
+
+Int32 GeData::GetType() const {
+    static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,   DA_REAL,    DA_VECTOR,
+                                       DA_MATRIX, DA_STRING, DA_FILENAME};
+    return kTypes[value_.index()];
+}
+
+Int32 GeData::GetInt32() const {
+    return valueOr<Int32>(value_, 0);
+}
+Float GeData::GetFloat() const {
+    return valueOr<Float>(value_, 0.0);
+}
+Vector64 GeData::GetVector() const {
+    return valueOr<Vector64>(value_, Vector64());
+}
+Matrix64 GeData::GetMatrix() const {
+    return valueOr<Matrix64>(value_, Matrix64());
+}
+String GeData::GetString() const {
+    return valueOr<String>(value_, String());
+}
+Filename GeData::GetFilename() const {
+    return valueOr<Filename>(value_, Filename());
+}

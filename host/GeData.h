@@ -1,0 +1,50 @@
+#pragma once
+/// One value of a host container or parameter: nothing, an integer (which also carries bools),
+/// a float, a vector, a matrix, a string or a file name.
+
+#include <variant>
+
+#include "HostMath.h"
+#include "HostString.h"
+
+/// The kinds of a GeData value, as the host numbers them.
+enum : Int32 {
+    DA_NIL = 0,
+    DA_LONG = 15,
+    DA_REAL = 19,
+    DA_VECTOR = 23,
+    DA_MATRIX = 25,
+    DA_STRING = 130,
+    DA_FILENAME = 131,
+};
+
+class GeData {
+public:
+    GeData() = default;
+    GeData(Int32 v) : value_(v) {}
+    /// A bool is held as the integer 0 or 1.
+    GeData(Bool v) : value_(Int32(v ? 1 : 0)) {}
+    GeData(Float v) : value_(v) {}
+    GeData(Vector64 const& v) : value_(v) {}
+    GeData(Matrix64 const& v) : value_(v) {}
+    GeData(String const& v) : value_(v) {}
+    GeData(char const* v) : value_(String(v)) {}
+    GeData(Filename const& v) : value_(v) {}
+
+    /// One of the DA_ kinds.
+    Int32 GetType() const;
+    bool operator==(GeData const& o) const = default;
+
+    // Each getter answers the value when it is of the getter's kind and the kind's zero value
+    // otherwise; an integer reads as a bool (non-zero is true) and a bool as an integer.
+    Int32 GetInt32() const;
+    Bool GetBool() const { return GetInt32() != 0; }
+    Float GetFloat() const;
+    Vector64 GetVector() const;
+    Matrix64 GetMatrix() const;
+    String GetString() const;
+    Filename GetFilename() const;
+
+private:
+    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename> value_;
+};

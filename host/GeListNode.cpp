@@ -1,0 +1,136 @@
+#include "GeListNode.h"
+
+#include "BaseDocument.h"
+
+GeListNode::GeListNode(Kind kind, Int32 type, Int32 info) : kind_(kind), type_(type), info_(info) {
+    children_.owner = this;
+}
+
+GeListNode::~GeListNode() = default;
+
+GeListNode* GeListNode::GetUp() const {
+    if (!list_ || !list_->owner || list_ != &list_->owner->children_)
+        return nullptr;
+    return list_->owner;
+}
+
+BaseDocument* GeListNode::GetDocument() const {
+    GeListNode const* n = this;
+    while (n) {
+        if (n->kind_ == Kind::Document)
+            return static_cast<BaseDocument*>(const_cast<GeListNode*>(n));
+        n = n->list_ ? n->list_->owner : nullptr;
+    }
+    return nullptr;
+}
+
+void GeListNode::link(List& list, GeListNode* pred) {
+    Remove();
+    list_ = &list;
+    pred_ = pred;
+    next_ = pred ? pred->next_ : list.first;
+    if (pred)
+        pred->next_ = this;
+    else
+        list.first = this;
+    if (next_)
+        next_->pred_ = this;
+    else
+        list.last = this;
+}
+
+void GeListNode::Remove() {
+    if (!list_)
+        return;
+    if (pred_)
+        pred_->next_ = next_;
+    else
+        list_->first = next_;
+    if (next_)
+        next_->pred_ = pred_;
+    else
+        list_->last = pred_;
+    list_ = nullptr;
+    next_ = pred_ = nullptr;
+}
+
+bool GeListNode::isSelfOrAncestorOf(GeListNode const* n) const {
+    // Walks n's owners: its parent, its tag's object, or its document.
+    for (; n; n = n->list_ ? n->list_->owner : nullptr)
+        if (n == this)
+            return true;
+    return false;
+}
+
+bool GeListNode::acceptsBeside(GeListNode const* bl) const {
+    return bl && bl->kind_ == kind_ && kind_ != Kind::Document && bl->list_ && !isSelfOrAncestorOf(bl);
+}
+
+void GeListNode::InsertBefore(GeListNode* bl) {
+    if (!acceptsBeside(bl))
+        return;
+    Remove(); // first, as the node may be bl's predecessor
+    link(*bl->list_, bl->pred_);
+}
+
+void GeListNode::InsertAfter(GeListNode* bl) {
+    if (!acceptsBeside(bl))
+        return;
+    link(*bl->list_, bl);
+}
+
+void GeListNode::InsertUnder(GeListNode* bl) {
+    if (!bl || kind_ != Kind::Object || bl->kind_ != Kind::Object || isSelfOrAncestorOf(bl))
+        return;
+    link(bl->children_, nullptr);
+}
+
+void GeListNode::InsertUnderLast(GeListNode* bl) {
+    if (!bl || kind_ != Kind::Object || bl->kind_ != Kind::Object || isSelfOrAncestorOf(bl))
+        return;
+    Remove(); // first, as the node may be bl's last child
+    link(bl->children_, bl->children_.last);
+}
+
+Bool GeListNode::Message(Int32 type, void* data) {
+    return data_ ? data_->Message(this, type, data) : true;
+}
+
+bool GeListNode::attachData(NodeData* data) {
+    data_ = data;
+    if (data_->Init(this))
+        return true;
+    delete data_;
+    data_ = nullptr;
+    return false;
+}
+
+void GeListNode::destroy(GeListNode* node) {
+    if (!node)
+        return;
+    node->Remove();
+    if (node->data_) {
+        node->data_->Free(node);
+        delete node->data_;
+        node->data_ = nullptr;
+    }
+    node->freeOwned();
+    destroyAll(node->children_);
+    delete node;
+}
+
+void GeListNode::destroyAll(List& list) {
+    while (list.first)
+        destroy(list.first);
+}
+
+void GeListNode::freeOwned() {}
+
+void BaseList2D::SetData(BaseContainer const& bc, Bool add) {
+    if (!add)
+        data_ = BaseContainer(data_.GetId());
+    for (Int32 i = 0; i < bc.GetCount(); ++i) {
+        Int32 const id = bc.GetIndexId(i);
+        data_.SetData(id, bc.GetData(id));
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+/// Host nodes. Every object, tag and document is a `GeListNode`: it sits in at most one ordered
+/// list (its parent's children, its object's tags, or a document's top level), owns its own
+/// children and its plug-in data, and receives messages. `BaseList2D` adds a name and a parameter
+/// container. Nodes are made by their class's `Alloc` and destroyed by its `Free`, which frees
+/// everything the node owns.
+
+#include "BaseContainer.h"
+#include "HostString.h"
+#include "NodeData.h"
+
+class BaseDocument;
+
+class GeListNode {
+public:
+    GeListNode(GeListNode const&) = delete;
+    GeListNode& operator=(GeListNode const&) = delete;
+
+    GeListNode* GetNext() const { return next_; }
+    GeListNode* GetPred() const { return pred_; }
+    /// The parent in the hierarchy; null at a document's top level, for a node in no list, and
+    /// for a tag (a tag's object is `BaseTag::GetObject`).
+    GeListNode* GetUp() const;
+    GeListNode* GetDown() const { return children_.first; }
+    GeListNode* GetDownLast() const { return children_.last; }
+
+    // Insertion takes the node out of the list it sits in first. It is refused (nothing happens)
+    // for a null or a foreign kind of reference (an object beside a tag, anything under a tag) and
+    // for an insertion under or beside the node itself or one of its descendants.
+    void InsertBefore(GeListNode* bl);
+    void InsertAfter(GeListNode* bl);
+    /// As the first child of bl.
+    void InsertUnder(GeListNode* bl);
+    /// As the last child of bl.
+    void InsertUnderLast(GeListNode* bl);
+    /// Takes the node out of its list; the caller then owns it.
+    void Remove();
+
+    /// The node's type id (a host type or a plug-in id).
+    Int32 GetType() const { return type_; }
+    /// The info flags the type was registered with (0 for the host's own types).
+    Int32 GetInfo() const { return info_; }
+    /// The plug-in data, null for the host's own types.
+    NodeData* GetNodeData() const { return data_; }
+    template <typename T> T* GetNodeData() const { return static_cast<T*>(data_); }
+
+    /// Sends a message to the node's plug-in data; true when the node has none.
+    Bool Message(Int32 type, void* data = nullptr);
+
+    /// The document the node belongs to through its lists, or null.
+    BaseDocument* GetDocument() const;
+
+protected:
+    // The node classes link each other's nodes into their lists.
+    friend class BaseObject;
+    friend class BaseTag;
+    friend class BaseDocument;
+
+    enum class Kind { Object, Tag, Document };
+
+    /// An ordered list of nodes owned by `owner`.
+    struct List {
+        GeListNode* first = nullptr;
+        GeListNode* last = nullptr;
+        GeListNode* owner = nullptr;
+    };
+
+    GeListNode(Kind kind, Int32 type, Int32 info);
+    virtual ~GeListNode();
+
+    /// Attaches plug-in data to a new node and runs its Init; when Init fails the node and the
+    /// data are freed and the answer is null.
+    template <typename Node> static Node* adopt(Node* node, NodeData* data) {
+        if (node->attachData(data))
+            return node;
+        destroy(node);
+        return nullptr;
+    }
+    bool attachData(NodeData* data);
+    /// Links the node into `list` after `pred` (first when pred is null).
+    void link(List& list, GeListNode* pred);
+    /// Frees the node and everything it owns: the plug-in data's Free runs while the node is
+    /// whole, then the owned lists go, then the node.
+    static void destroy(GeListNode* node);
+    static void destroyAll(List& list);
+    /// Frees the lists a node owns besides its children.
+    virtual void freeOwned();
+
+    Kind kind_;
+    List children_;
+
+private:
+    bool acceptsBeside(GeListNode const* bl) const;
+    bool isSelfOrAncestorOf(GeListNode const* n) const;
+
+    Int32 type_;
+    Int32 info_;
+    NodeData* data_ = nullptr;
+    List* list_ = nullptr;
+    GeListNode* next_ = nullptr;
+    GeListNode* pred_ = nullptr;
+};
+
+class BaseList2D : public GeListNode {
+public:
+    String GetName() const { return name_; }
+    void SetName(String const& name) { name_ = name; }
+
+    /// The node's own container, which the caller may change in place.
+    BaseContainer* GetDataInstance() { return &data_; }
+    BaseContainer const* GetDataInstance() const { return &data_; }
+    /// A copy of the container.
+    BaseContainer GetData() const { return data_; }
+    /// add true writes bc's values over the container's; false replaces the container.
+    void SetData(BaseContainer const& bc, Bool add = true);
+
+protected:
+    using GeListNode::GeListNode;
+
+private:
+    String name_;
+    BaseContainer data_;
+};

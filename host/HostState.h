@@ -1,0 +1,49 @@
+#pragma once
+// The stand-in's own state behind the host functions: one process-wide host, reset by each
+// session. Only the host's own files include this.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "Entry.h"
+#include "HostString.h"
+#include "Session.h"
+
+class GeResource;
+
+namespace host {
+
+struct State {
+    // Registry.
+    std::vector<Registration> registrations;
+    std::set<Int32> failingIds;
+    bool failNextAllocation = false;
+
+    // Output.
+    std::vector<String> console;
+    std::vector<String> debug;
+    std::vector<StatusEvent> status;
+    std::vector<PluginMessage> pluginMessages;
+    Int32 clock = 0;
+
+    // Resources.
+    Filename pluginFolder;
+    GeResource const* resource = nullptr;
+    std::map<Int32, std::optional<String>> stringOverrides;
+
+    // The started plug-in that receives plug-in messages.
+    PluginEntry started = nullptr;
+};
+
+State& state();
+
+/// Consumes the allocation fault: true when this allocation is to fail.
+bool allocationFails();
+
+/// A new data instance from the allocator of the plug-in of that id and kind, with the info flags
+/// it was registered with; null when there is no such plug-in or the allocator makes nothing.
+NodeData* newPluginData(Int32 id, RegistrationKind kind, Int32& info);
+
+} // namespace host

@@ -1,0 +1,11 @@
+#include "NodeData.h"
+
+Bool NodeData::Init(GeListNode*) {
+    return true;
+}
+
+void NodeData::Free(GeListNode*) {}
+
+Bool NodeData::Message(GeListNode*, Int32, void*) {
+    return true;
+}

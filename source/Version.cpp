@@ -1,0 +1,5 @@
+#include "Version.h"
+
+char const* VerdoBuildDate() {
+    return __DATE__;
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Output.h"
+#include "Session.h"
+
+namespace {
+
+/// A plug-in entry that notes each call and answers as it is told.
+struct FakePlugin {
+    static inline std::vector<std::string> calls;
+    static inline bool initAnswer = true;
+    static inline bool startAnswer = true;
+    static inline Int32 priority = 0;
+
+    static void reset(bool init, bool start) {
+        calls.clear();
+        initAnswer = init;
+        startAnswer = start;
+        priority = 0;
+    }
+
+    static Int32 entry(Int32 action, void* p1, void* p2, void*) {
+        switch (action) {
+        case PLUGINACTION_MESSAGE: {
+            auto const id = static_cast<Int32>(reinterpret_cast<std::intptr_t>(p1));
+            calls.push_back("message " + std::to_string(id) + (p2 ? " data" : ""));
+            if (id == PLUGINMESSAGE_PRIORITY) {
+                priority = *static_cast<Int32*>(p2);
+                *static_cast<Int32*>(p2) = 42;
+                return 1;
+            }
+            if (id == PLUGINMESSAGE_INIT_SYS)
+                return initAnswer;
+            return id == 500;
+        }
+        case PLUGINACTION_START:
+            calls.push_back("start");
+            return startAnswer;
+        case PLUGINACTION_END:
+            calls.push_back("end");
+            return 1;
+        }
+        return 0;
+    }
+};
+
+using Calls = std::vector<std::string>;
+
+} // namespace
+
+TEST(Session, LoadsInTheHostsOrderAndEndsOnce) {
+    FakePlugin::reset(true, true);
+    {
+        host::Session session;
+        EXPECT_TRUE(session.load(FakePlugin::entry));
+        EXPECT_EQ(FakePlugin::priority, 0) << "the priority starts at 0";
+        EXPECT_EQ(session.priority(), 42);
+        EXPECT_TRUE(session.initialised());
+        EXPECT_EQ(FakePlugin::calls, (Calls{"message 0 data", "message 1", "start"}));
+        EXPECT_FALSE(session.load(FakePlugin::entry)) << "one plug-in a session";
+        session.unload();
+        session.unload();
+    }
+    EXPECT_EQ(FakePlugin::calls, (Calls{"message 0 data", "message 1", "start", "end"}));
+}
+
+TEST(Session, FailedInitialisationSkipsStartAndEnd) {
+    FakePlugin::reset(false, true);
+    {
+        host::Session session;
+        EXPECT_FALSE(session.load(FakePlugin::entry));
+        EXPECT_FALSE(session.initialised());
+    }
+    EXPECT_EQ(FakePlugin::calls, (Calls{"message 0 data", "message 1"}));
+}
+
+TEST(Session, FailedStartGetsNoMessagesButStillEnds) {
+    FakePlugin::reset(true, false);
+    {
+        host::Session session;
+        EXPECT_FALSE(session.load(FakePlugin::entry));
+        EXPECT_FALSE(session.sendPluginMessage(500, nullptr));
+        EXPECT_FALSE(GePluginMessage(500, nullptr));
+    }
+    EXPECT_EQ(FakePlugin::calls, (Calls{"message 0 data", "message 1", "start", "end"}));
+}
+
+TEST(Session, PluginMessagesAreLoggedAndDelivered) {
+    FakePlugin::reset(true, true);
+    host::Session session;
+    ASSERT_TRUE(session.load(FakePlugin::entry));
+    FakePlugin::calls.clear();
+    int payload = 0;
+    EXPECT_TRUE(GePluginMessage(500, &payload)) << "the receiver's answer";
+    EXPECT_FALSE(GePluginMessage(501, nullptr));
+    EXPECT_TRUE(session.sendPluginMessage(500, nullptr));
+    EXPECT_EQ(FakePlugin::calls, (Calls{"message 500 data", "message 501", "message 500"}));
+    ASSERT_EQ(session.pluginMessages().size(), 2u) << "only the host's sends are logged";
+    EXPECT_EQ(session.pluginMessages()[0].id, 500);
+    EXPECT_EQ(session.pluginMessages()[0].data, &payload);
+}
+
+TEST(Session, RecordsOutputAndKeepsTheClock) {
+    host::Session session;
+    EXPECT_EQ(GeGetTimer(), 0);
+    session.advanceClock(250);
+    session.advanceClock(251);
+    EXPECT_EQ(GeGetTimer(), 501);
+    session.setClock(7);
+    EXPECT_EQ(GeGetTimer(), 7);
+
+    GePrint(String("one"));
+    GePrint(String("two"));
+    GeDebugOut(String("dbg"));
+    StatusSetText(String("busy"));
+    StatusSetBar(40);
+    StatusSetSpin();
+    StatusClear();
+    EXPECT_EQ(session.console(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(session.debugOutput(), (std::vector<std::string>{"dbg"}));
+    using E = host::StatusEvent;
+    std::vector<E> const want = {{E::Text, 0, "busy"}, {E::Bar, 40, ""}, {E::Spin, 0, ""}, {E::Clear, 0, ""}};
+    EXPECT_EQ(session.status(), want);
+    session.clearOutput();
+    EXPECT_TRUE(session.console().empty());
+    EXPECT_TRUE(session.status().empty());
+}
+
+TEST(Session, ANewSessionStartsAFreshHost) {
+    {
+        host::Session first;
+        first.advanceClock(10);
+        GePrint(String("old"));
+        first.failNextAllocation();
+    }
+    host::Session second;
+    EXPECT_EQ(GeGetTimer(), 0);
+    EXPECT_TRUE(second.console().empty());
+    BaseObject* op = BaseObject::Alloc(Onull);
+    EXPECT_NE(op, nullptr) << "faults do not outlive their session";
+    BaseObject::Free(op);
+}
