@@ -353,10 +353,13 @@ void cycle(Bytes& in, vd::Simple& comp, vd::ParameterSetData& p, std::vector<Par
     checkMesh(in, mesh);
 }
 
+// A branch makes nodeCount (1301) * inherited density (6004) * whorl (1308) links on each of up to
+// four path segments; with at most 1000 * 2 * 8 that stays near 64,000 links, a second or two
+// under the sanitizers, well inside the run's per-input timeout.
 std::vector<Param> const branchParams = {
     {1103, F}, {1104, C},       {1106, B}, {1114, B}, {1121, I}, {1130, B}, {1131, B},
     {1134, B}, {1301, F, 1000}, {1302, B}, {1303, C}, {1304, C}, {1305, C}, {1306, C},
-    {1307, C}, {1308, I, 20},   {1309, C}, {1310, C}, {1311, I}, {1323, B}, {1330, B}};
+    {1307, C}, {1308, I, 8},    {1309, C}, {1310, C}, {1311, I}, {1323, B}, {1330, B}};
 std::vector<Param> const phyllotaxisParams = {
     {1105, B}, {1303, C}, {1323, B}, {1401, I}, {1406, F, 1000}, {1407, F}, {1500, F, 1000},
     {1503, C}, {1504, B}, {1505, F}, {1506, C}, {1507, B},       {1508, C}};
@@ -379,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     vd::ParameterSetData p;
     double const s6000 = in.anyFloat(), s6003 = in.anyFloat();
-    double const s6004 = in.count(10.0);
+    double const s6004 = in.count(2.0); // multiplies a branch's node count
     // The copy index is a count: a random variation draws once per index up to it.
     int const i6001 = in.countInt(100000), i6002 = in.anyInt();
     p.setState(in.matrix(), in.matrix(), 0, s6000, s6003, s6004, i6001, i6002);

@@ -2,7 +2,9 @@
 /// Exact integration of a piecewise-linear density given by samples. A derived class supplies the
 /// samples (strictly increasing x, the function is the straight line between two samples); this
 /// class answers how much lies between a and b, and where the running total from a reaches a
-/// target. Callers pass a <= b, densities >= 0 and targets >= 0.
+/// target. Callers pass a <= b. Densities and targets are meant to be >= 0; a density that dips
+/// below zero makes the running total fall, and a negative target is sought where the total
+/// falls to it.
 
 #include <cmath>
 
@@ -37,9 +39,11 @@ public:
         return sum;
     }
 
-    /// The position between a and b where the integral from a reaches target. When it is never
-    /// reached: the end of the last segment summed (b when the samples reach past b, else the
-    /// last sample's position); a when there is no sample.
+    /// The position between a and b where the integral from a reaches target, rising to a
+    /// positive target and falling to a negative one; the running total is compared with the
+    /// target at the ends of the straight pieces. When it is never reached: the end of the last
+    /// segment summed (b when the samples reach past b, else the last sample's position); a when
+    /// there is no sample. Whatever the signs, the answer lies between a and b.
     double integrateUntil(double a, double b, double target) {
         iterateInit();
         goTo(a);
@@ -59,7 +63,9 @@ public:
                 return result;
             Segment const seg = Segment::clipped(x0, f0, x1, f1, a, b);
             double const area = seg.area();
-            if (sum + area > target)
+            // A negative target (a density below zero) is met on the way down; testing it like a
+            // positive one would take it as met where the total starts, before any root.
+            if (target < 0.0 ? sum + area < target : sum + area > target)
                 return seg.xs + seg.distanceFor(target - sum);
             sum += area;
             result = seg.xe;
@@ -93,14 +99,25 @@ private:
         double area() const { return (fs + fe) / 2.0 * (xe - xs); }
 
         /// The distance d from xs at which the area under the segment reaches r:
-        /// fs d + slope d^2 / 2 = r, taking the smaller non-negative root.
+        /// fs d + slope d^2 / 2 = r, taking the smaller non-negative root, kept within the segment.
         double distanceFor(double r) const {
+            double const d = root(r);
+            // The caller has seen the area pass r within the segment, so a root lies in it; only
+            // rounding, or a density through zero on a nearly flat piece (r / fs with fs at or
+            // near 0), puts d outside or makes it NaN.
+            if (d > xe - xs)
+                return xe - xs;
+            return d >= 0.0 ? d : 0.0;
+        }
+
+        double root(double r) const {
             double const slope = (fe - fs) / (xe - xs);
             if (std::fabs(slope) < 1e-8)
                 return r / fs;
             double const p = 2.0 * fs / slope;
             double const q = -2.0 * r / slope;
-            double const e = std::sqrt(p * p / 4.0 - q);
+            // A double root can round to a discriminant a hair below zero.
+            double const e = std::sqrt(std::fmax(p * p / 4.0 - q, 0.0));
             double const r1 = -p / 2.0 + e;
             double const r2 = -p / 2.0 - e;
             if (r1 >= 0.0 && r2 >= 0.0)

@@ -38,8 +38,10 @@ public:
 
 /// Writes into `xs` (cleared first) the parameters of the kinks, spaced as a branch spaces its
 /// nodes: kink i stands where the integral of the distribution from 0 reaches
-/// (i + 1) * total / (count + 1), for i below floor(count). A distribution whose integral is within
-/// 1e-6 of zero gives no kinks.
+/// (i + 1) * total / (count + 1), for i below floor(count); a distribution below zero makes the
+/// integral fall to those values, so a wholly negative one spaces the kinks like its mirror image.
+/// The kinks lie in [0, 1], in increasing order. A distribution whose integral is within 1e-6 of
+/// zero gives no kinks.
 void kinkParameters(mt::Integration& distribution, double count, std::vector<double>& xs);
 
 /// One kink of a run of points.

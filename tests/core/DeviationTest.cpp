@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <numbers>
 #include <vector>
 
@@ -157,6 +160,11 @@ TEST(KinkParameters, SpacedLikeBranchNodes) {
         {"no kinks for count 0", vd::CurveParam(0, 1, 1, 1, "id"), 0.0, {}},
         {"no kinks for a negative count", vd::CurveParam(0, 1, 1, 1, "id"), -2.0, {}},
         {"no kinks for a distribution that integrates to 0", vd::CurveParam(0, 1, 0, 0, "id"), 4.0, {}},
+        {"density falling 0 to -2: the integral -u^2 falls to -i / 3 at sqrt(i / 3), as its mirror",
+         vd::CurveParam(-2, 0, 0, -2, "id"),
+         2.0,
+         {std::sqrt(1.0 / 3), std::sqrt(2.0 / 3)}},
+        {"constant -1: evenly spaced like +1", vd::CurveParam(-1, 0, -1, -1, "id"), 3.0, {0.25, 0.5, 0.75}},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.why);
@@ -187,6 +195,8 @@ public:
         for (unsigned s = 0; s < segment; ++s)
             first += segments[s].count;
         unsigned n = segments[segment].count;
+        if (n == 0)
+            return Point();
         for (unsigned i = first + 1; i < first + n; ++i) {
             auto const& [t0, p0] = points[i - 1];
             auto const& [t1, p1] = points[i];
@@ -394,4 +404,115 @@ TEST(Deviation, EachSegmentGetsItsOwnKinks) {
     EXPECT_NEAR((p5 - pointAt(spline, 4)).length(), 1.0, 1e-12);
     EXPECT_NEAR(p5.x, 11 + std::cos(a), 1e-12);
     EXPECT_NEAR(std::hypot(p5.y, p5.z), std::sin(a), 1e-12);
+}
+
+TEST(Deviation, KinkStandsWhereTheDistributionPlacesIt) {
+    // One kink on a spline up z, 5 points at t = 0, 0.25, ..., 1: the kink frame is the identity
+    // turn at height 4x. Points with t < x keep their places; the others turn by a about the
+    // frame's x axis, to (0, (z - 4x) sin a, 4x + (z - 4x) cos a).
+    double const a = 0.6;
+    struct Case {
+        const char* why;
+        vd::CurveParam distribution;
+        double x; // where the integral reaches half the total
+    };
+    const Case cases[] = {
+        {"even distribution: the middle", vd::CurveParam(0, 1, 1, 1, "id"), 0.5},
+        {"density rising 0 to 2: u^2 = 1/2", vd::CurveParam(0, 2, 0, 2, "id"), std::sqrt(0.5)},
+        {"density falling 0 to -2: -u^2 = -1/2, the kink of its mirror image",
+         vd::CurveParam(-2, 0, 0, -2, "id"), std::sqrt(0.5)},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeviationSetup s(1.0, a);
+        s.params.setCurve(8306, c.distribution);
+        PositionedSpline spline;
+        makeUpLine(spline, 5);
+        EXPECT_TRUE(s.deviation.deform(s.params, spline, Matrix()));
+        double const h = 4 * c.x;
+        for (unsigned i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            double const z = i;
+            Point const expected =
+                i / 4.0 < c.x ? Point(0, 0, z) : Point(0, (z - h) * std::sin(a), h + (z - h) * std::cos(a));
+            expectNear(pointAt(spline, i), expected);
+        }
+    }
+}
+
+TEST(Deviation, FiniteSplineStaysFinite) {
+    // Distributions that rise and then fall below zero, so that their integral is negative, once
+    // turned every point into NaN. The kinks now stand where the integral falls to its steps: all
+    // within [0, 1], in order, and the points before the first kink keep their places.
+    struct Case {
+        const char* why;
+        std::map<double, double> distribution; // smooth inner vertices, linear ends
+        double count, angle, screw;
+        std::vector<unsigned> counts; // points per segment
+        std::vector<bool> closed;
+        std::vector<std::pair<double, Point>> points;
+        std::vector<Point> expected;
+    };
+    double const tiny = std::numeric_limits<double>::denorm_min();
+    const Case cases[] = {
+        {"rise to 1.5 then fall to -2: one point at t = 0 between empty segments, 1000 kinks",
+         {{0, 0}, {0.054901960784313725, 1.544}, {0.94117647058823528, -2.043}, {1, -2.043}},
+         1000,
+         kPi / 4,
+         0,
+         {0, 1, 0},
+         {false, false, true},
+         {{0.0, Point(tiny, 0, 0)}},
+         {Point(tiny, 0, 0)}},
+        {"zero density, a bump, then -30.8: a closed segment shrunk to the origin",
+         {{0, 0},
+          {0.37647058823529411, 0},
+          {0.38039215686274508, 0.048},
+          {0.52941176470588236, -30.841},
+          {1, -30.841}},
+         336.4375,
+         0,
+         -30.841,
+         {3},
+         {true},
+         {{0.0, Point(0, 0, 0)}, {0.5, Point(0, 0, 0)}, {1.0, Point(0, 0, 0)}},
+         {Point(0, 0, 0), Point(0, 0, 0), Point(0, 0, 0)}},
+        {"the same shrunk segment under an even distribution: its shape alone was never the cause",
+         {{0, 1}, {1, 1}},
+         300,
+         kPi / 4,
+         1,
+         {3},
+         {true},
+         {{0.0, Point(0, 0, 0)}, {0.5, Point(0, 0, 0)}, {1.0, Point(0, 0, 0)}},
+         {Point(0, 0, 0), Point(0, 0, 0), Point(0, 0, 0)}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        vd::CurveParam const distribution(-31, 2, c.distribution, true, "id");
+
+        vd::CurveParamIntegration integration(distribution);
+        std::vector<double> xs;
+        vd::kinkParameters(integration, c.count, xs);
+        ASSERT_EQ(xs.size(), std::size_t(std::floor(c.count)));
+        EXPECT_GT(xs.front(), 0.0);
+        EXPECT_LE(xs.back(), 1.0);
+        EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+
+        DeviationSetup s(c.count, c.angle, c.screw);
+        s.params.setCurve(8306, distribution);
+        PositionedSpline spline;
+        spline.init(unsigned(c.points.size()), unsigned(c.counts.size()));
+        for (unsigned i = 0; i < c.points.size(); ++i)
+            spline.setLinearPoint(i, c.points[i].first, c.points[i].second);
+        for (unsigned k = 0; k < c.counts.size(); ++k)
+            spline.setSegment(k, c.counts[k], c.closed[k]);
+        EXPECT_TRUE(s.deviation.deform(s.params, spline, Matrix()));
+        for (unsigned i = 0; i < c.expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pointAt(spline, i).x, c.expected[i].x);
+            EXPECT_EQ(pointAt(spline, i).y, c.expected[i].y);
+            EXPECT_EQ(pointAt(spline, i).z, c.expected[i].z);
+        }
+    }
 }

@@ -63,6 +63,25 @@ double antiderivative(std::vector<std::pair<double, double>> const& v, double x)
     return sum;
 }
 
+/// A random polyline over [0, 1]: end vertices and fewer than `maxInner` inner ones at least 1e-6
+/// apart, every value uniform in [lo, hi].
+std::vector<std::pair<double, double>> randomVertices(std::mt19937& gen, unsigned maxInner, double lo,
+                                                      double hi) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto const value = [&] { return lo + (hi - lo) * unit(gen); };
+    std::vector<std::pair<double, double>> v{{0.0, value()}};
+    unsigned const inner = gen() % maxInner;
+    std::vector<double> xs;
+    for (unsigned k = 0; k < inner; ++k)
+        xs.push_back(0.01 + 0.98 * unit(gen));
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end(), [](double p, double q) { return q - p < 1e-6; }), xs.end());
+    for (double x : xs)
+        v.emplace_back(x, value());
+    v.emplace_back(1.0, value());
+    return v;
+}
+
 } // namespace
 
 TEST(Integration, HandWorkedCases) {
@@ -105,6 +124,30 @@ TEST(Integration, UntilHandWorkedCases) {
         {"target met exactly at a segment end", {{0, 1}, {0.5, 1}, {1, 2}}, 0, 1, 0.5, 0.5},
         {"falling density takes the smaller root", {{0, 2}, {1, 0}}, 0, 1, 0.75, 0.5},
         {"start in the middle of the curve", {{0, 1}, {0.5, 1}, {1, 1}}, 0.6, 1, 0.2, 0.8},
+        // Densities below zero: the running total falls, and a negative target is met on the way
+        // down, where the mirrored density would meet the positive one.
+        {"constant -1: the total falls to -0.3 at 0.3", {{0, -1}, {1, -1}}, 0, 1, -0.3, 0.3},
+        {"ramp 0 to -2 mirrors the ramp 0 to 2: -d^2 = -0.25", {{0, 0}, {1, -2}}, 0, 1, -0.25, 0.5},
+        {"flat zero piece first: no division by its zero density",
+         {{0, 0}, {0.5, 0}, {1, -2}},
+         0,
+         1,
+         -0.25,
+         0.5 + 0.5 * std::sqrt(0.5)},
+        {"rise, then a fall below the start: met in the falling piece",
+         {{0, 2}, {0.25, 2}, {0.5, -2}, {1, -2}},
+         0,
+         1,
+         -0.25,
+         0.875},
+        {"positive target after a dip: -d + 6 d^2 = 0.75 in the rising piece",
+         {{0, -1}, {0.5, -1}, {1, 5}},
+         0,
+         1,
+         0.25,
+         0.5 + (1.0 + std::sqrt(19.0)) / 12.0},
+        {"negative target never met by a positive density: b", {{0, 1}, {1, 1}}, 0, 0.6, -0.5, 0.6},
+        {"negative target never met by a density rising from zero: b", {{0, 0}, {1, 2}}, 0, 1, -0.25, 1},
     };
     for (auto const& row : rows) {
         CurveParam const c = polyline(row.vertices);
@@ -164,17 +207,7 @@ TEST(Integration, RandomPolylinesMatchClosedFormAndInvert) {
     std::mt19937 gen(99);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 200; ++trial) {
-        std::vector<std::pair<double, double>> v{{0.0, 2.0 * unit(gen)}};
-        int const inner = static_cast<int>(gen() % 8);
-        std::vector<double> xs;
-        for (int k = 0; k < inner; ++k)
-            xs.push_back(0.01 + 0.98 * unit(gen));
-        std::sort(xs.begin(), xs.end());
-        xs.erase(std::unique(xs.begin(), xs.end(), [](double p, double q) { return q - p < 1e-6; }),
-                 xs.end());
-        for (double x : xs)
-            v.emplace_back(x, 2.0 * unit(gen));
-        v.emplace_back(1.0, 2.0 * unit(gen));
+        auto const v = randomVertices(gen, 8, 0.0, 2.0);
         CurveParam const c = polyline(v);
         ASSERT_EQ(c.getCvCount(), v.size());
         vd::CurveParamIntegration in(c);
@@ -192,4 +225,34 @@ TEST(Integration, RandomPolylinesMatchClosedFormAndInvert) {
         ASSERT_LE(x, b + 1e-12);
         EXPECT_NEAR(in.integrateOver(a, x), target, 1e-9) << "trial " << trial;
     }
+}
+
+TEST(Integration, SignedPolylinesStayWithinTheInterval) {
+    // Densities of either sign and targets the running total really takes somewhere in [a, b]:
+    // the answer lies in [a, b] whatever happens, and where it is short of b the integral up to
+    // it is the target.
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int found = 0;
+    for (int trial = 0; trial < 500; ++trial) {
+        auto const v = randomVertices(gen, 6, -2.0, 2.0);
+        CurveParam const c = polyline(v);
+        vd::CurveParamIntegration in(c);
+
+        double a = unit(gen), b = unit(gen);
+        if (a > b)
+            std::swap(a, b);
+        double const target = antiderivative(v, a + (b - a) * unit(gen)) - antiderivative(v, a);
+        double const x = in.integrateUntil(a, b, target);
+        ASSERT_TRUE(std::isfinite(x)) << "trial " << trial;
+        ASSERT_GE(x, a) << "trial " << trial;
+        ASSERT_LE(x, b) << "trial " << trial;
+        if (x < b) {
+            ++found;
+            EXPECT_NEAR(in.integrateOver(a, x), target, 1e-9) << "trial " << trial;
+        }
+    }
+    // Most targets are met within the interval; only a total that passes the target and turns
+    // back inside one straight piece goes unseen.
+    EXPECT_GT(found, 400);
 }
