@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,50 +67,6 @@ void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const
     vd::createPrimitive(settings, loader, s);
 }
 
-/// Stops the run when the insertions a loader recorded hang some object, through any chain of
-/// parents, under itself.
-void checkNoLoop(loadertest::RecordingLoader const& loader) {
-    std::map<std::string, std::vector<std::string>> parents;
-    for (loadertest::LoaderCall const& c : loader.calls)
-        if (c.op == "insertUnder" && !c.other.empty())
-            parents[c.name].push_back(c.other);
-    // Depth-first over the parent links with three colours, on a stack of our own.
-    enum Colour { Open, Done };
-    std::map<std::string, Colour> colour;
-    for (auto const& [start, ignored] : parents) {
-        if (colour.contains(start))
-            continue;
-        std::vector<std::pair<std::string const*, std::size_t>> path{{&start, 0}};
-        colour[start] = Open;
-        while (!path.empty()) {
-            auto& [name, next] = path.back();
-            auto const up = parents.find(*name);
-            if (up == parents.end() || next == up->second.size()) {
-                colour[*name] = Done;
-                path.pop_back();
-                continue;
-            }
-            std::string const& parent = up->second[next++];
-            auto const seen = colour.find(parent);
-            if (seen != colour.end() && seen->second == Open)
-                std::abort();
-            if (seen == colour.end()) {
-                colour[parent] = Open;
-                path.emplace_back(&parent, 0);
-            }
-        }
-    }
-}
-
-/// Stops the run when an object reported as hanging nowhere was inserted somewhere.
-void checkUninserted(loadertest::RecordingLoader const& loader) {
-    std::vector<std::string> const left = loader.uninsertedObjects();
-    std::set<std::string> const nowhere(left.begin(), left.end());
-    for (loadertest::LoaderCall const& c : loader.calls)
-        if (c.op == "insertUnder" && nowhere.contains(c.name))
-            std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
@@ -143,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
         walker.init(settings, 100.0);
         std::istringstream again(std::string(reinterpret_cast<char const*>(data), size));
         walker.loadFrom(settings, again);
-        checkNoLoop(walker);
-        checkUninserted(walker);
+        if (walker.hangsUnderItself() || walker.insertedAnUninserted())
+            std::abort();
     }
     return 0;
 }

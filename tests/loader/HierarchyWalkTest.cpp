@@ -376,23 +376,23 @@ TEST(LoaderWalk, AFileThatDoesNotOpen) {
 
 // Faults of the walk
 
-/// Fails unless the insertions of a load form no loop: no object hangs, through any chain of
-/// parents, under itself.
-void expectNoLoop(RecordingLoader const& loader) {
-    std::map<std::string, std::set<std::string>> parents;
-    for (LoaderCall const& c : loader.callsOf("insertUnder"))
-        if (!c.other.empty())
-            parents[c.name].insert(c.other);
-    for (auto const& [start, direct] : parents) {
-        std::set<std::string> seen;
-        std::vector<std::string> pending(direct.begin(), direct.end());
-        while (!pending.empty()) {
-            std::string const name = pending.back();
-            pending.pop_back();
-            ASSERT_NE(name, start) << start << " hangs under itself";
-            if (seen.insert(name).second && parents.contains(name))
-                pending.insert(pending.end(), parents[name].begin(), parents[name].end());
-        }
+TEST(LoaderWalkFaults, TheLoopCheckFindsLoopsOfAnyLength) {
+    struct Row {
+        std::vector<std::pair<char const*, char const*>> inserts;
+        bool loop;
+        char const* why;
+    };
+    Row const rows[] = {
+        {{{"A", "B"}, {"B", "C"}, {"C", ""}}, false, "a chain"},
+        {{{"A", "B"}, {"A", "C"}, {"B", "D"}, {"C", "D"}}, false, "a shared object under two parents"},
+        {{{"A", "A"}}, true, "an object under itself"},
+        {{{"A", "B"}, {"B", "C"}, {"C", "A"}}, true, "three objects in a ring"},
+    };
+    for (Row const& row : rows) {
+        RecordingLoader loader;
+        for (auto const& [child, parent] : row.inserts)
+            loader.insertUnder(child, parent);
+        EXPECT_EQ(loader.hangsUnderItself(), row.loop) << row.why;
     }
 }
 
@@ -421,7 +421,7 @@ TEST(LoaderWalkFaults, StructsThatNameEachOtherNeverHangUnderTheirOwnDescendants
         EXPECT_TRUE(loadFile(loader, row.file)) << row.why;
         EXPECT_THAT(trace(loader), ElementsAreArray(row.calls)) << row.why;
         EXPECT_THAT(messages.warnings, ElementsAreArray(row.warnings)) << row.why;
-        expectNoLoop(loader);
+        EXPECT_FALSE(loader.hangsUnderItself()) << row.why;
     }
 }
 
@@ -545,6 +545,7 @@ TEST(LoaderWalkFaults, TheLoaderLearnsWhichObjectsHangNowhere) {
         loader.refuse = row.refuse;
         loadFile(loader, row.file);
         EXPECT_THAT(loader.uninsertedObjects(), ElementsAreArray(row.uninserted)) << row.why;
+        EXPECT_FALSE(loader.insertedAnUninserted()) << row.why;
         // Nothing but a root reaches the top level.
         for (LoaderCall const& c : loader.callsOf("insertUnder"))
             EXPECT_TRUE(!c.other.empty() || c.name == "Cam" || c.name == "R") << row.why << ": " << c.name;

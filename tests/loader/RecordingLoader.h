@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,53 @@ public:
             if (c.op == op)
                 out.push_back(c);
         return out;
+    }
+
+    /// True when the recorded insertions hang some object, through any chain of parents, under
+    /// itself.
+    bool hangsUnderItself() const {
+        std::map<std::string, std::vector<std::string>> parents;
+        for (LoaderCall const& c : calls)
+            if (c.op == "insertUnder" && !c.other.empty())
+                parents[c.name].push_back(c.other);
+        // Depth-first up the parent links on a stack of our own; a name met again while still
+        // on the path closes a loop.
+        enum Colour { OnPath, Done };
+        std::map<std::string, Colour> colour;
+        for (auto const& [start, ignored] : parents) {
+            if (colour.contains(start))
+                continue;
+            std::vector<std::pair<std::string const*, std::size_t>> path{{&start, 0}};
+            colour[start] = OnPath;
+            while (!path.empty()) {
+                auto& [name, next] = path.back();
+                auto const up = parents.find(*name);
+                if (up == parents.end() || next == up->second.size()) {
+                    colour[*name] = Done;
+                    path.pop_back();
+                    continue;
+                }
+                std::string const& parent = up->second[next++];
+                auto const seen = colour.find(parent);
+                if (seen != colour.end() && seen->second == OnPath)
+                    return true;
+                if (seen == colour.end()) {
+                    colour[parent] = OnPath;
+                    path.emplace_back(&parent, 0);
+                }
+            }
+        }
+        return false;
+    }
+
+    /// True when an object that the walk reports as hanging nowhere was inserted after all.
+    bool insertedAnUninserted() const {
+        std::vector<std::string> const left = uninsertedObjects();
+        std::set<std::string> const nowhere(left.begin(), left.end());
+        for (LoaderCall const& c : calls)
+            if (c.op == "insertUnder" && nowhere.contains(c.name))
+                return true;
+        return false;
     }
 
     bool setNFrames(int frames) override {
