@@ -39,11 +39,6 @@ bool VdrLoader::init(ParameterSet& settings, double size) {
     return true;
 }
 
-bool VdrLoader::load(ParameterSet const&, std::string const&) {
-    // The walk over a file's hierarchy is not built yet: no file loads.
-    return false;
-}
-
 std::string VdrLoader::createSpline(std::string const& name, bool profile, Matrix const& matrix,
                                     ImportSplineType type, bool closed, unsigned int subdivision,
                                     Points const& points) {

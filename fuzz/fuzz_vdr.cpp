@@ -1,9 +1,13 @@
 // Feeds arbitrary bytes through the plant-file block parser, then reads every block of the
 // resulting tree as each kind of record, so that every reader meets every shape of block; the
 // conversions of classic values and the primitive creation then take what the readers made.
+// Every input that parses is then loaded whole, through the walk over its hierarchy, into a
+// recording loader; the insertions it records must form no loop, and no object reported as
+// hanging nowhere may have been inserted.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     loader.identify(data, static_cast<unsigned int>(size));
     std::istringstream in(std::string(reinterpret_cast<char const*>(data), size));
     vd::Chunk root;
-    root.parse(in);
+    bool const parsed = root.parse(in);
     // Walk the tree without recursion, as deep as the parser let it grow.
     std::vector<std::pair<std::string const*, vd::Chunk const*>> pending{{nullptr, &root}};
     static std::string const rootName;
@@ -80,6 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
         readRecords(loader, name ? *name : rootName, *block);
         for (auto const& [childName, child] : block->children)
             pending.emplace_back(&childName, child.get());
+    }
+
+    if (parsed) {
+        loadertest::RecordingLoader walker;
+        // A loader that names its objects uniquely, or one that answers the names asked for.
+        walker.uniqueNames = size % 2 == 0;
+        // A few bytes of switch words can ask for a variation per bit under every parent; a
+        // loader that runs out of room keeps such a walk short.
+        walker.capacity = 4096;
+        vd::ParameterSetData settings;
+        walker.init(settings, 100.0);
+        std::istringstream again(std::string(reinterpret_cast<char const*>(data), size));
+        walker.loadFrom(settings, again);
+        if (walker.hangsUnderItself() || walker.insertedAnUninserted())
+            std::abort();
     }
     return 0;
 }

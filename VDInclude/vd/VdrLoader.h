@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <istream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "mt/Point.h"
 #include "mt/Vector.h"
 #include "vd/ComponentParams.h"
+#include "vd/LoadRecord.h"
 #include "vd/VdrMaterial.h"
 
 namespace vd {
@@ -111,9 +113,16 @@ public:
     }
 
     /// Reads the plant file at `path` and creates its objects through the operations below,
-    /// with `settings` as the import settings. False when the file cannot be read or holds no
-    /// plant; objects created before a failure stay with the concrete loader.
+    /// with `settings` as the import settings: every struct reached from a root once, each hung
+    /// under its parents, the roots at the top level. False when the file cannot be opened or
+    /// read whole, holds no key frame or no root, or a root could not be made; objects created
+    /// before a failure stay with the concrete loader (see `uninsertedObjects`). A path that does
+    /// not open and holds a ":" is tried once more in the old colon-separated form
+    /// ("Disk:dir:file.vdr" as "/dir/file.vdr"). Progress is shown while loading and cleared on
+    /// every return after the file opened.
     virtual bool load(ParameterSet const& settings, std::string const& path);
+    /// `load` on a text that is already open: everything after opening the file.
+    bool loadFrom(ParameterSet const& settings, std::istream& in);
 
     // File-wide values; the results are not examined.
 
@@ -228,9 +237,22 @@ public:
     /// The struct-name to object-name map that `objectRegister` fills.
     ObjectNameMap const& objects() const { return objects_; }
 
+    // Objects of a load that hang nowhere
+
+    /// The objects that the last load's create calls made and that hang nowhere: never inserted
+    /// (a creation dropped by a cancel or by a failed branch, a primitive that its component
+    /// neither takes nor hangs under itself) and not handed to a create operation as its
+    /// primitive. In creation order. The loader owns these; it frees them after `load`, whatever
+    /// `load` answered. Their children hang under them and go with them.
+    std::vector<std::string> uninsertedObjects() const { return record_.uninserted(); }
+    /// What the walk of the current load made and where it hung it; kept by the walk.
+    LoadRecord& walkRecord() { return record_; }
+    LoadRecord const& walkRecord() const { return record_; }
+
 private:
     std::vector<VdrMaterial> materials_;
     ObjectNameMap objects_;
+    LoadRecord record_;
 };
 
 } // namespace vd

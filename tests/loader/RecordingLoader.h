@@ -4,6 +4,9 @@
 // `refuse`, which makes it answer the empty name as a failed creation does. Shared by the loader
 // tests, the plant-file fuzz target and the plant-file benchmark.
 
+#include <cstddef>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +59,17 @@ public:
     std::vector<int> frameCounts;
     /// Requested names that the create operations refuse.
     std::set<std::string> refuse;
+    /// Objects whose `addMaterial` answers false.
+    std::set<std::string> refuseMaterials;
+    /// When set, a name answered before is answered with "_2", "_3", ... appended (the first that
+    /// is free), as a loader that keeps its objects under unique names does.
+    bool uniqueNames = false;
+    /// Create operations after this many made objects answer the empty name, as a loader out of
+    /// room would.
+    std::size_t capacity = std::numeric_limits<std::size_t>::max();
+    /// When clear, calls are only counted, for walks too large to keep.
+    bool keepCalls = true;
+    std::size_t callCount = 0;
 
     /// The calls of one operation, in order.
     std::vector<LoaderCall> callsOf(std::string const& op) const {
@@ -64,6 +78,53 @@ public:
             if (c.op == op)
                 out.push_back(c);
         return out;
+    }
+
+    /// True when the recorded insertions hang some object, through any chain of parents, under
+    /// itself.
+    bool hangsUnderItself() const {
+        std::map<std::string, std::vector<std::string>> parents;
+        for (LoaderCall const& c : calls)
+            if (c.op == "insertUnder" && !c.other.empty())
+                parents[c.name].push_back(c.other);
+        // Depth-first up the parent links on a stack of our own; a name met again while still
+        // on the path closes a loop.
+        enum Colour { OnPath, Done };
+        std::map<std::string, Colour> colour;
+        for (auto const& [start, ignored] : parents) {
+            if (colour.contains(start))
+                continue;
+            std::vector<std::pair<std::string const*, std::size_t>> path{{&start, 0}};
+            colour[start] = OnPath;
+            while (!path.empty()) {
+                auto& [name, next] = path.back();
+                auto const up = parents.find(*name);
+                if (up == parents.end() || next == up->second.size()) {
+                    colour[*name] = Done;
+                    path.pop_back();
+                    continue;
+                }
+                std::string const& parent = up->second[next++];
+                auto const seen = colour.find(parent);
+                if (seen != colour.end() && seen->second == OnPath)
+                    return true;
+                if (seen == colour.end()) {
+                    colour[parent] = OnPath;
+                    path.emplace_back(&parent, 0);
+                }
+            }
+        }
+        return false;
+    }
+
+    /// True when an object that the walk reports as hanging nowhere was inserted after all.
+    bool insertedAnUninserted() const {
+        std::vector<std::string> const left = uninsertedObjects();
+        std::set<std::string> const nowhere(left.begin(), left.end());
+        for (LoaderCall const& c : calls)
+            if (c.op == "insertUnder" && nowhere.contains(c.name))
+                return true;
+        return false;
     }
 
     bool setNFrames(int frames) override {
@@ -81,7 +142,7 @@ public:
         c.material = material;
         c.vectors = {textureScale, textureOffset};
         c.ints = {id};
-        return !refuse.contains(object);
+        return !refuse.contains(object) && !refuseMaterials.contains(object);
     }
     bool insertUnder(std::string const& child, std::string const& parent) override {
         record("insertUnder", child).other = parent;
@@ -235,7 +296,8 @@ public:
 
 private:
     LoaderCall& record(std::string const& op, std::string const& name, Matrix const& matrix = Matrix()) {
-        LoaderCall& c = calls.emplace_back();
+        ++callCount;
+        LoaderCall& c = keepCalls ? calls.emplace_back() : scratch_;
         c.op = op;
         c.name = name;
         c.matrix = matrix;
@@ -246,7 +308,16 @@ private:
         c.params = params;
         return c;
     }
-    std::string answer(std::string const& name) const { return refuse.contains(name) ? std::string() : name; }
+    std::string answer(std::string const& name) {
+        if (refuse.contains(name) || answered_.size() >= capacity)
+            return std::string();
+        std::string given = name;
+        for (int k = 2; uniqueNames && answered_.contains(given); ++k)
+            given = name + "_" + std::to_string(k);
+        if (!given.empty())
+            answered_.insert(given);
+        return given;
+    }
     std::string solid(std::string const& op, std::string const& name, Matrix const& matrix,
                       std::vector<double> numbers, std::vector<long> ints) {
         LoaderCall& c = record(op, name, matrix);
@@ -264,6 +335,9 @@ private:
         c.curves = std::move(curves);
         return answer(params.name);
     }
+
+    std::multiset<std::string> answered_;
+    LoaderCall scratch_;
 };
 
 } // namespace loadertest

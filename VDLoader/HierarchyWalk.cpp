@@ -1,0 +1,340 @@
+#include "HierarchyWalk.h"
+
+#include <fstream>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Chunk.h"
+#include "ComponentCreation.h"
+#include "mt/Color.h"
+#include "vd/Link.h"
+#include "vd/Message.h"
+
+namespace vd {
+
+namespace {
+
+/// A component that counts its children by kind: branches along the stem first, then the
+/// children on its nodes.
+bool isStem(std::string const& type) {
+    return type == "Horn" || type == "Tree" || type == "Leaf";
+}
+
+/// A component that distributes its first child and needs its other standard children gathered.
+bool groupsChildren(std::string const& type) {
+    return type == "Tree" || type == "Horn" || type == "Hydra" || type == "Wreath";
+}
+
+/// True, with a warning, when hanging `child` under `parent` would make it its own ancestor.
+bool refuseCycle(LoadRecord const& record, std::string const& child, std::string const& parent) {
+    if (!record.wouldCycle(child, parent))
+        return false;
+    msg.warning("Not inserting \"" + child + "\" under its own descendant \"" + parent + "\"");
+    return true;
+}
+
+/// Every insertion of the walk: refused when it would close a loop, noted when the loader takes it.
+bool hang(VdrLoader& loader, std::string const& child, std::string const& parent) {
+    LoadRecord& record = loader.walkRecord();
+    if (refuseCycle(record, child, parent) || !loader.insertUnder(child, parent))
+        return false;
+    record.inserted(child, parent);
+    return true;
+}
+
+/// A plain component that only holds others, noted as made.
+std::string makeHolder(VdrLoader& loader, std::string const& name) {
+    std::string const made = loader.createClassicSimple(ComponentParams(name));
+    loader.walkRecord().created(made);
+    return made;
+}
+
+/// An object to hang under a struct's object: a child struct's object with the struct it was made
+/// from, whose switch words it takes along, or the struct's own primitive (no struct).
+struct Child {
+    std::string name;
+    StructData const* from;
+};
+
+void hangChild(VdrLoader& loader, Child const& child, std::string const& target) {
+    if (child.from)
+        insertWithSwitchRec(loader, child.name, target, child.from->switches, -1);
+    else
+        hang(loader, child.name, target);
+}
+
+/// Marks an object as waiting for its children for as long as it lives.
+class Opened {
+public:
+    Opened(LoadRecord& record, std::string const& name) : record_(record) { record_.enter(name); }
+    ~Opened() { record_.leave(); }
+    Opened(Opened const&) = delete;
+    Opened& operator=(Opened const&) = delete;
+
+private:
+    LoadRecord& record_;
+};
+
+/// The material a struct's primitive gives it and its subtree, if the primitive sets colours or
+/// a texture of its own; otherwise the help's current material is kept and false is answered.
+bool ownMaterial(StructData const& data, HierarchyHelp& help) {
+    PrimitiveData const& p = data.primitive;
+    VdrMaterial m = help.getCurrentMaterial();
+    bool own = false;
+    if (p.useGFXColor) {
+        m.colorName = p.colorName;
+        m.ambient = p.gfxColors.ambient;
+        m.diffuse = p.gfxColors.diffuse;
+        m.specular = p.gfxColors.specular;
+        m.emission = p.gfxColors.emission;
+        // The colour set's own alpha is not the one that counts.
+        m.alpha = p.alpha[0];
+        own = true;
+    }
+    if (p.textureHandler == 1) {
+        m.texture = p.texture;
+        m.textureFile = p.textureFile == "None" ? std::string() : p.textureFile;
+        m.textureOffset = mt::Vector(p.textureShiftS[0], p.textureShiftT[0], 0.0);
+        m.textureScale = mt::Vector(p.textureScaleS[0], p.textureScaleT[0], 0.0);
+        own = true;
+    }
+    if (own) {
+        m.name = p.colorName.empty() ? data.name : data.name + "_" + p.colorName;
+        help.setCurrentMaterial(m);
+    }
+    return own;
+}
+
+/// Gives the object the help's current material. A swept component lays its texture over its
+/// segments, so the texture's t axis is divided among them; with less than one segment there is
+/// nothing to divide by and the texture is laid as it is.
+void giveMaterial(VdrLoader& loader, StructData const& data, HierarchyHelp const& help, std::string const& name) {
+    PrimitiveData const& p = data.primitive;
+    std::string const& type = data.component.type;
+    mt::Vector scale(1.0, 1.0, 1.0);
+    mt::Vector offset(0.0, 0.0, 0.0);
+    if ((isStem(type) || type == "Revo") && (p.type == "Area" || p.type == "Tube")) {
+        double const segments = data.component.segments[0];
+        double const n = type == "Tree" ? segments - 1.0 : segments;
+        if (n >= 1.0) {
+            double const t = p.textureScaleT[0];
+            offset = mt::Vector(p.textureShiftS[0], p.textureShiftT[0] * t / n, 0.0);
+            scale = mt::Vector(p.textureScaleS[0], -t / n, 1.0);
+        }
+    }
+    if (!loader.addMaterial(name, help.getCurrentMaterial(), scale, offset, help.getCurrentMaterialID()))
+        msg.warning("Could not create Material for Object \"" + name + "\"");
+}
+
+} // namespace
+
+// The walk
+
+std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, StructData const& data,
+                             HierarchyHelp help, StructMap const& structs) {
+    LoadRecord& record = loader.walkRecord();
+    if (record.failed())
+        return std::string();
+    // A struct reached before is hung again, as an instance, under the caller's object.
+    ObjectNameMap& objects = help.objects();
+    if (auto const found = objects.find(data.name); found != objects.end())
+        return found->second;
+    if (record.depth() >= maxStructDepth) {
+        msg.error("Plant file structs nested deeper than " + std::to_string(maxStructDepth) + " levels at \"" +
+                  data.name + "\": loading stopped");
+        record.fail();
+        return std::string();
+    }
+
+    bool const own = ownMaterial(data, help);
+    std::string special;
+    std::vector<LinkSegment> links;
+    std::string const name = createComponent(settings, loader, data, help, special, links);
+    if (name.empty() || help.progress().getCancel())
+        return std::string();
+    objects.emplace(data.name, name);
+    if (own)
+        giveMaterial(loader, data, help, name);
+
+    Opened const opened(record, name);
+    std::string const& type = data.component.type;
+    bool const stem = isStem(type);
+    std::vector<Child> standard;
+    std::vector<Child> specials;
+    if (!special.empty())
+        standard.push_back({special, nullptr});
+    for (std::string const& childName : data.children) {
+        auto const child = structs.find(childName);
+        if (child == structs.end())
+            continue;
+        std::string made = createAndRecurse(settings, loader, child->second, help, structs);
+        if (record.failed())
+            return std::string();
+        if (!made.empty())
+            (stem ? specials : standard).push_back({std::move(made), &child->second});
+    }
+    for (std::string const& ribName : data.component.ribs) {
+        auto const rib = structs.find(ribName);
+        if (rib == structs.end())
+            continue;
+        if (!stem) {
+            msg.error("Found Branch/Rib Link in non Tree/Horn Object \"" + data.name + "\"");
+            return std::string();
+        }
+        std::string made = createAndRecurse(settings, loader, rib->second, help, structs);
+        if (record.failed())
+            return std::string();
+        if (!made.empty())
+            standard.push_back({std::move(made), &rib->second});
+    }
+
+    // The component counts its children by position: the standard ones (or their holder) first,
+    // then the special ones (or theirs). An empty standard holder keeps the special ones second.
+    bool const group = groupsChildren(type) && ((standard.empty() && !specials.empty()) || standard.size() > 1);
+    std::string standardHolder;
+    // A holder that cannot be made fails the struct like any failed creation, rather than leave
+    // its children at the top level or out of place.
+    if (group && (standardHolder = makeHolder(loader, "Standard_Link")).empty())
+        return std::string();
+    for (Child const& child : standard)
+        hangChild(loader, child, group ? standardHolder : name);
+    if (group)
+        hang(loader, standardHolder, name);
+    if (specials.size() > 1) {
+        std::string const specialHolder = makeHolder(loader, "Special_Link");
+        if (specialHolder.empty())
+            return std::string();
+        for (Child const& child : specials)
+            hangChild(loader, child, specialHolder);
+        hang(loader, specialHolder, name);
+    } else if (specials.size() == 1) {
+        hangChild(loader, specials.front(), name);
+    }
+    return name;
+}
+
+bool insertWithSwitchRec(VdrLoader& loader, std::string const& child, std::string const& parent,
+                         SwitchWords const& switches, int last) {
+    LoadRecord& record = loader.walkRecord();
+    // The chain is made of new objects, so it closes a loop exactly when a direct insertion would.
+    if (refuseCycle(record, child, parent))
+        return false;
+    // The variations top-down, the child at the bottom, then each variation's null bottom-up: the
+    // calls of one nesting per clear bit, in their order, without a stack frame per bit.
+    std::vector<std::pair<std::string, long>> chain;
+    std::string above = parent;
+    long const bits = 16 * static_cast<long>(switches.size());
+    for (long i = static_cast<long>(last) + 1 < 0 ? 0 : static_cast<long>(last) + 1; i < bits; ++i) {
+        if (switches[static_cast<std::size_t>(i / 16)].test(static_cast<std::size_t>(i % 16)))
+            continue;
+        std::string variation = loader.createVariation("Switch_" + std::to_string(i), 3, 4357, static_cast<int>(i));
+        record.created(variation);
+        if (variation.empty())
+            return false;
+        hang(loader, variation, above);
+        above = variation;
+        chain.emplace_back(std::move(variation), i);
+    }
+    if (!hang(loader, child, above))
+        return false;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        std::string const null = makeHolder(loader, "Switch_" + std::to_string(link->second) + "_Null");
+        if (null.empty())
+            return false;
+        hang(loader, null, link->first);
+    }
+    return true;
+}
+
+// Loading a file
+
+bool VdrLoader::load(ParameterSet const& settings, std::string const& path) {
+    std::ifstream file(path);
+    if (!file) {
+        // Only the old colon-separated form ("Disk:dir:file.vdr") is rewritten, into the absolute
+        // path it stands for; any other path names exactly the file to open.
+        if (path.find(':') == std::string::npos) {
+            msg.debug("The file can't be opened!!!");
+            return false;
+        }
+        std::string second = path;
+        for (char& c : second)
+            if (c == ':')
+                c = '/';
+        second.erase(0, second.find('/'));
+        msg.debug(second);
+        file.open(second);
+        if (!file) {
+            msg.debug("The file can't be opened!!!");
+            return false;
+        }
+    }
+    return loadFrom(settings, file);
+}
+
+bool VdrLoader::loadFrom(ParameterSet const& settings, std::istream& in) {
+    record_.clear();
+    materials_.clear();
+    progress.init("Loading...");
+    progress.setVal(0.0);
+    // Every return from here on closes the progress.
+    struct ProgressCloser {
+        ~ProgressCloser() { progress.clear(); }
+    } const closer;
+
+    Chunk root;
+    // A file that could not be read to its end is not walked in part.
+    if (!root.parse(in))
+        return false;
+    for (std::string_view line : root.lines) {
+        auto const [keyword, value] = splitKeyword(line);
+        if (keyword == "Version") {
+            std::string text(value);
+            std::string const major = tokenize(text, '.');
+            msg.verbatim("Verdo File Version : " + std::to_string(readInt(major)) + "." +
+                         std::to_string(readInt(text)));
+        } else if (keyword == "Background") {
+            double rgb[3];
+            getArray3(value, rgb);
+            setBackgroundColor(mt::Color(toFloat(rgb[0] / 255.0), toFloat(rgb[1] / 255.0), toFloat(rgb[2] / 255.0)));
+        }
+    }
+    KeyFrameMap frames;
+    for (auto const& [name, block] : root.children)
+        processChunk(*this, block->level, name, *block, frames);
+    if (frames.empty())
+        return false;
+    progress.setVal(0.1);
+
+    // The earliest key frame is the plant; the others are not imported.
+    StructMap const& structs = frames.begin()->second.structs;
+    std::set<std::string> hung;
+    for (auto const& [name, data] : structs) {
+        hung.insert(data.children.begin(), data.children.end());
+        hung.insert(data.component.ribs.begin(), data.component.ribs.end());
+    }
+    std::vector<StructData const*> roots;
+    for (auto const& [name, data] : structs)
+        if (!hung.contains(name))
+            roots.push_back(&data);
+    if (roots.empty()) {
+        msg.error("IMPORT: No Root Object(s) found!");
+        return false;
+    }
+
+    ObjectNameMap objects;
+    for (StructData const* root : roots) {
+        // Only a camera's plant starts visible.
+        HierarchyHelp help(materials_, objects, progress, root->component.type != "Camera");
+        std::string const name = createAndRecurse(settings, *this, *root, help, structs);
+        if (name.empty())
+            return false;
+        hang(*this, name, "");
+    }
+    progress.setVal(1.0);
+    return true;
+}
+
+} // namespace vd
