@@ -83,25 +83,35 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
     PluginHost host;
     host.setString(10008, "Data");
     ASSERT_TRUE(host.start());
-    auto const& r = host.registrations();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].kind, host::RegistrationKind::Tag);
-    EXPECT_EQ(r[0].id, 1011272);
-    EXPECT_EQ(r[0].name, "Data") << "a tag's name takes no menu prefix";
-    EXPECT_EQ(r[0].info, 0x30000005);
-    EXPECT_EQ(r[0].description, "Tverdodata");
-    EXPECT_EQ(r[0].icon, "brackenlab_small.tif");
-    EXPECT_EQ(r[0].iconScale, 1.0);
-    EXPECT_EQ(r[0].diskLevel, 0);
-    EXPECT_TRUE(r[0].accepted);
+    auto const& all = host.registrations();
+    // The curve data type first: its description, the type, its GUI's library and the GUI.
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[0].id, PluginId::CurveDataType);
+    EXPECT_EQ(all[1].kind, host::RegistrationKind::DataType);
+    EXPECT_EQ(all[2].kind, host::RegistrationKind::Library);
+    EXPECT_EQ(all[3].kind, host::RegistrationKind::Gui);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(all[i].accepted) << i;
+    host::Registration const* r = &all[4];
+    EXPECT_EQ(r->kind, host::RegistrationKind::Tag);
+    EXPECT_EQ(r->id, 1011272);
+    EXPECT_EQ(r->name, "Data") << "a tag's name takes no menu prefix";
+    EXPECT_EQ(r->info, 0x30000005);
+    EXPECT_EQ(r->description, "Tverdodata");
+    EXPECT_EQ(r->icon, "brackenlab_small.tif");
+    EXPECT_EQ(r->iconScale, 1.0);
+    EXPECT_EQ(r->diskLevel, 0);
+    EXPECT_TRUE(r->accepted);
 }
 
 TEST(Startup, ResourcesNameEveryRegistration) {
     PluginHost host;
     ASSERT_TRUE(host.start());
     for (host::Registration const& r : host.registrations()) {
+        if (r.kind == host::RegistrationKind::Library)
+            continue; // a library is installed by id alone
         EXPECT_FALSE(r.name.empty()) << r.id;
-        if (r.kind != host::RegistrationKind::Description) {
+        if (r.kind == host::RegistrationKind::Object || r.kind == host::RegistrationKind::Tag) {
             EXPECT_NE(host.description(r.description), nullptr)
                 << "res holds the description " << r.description;
         }
@@ -111,6 +121,7 @@ TEST(Startup, ResourcesNameEveryRegistration) {
 TEST(Startup, AMissingNameStringLeavesTheElementOutSilently) {
     PluginHost host;
     host.removeString(10008);
+    host.removeString(10028);
     EXPECT_TRUE(host.start());
     EXPECT_TRUE(host.registrations().empty()) << "not even tried";
     EXPECT_TRUE(host.debugOutput().empty());
