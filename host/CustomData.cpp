@@ -41,39 +41,45 @@ bool enter(host::RegistrationKind kind, Int32 id, String const& name, Int32 info
 
 } // namespace
 
-Bool RegisterCustomDataTypePlugin(String const& name, Int32 info, CustomDataTypeClass* dataClass,
-                                  Int32 diskLevel) {
-    std::shared_ptr<CustomDataTypeClass> owned(dataClass);
+namespace {
+
+/// Takes over the instance, records its registration and, when accepted, files it under its id.
+template <typename T>
+Bool registerOwned(T* instance, host::RegistrationKind kind, String const& name, Int32 info, Int32 diskLevel,
+                   std::map<Int32, std::shared_ptr<T>>& store) {
+    std::shared_ptr<T> owned(instance);
     if (!owned)
         return false;
     Int32 const id = owned->GetId();
-    if (!enter(host::RegistrationKind::DataType, id, name, info, diskLevel))
+    if (!enter(kind, id, name, info, diskLevel))
         return false;
-    host::state().dataTypes[id] = owned;
+    store[id] = owned;
     return true;
+}
+
+template <typename T> T* findOwned(std::map<Int32, std::shared_ptr<T>> const& store, Int32 id) {
+    auto it = store.find(id);
+    return it == store.end() ? nullptr : it->second.get();
+}
+
+} // namespace
+
+Bool RegisterCustomDataTypePlugin(String const& name, Int32 info, CustomDataTypeClass* dataClass,
+                                  Int32 diskLevel) {
+    return registerOwned(dataClass, host::RegistrationKind::DataType, name, info, diskLevel,
+                         host::state().dataTypes);
 }
 
 CustomDataTypeClass* FindCustomDataTypeClass(Int32 id) {
-    auto const& types = host::state().dataTypes;
-    auto it = types.find(id);
-    return it == types.end() ? nullptr : it->second.get();
+    return findOwned(host::state().dataTypes, id);
 }
 
 Bool RegisterCustomGuiPlugin(String const& name, Int32 info, CustomGuiData* gui) {
-    std::shared_ptr<CustomGuiData> owned(gui);
-    if (!owned)
-        return false;
-    Int32 const id = owned->GetId();
-    if (!enter(host::RegistrationKind::Gui, id, name, info, 0))
-        return false;
-    host::state().guis[id] = owned;
-    return true;
+    return registerOwned(gui, host::RegistrationKind::Gui, name, info, 0, host::state().guis);
 }
 
 CustomGuiData* FindCustomGui(Int32 id) {
-    auto const& guis = host::state().guis;
-    auto it = guis.find(id);
-    return it == guis.end() ? nullptr : it->second.get();
+    return findOwned(host::state().guis, id);
 }
 
 void FillBaseCustomGui(BaseCustomGuiLib& lib) {
