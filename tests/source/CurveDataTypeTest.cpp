@@ -138,7 +138,7 @@ TEST_F(CurveType, Level1RecordBuiltByHandReads) {
     EXPECT_EQ(c.getCv(0)->getY(), 0.2);
     EXPECT_EQ(c.getCv(1)->getX(), 0.5);
     EXPECT_EQ(c.getCv(1)->getY(), 1.0);
-    EXPECT_GE(c.getCv(1)->getId(), 2u);
+    EXPECT_EQ(c.getCv(1)->getId(), 3u);
     EXPECT_EQ(c.getCv(2)->getY(), 0.3);
     EXPECT_EQ(c.getCv(1)->getInterpolation(), vd::InterpLinear);
 }
