@@ -6,6 +6,13 @@
 #include "HostMath.h"
 
 class BaseTag;
+class BaseObject;
+
+namespace host {
+/// Gives the generator a cache (freeing the one it had); the generator owns it. A test's stand-in
+/// for a generator that has run.
+void setCache(BaseObject* generator, BaseObject* cache);
+} // namespace host
 
 /// The host's own object types that the stand-in makes.
 enum : Int32 {
@@ -41,13 +48,27 @@ public:
     /// Sets the local matrix so that the global one becomes m.
     void SetMg(Matrix64 const& m);
 
-private:
+    /// The generator's cache (the objects it made), owned by the generator; null when none.
+    BaseObject* GetCache() const { return cache_; }
+    /// The generator whose cache holds this object (directly or below), or null.
+    BaseObject* GetCacheParent() const;
+    /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
+    /// and plug-in objects are not copied (null for a plug-in object).
+    BaseObject* GetClone() const;
+
+protected:
     friend class BaseTag;
+    friend void host::setCache(BaseObject* generator, BaseObject* cache);
     BaseObject(Int32 type, Int32 info);
     void freeOwned() override;
+    /// Copies this object's own data into a fresh object of its kind.
+    virtual BaseObject* cloneOwn() const;
 
+private:
     List tags_;
     Matrix64 ml_;
+    BaseObject* cache_ = nullptr;
+    BaseObject* cacheParent_ = nullptr;
 };
 
 class BaseTag : public BaseList2D {
@@ -62,7 +83,7 @@ public:
     /// The object the tag is on, or null.
     BaseObject* GetObject() const;
 
-private:
+protected:
     friend class BaseObject;
     BaseTag(Int32 type, Int32 info);
 };
