@@ -8,6 +8,7 @@ namespace {
 bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
+    case Osweep:
         info = 0;
         return true;
     default:
@@ -43,10 +44,7 @@ void BaseObject::freeOwned() {
 }
 
 BaseObject* BaseObject::GetCacheParent() const {
-    for (BaseObject const* n = this; n; n = n->GetUp())
-        if (n->cacheParent_)
-            return n->cacheParent_;
-    return nullptr;
+    return cacheParent_;
 }
 
 BaseObject* BaseObject::cloneOwn() const {

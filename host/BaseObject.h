@@ -17,6 +17,7 @@ void setCache(BaseObject* generator, BaseObject* cache);
 /// The host's own object types that the stand-in makes.
 enum : Int32 {
     Onull = 5140,
+    Osweep = 5118,
 };
 
 class BaseObject : public BaseList2D {
@@ -47,10 +48,16 @@ public:
     Matrix64 GetMg() const;
     /// Sets the local matrix so that the global one becomes m.
     void SetMg(Matrix64 const& m);
+    /// The local matrix's offset, axis lengths, and rotation as heading, pitch and bank (radians,
+    /// Ml's axes = MatrixRotY(h) * MatrixRotX(p) * MatrixRotZ(b) scaled).
+    Vector64 GetRelPos() const;
+    Vector64 GetRelScale() const;
+    Vector64 GetRelRot() const;
 
     /// The generator's cache (the objects it made), owned by the generator; null when none.
     BaseObject* GetCache() const { return cache_; }
-    /// The generator whose cache holds this object (directly or below), or null.
+    /// The generator whose cache this object is the top of, or null; objects below a cache's top
+    /// reach the generator through their parents.
     BaseObject* GetCacheParent() const;
     /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
     /// and plug-in objects are not copied (null for a plug-in object).
