@@ -1,11 +1,12 @@
 #pragma once
 /// One value of a host container or parameter: nothing, an integer (which also carries bools),
-/// a float, a vector, a matrix, a string or a file name.
+/// a float, a vector, a matrix, a string, a file name or a custom value (its kind is its data type id).
 
 #include <variant>
 
 #include "HostMath.h"
 #include "HostString.h"
+#include "CustomValue.h"
 
 /// The kinds of a GeData value, as the host numbers them.
 enum : Int32 {
@@ -30,6 +31,8 @@ public:
     GeData(String const& v) : value_(v) {}
     GeData(char const* v) : value_(String(v)) {}
     GeData(Filename const& v) : value_(v) {}
+    /// A copy of a custom value of a registered data type (empty when the type is unknown).
+    GeData(Int32 type, CustomDataType const& v) : value_(host::CustomValue(type, v)) {}
 
     /// One of the DA_ kinds.
     Int32 GetType() const;
@@ -44,7 +47,9 @@ public:
     Matrix64 GetMatrix() const;
     String GetString() const;
     Filename GetFilename() const;
+    /// The custom value when this holds one of that data type, else null.
+    CustomDataType* GetCustomDataType(Int32 type) const;
 
 private:
-    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename> value_;
+    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, host::CustomValue> value_;
 };

@@ -3,6 +3,7 @@
 // session. Only the host's own files include this.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Session.h"
 
 class GeResource;
+class CustomDataTypeClass;
+class CustomGuiData;
 
 namespace host {
 
@@ -20,6 +23,10 @@ struct State {
     std::vector<Registration> registrations;
     std::set<Int32> failingIds;
     bool failNextAllocation = false;
+    // Custom data types and GUIs by id, and installed libraries' (version, size).
+    std::map<Int32, std::shared_ptr<CustomDataTypeClass>> dataTypes;
+    std::map<Int32, std::shared_ptr<CustomGuiData>> guis;
+    std::map<Int32, std::pair<Int32, Int32>> libraries;
 
     // Output.
     std::vector<String> console;

@@ -17,7 +17,7 @@
 
 namespace host {
 
-enum class RegistrationKind { Object, Tag, Description };
+enum class RegistrationKind { Object, Tag, Description, DataType, Gui, Library };
 
 /// One registration call with all its arguments (texts in UTF-8) and the host's answer.
 struct Registration {
