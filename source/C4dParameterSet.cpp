@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Axes.h"
+#include "CurveDataType.h"
 #include "PluginIds.h"
 #include "StdString.h"
 
@@ -107,9 +108,11 @@ bool C4dParameterSet::setMatrix(long, mt::BaseMatrix<double> const&) {
     return container != nullptr;
 }
 
-bool C4dParameterSet::setCurve(long, vd::CurveParam const&) {
-    // Curves go into the container as the curve data type's records, which this build lacks.
-    return false;
+bool C4dParameterSet::setCurve(long id, vd::CurveParam const& value) {
+    if (!container)
+        return false;
+    container->SetData(static_cast<Int32>(id), GeData(PluginId::CurveDataType, CurveDataType(value)));
+    return true;
 }
 
 bool C4dParameterSet::setObject(long, vd::BaseNode const*) {
@@ -218,10 +221,21 @@ mt::BaseMatrix<double> C4dParameterSet::getMatrix(long id, bool* found) const {
     return mt::BaseMatrix<double>();
 }
 
-vd::CurveParam const* C4dParameterSet::getCurve(long, bool* found) const {
-    // Curves live in the container as the curve data type's records, which this build lacks.
-    setFound(found, false);
-    return nullptr;
+vd::CurveParam const* C4dParameterSet::getCurve(long id, bool* found) const {
+    BaseContainer const* from = container;
+    Int32 key = static_cast<Int32>(id);
+    if (id == vd::ReservedId::GrandparentCurveA || id == vd::ReservedId::GrandparentCurveB) {
+        BaseObject* grand = branchGrandparent();
+        from = grand ? grand->GetDataInstance() : nullptr;
+        key = id == vd::ReservedId::GrandparentCurveA ? 1306 : 1309;
+    }
+    GeData const* value = document && from ? from->GetDataPointer(key) : nullptr;
+    auto* data = value ? static_cast<CurveDataType*>(value->GetCustomDataType(PluginId::CurveDataType)) : nullptr;
+    setFound(found, data != nullptr);
+    if (!data)
+        return nullptr;
+    bindState(data->curve);
+    return &data->curve;
 }
 
 void C4dParameterSet::bindState(vd::CurveParam& curve) const {

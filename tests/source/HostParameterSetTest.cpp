@@ -7,6 +7,7 @@
 #include "C4dObject.h"
 #include "C4dParameterSet.h"
 #include "HostAdapterSupport.h"
+#include "PluginHost.h"
 #include "PluginIds.h"
 #include "Session.h"
 #include "VerdoTag.h"
@@ -353,4 +354,48 @@ TEST(HostParameterSet, CurveVariablesFromDocumentTimeAndCopyIndex) {
     scene.doc->SetTime(BaseTime(13.0, 25.0));
     set.bindState(c);
     EXPECT_NEAR(c.evaluate(0.5), 13.5, 1e-12);
+}
+
+TEST(HostParameterSet, CurvesInContainersAndFromTheGrandparentBranch) {
+    plugintest::PluginHost host;
+    ASSERT_TRUE(host.start());
+    RegisterObjectPlugin(PluginId::BranchObject, "Branch", 0, PlainObject::Alloc, "Obranch", "", "", 0);
+    BaseDocument* doc = host.newDocument();
+    doc->SetTime(BaseTime(3.0, 30.0));
+    BaseObject* grand = BaseObject::Alloc(PluginId::BranchObject);
+    doc->InsertObject(grand, nullptr, nullptr);
+    BaseObject* parent = BaseObject::Alloc(Onull);
+    parent->InsertUnder(grand);
+    BaseObject* op = BaseObject::Alloc(Onull);
+    op->InsertUnder(parent);
+
+    C4dParameterSet set;
+    set.InitObject(op, doc);
+    ASSERT_TRUE(set.setCurve(20, vd::CurveParam(0.0, 1.0, 0.0, 1.0, "x+f")));
+    bool found = false;
+    vd::CurveParam const* c = set.getCurve(20, &found);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(c->evaluate(0.5), 3.5, 1e-12);
+    // The curve held in the container, bound anew on every call.
+    doc->SetTime(BaseTime(4.0, 30.0));
+    EXPECT_EQ(set.getCurve(20), c);
+    EXPECT_NEAR(c->evaluate(0.5), 4.5, 1e-12);
+    EXPECT_EQ(set.getCurve(21, &found), nullptr);
+    EXPECT_FALSE(found);
+
+    C4dParameterSet branchSet;
+    branchSet.InitObject(grand, doc);
+    ASSERT_TRUE(branchSet.setCurve(1309, vd::CurveParam(0.0, 1.0, 0.0, 1.0, "x*2")));
+    EXPECT_EQ(set.getCurve(8306, &found), nullptr);
+    EXPECT_FALSE(found);
+    ASSERT_NE(set.getCurve(8309, &found), nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_NEAR(set.getCurve(8309)->evaluate(0.5), 1.0, 1e-12);
+
+    // Without a document no curve is answered.
+    C4dParameterSet noDoc;
+    noDoc.InitObject(op, nullptr);
+    EXPECT_EQ(noDoc.getCurve(20, &found), nullptr);
+    EXPECT_FALSE(found);
 }
