@@ -177,6 +177,7 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
     int result = 0;
     unsigned int first = 0;
     std::vector<double> nodeParams;
+    std::vector<mt::Matrix> nodeFrames;
     std::vector<Link> nodes;
     for (unsigned int s = 0; s < segmentCount; ++s) {
         unsigned int const count = path->getSegmentPointCount(s);
@@ -219,11 +220,14 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
             branch::nodeParameters(distribution, nodeCount, cut, nodeParams);
             // The count handed to children; a count beyond the int range is clamped, not converted.
             int const m = static_cast<int>(std::min(std::floor(nodeCount), double(INT_MAX)));
+            // The nodes rise along the path: their frames come from one walk along it.
+            nodeFrames.resize(nodeParams.size());
+            path->uniformSpaces(nodeParams, s, true, nodeFrames);
             nodes.clear();
             for (std::size_t i = 0; i < nodeParams.size(); ++i) {
                 double const x = nodeParams[i];
                 double const u = branch::relativeParameter(x, length);
-                mt::Matrix frame = path->uniformSpace(x, s, true);
+                mt::Matrix frame = nodeFrames[i];
                 double const k = nodeScale->evaluate(u);
                 mt::scale(frame, mt::Vector(k, k, k));
                 nodes.push_back(childLink(frame, x, m, static_cast<int>(i), u, u, x));

@@ -1,25 +1,11 @@
 #include "BranchSweep.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "vd/GeomStream.h"
 
 namespace vd::branch {
-
-namespace {
-
-/// One direction of the patch header: n + 1 points of order 2 (linear), the clamped knot vector
-/// 0, 0, 1, ..., n, n and the range [0, n].
-void writeLinearDirection(OGeomStream& out, int n) {
-    out << (n + 1) << 2;
-    out << '[' << 0;
-    for (int k = 0; k <= n; ++k)
-        out << k;
-    out << n << ']';
-    out << 0 << n;
-}
-
-} // namespace
 
 bool writeSweep(OGeomStream& out, std::span<mt::Point const> section, bool sectionClosed,
                 LinkSegment const& rings) {
@@ -32,28 +18,38 @@ bool writeSweep(OGeomStream& out, std::span<mt::Point const> section, bool secti
 
     int const nU = static_cast<int>(sectionClosed ? nPoints : nPoints - 1);
     int const nV = static_cast<int>(rings.closed ? nRings : nRings - 1);
+    // Column nU of a closed section repeats point 0; every other column is its own point.
     auto const sectionPoint = [&](int k) -> mt::Point const& {
-        return section[static_cast<std::size_t>(k) % nPoints];
+        std::size_t const i = static_cast<std::size_t>(k);
+        return section[i < nPoints ? i : 0];
     };
     auto const ring = [&](int r) -> Link const& { return rings.links[static_cast<std::size_t>(r) % nRings]; };
 
     out << KwPatch;
-    writeLinearDirection(out, nU);
-    writeLinearDirection(out, nV);
+    writeLinearAxis(out, nU);
+    writeLinearAxis(out, nV);
 
+    // Each row goes to the stream as one block.
+    std::vector<mt::Point> row(static_cast<std::size_t>(nU) + 1);
     out << TkPoints << '[';
     for (int r = 0; r <= nV; ++r) {
         mt::Matrix const& frame = ring(r).frame;
         for (int k = 0; k <= nU; ++k)
-            out << frame * sectionPoint(k);
+            row[static_cast<std::size_t>(k)] = frame * sectionPoint(k);
+        out.writePoints(row);
     }
     out << ']';
 
+    // The first coordinates are the same in every row; only the path parameter changes.
+    std::vector<double> pairs(2 * row.size());
+    for (int k = 0; k <= nU; ++k)
+        pairs[2 * static_cast<std::size_t>(k)] = static_cast<double>(k) / nU;
     out << TkTexCoords << '[';
     for (int r = 0; r <= nV; ++r) {
         double const v = ring(r).v;
-        for (int k = 0; k <= nU; ++k)
-            out << static_cast<double>(k) / nU << v;
+        for (std::size_t k = 0; k < row.size(); ++k)
+            pairs[2 * k + 1] = v;
+        out.writeFloats(pairs);
     }
     out << ']';
     return true;

@@ -71,7 +71,9 @@ bool CurveParam::operator==(CurveParam const& o) const {
 }
 
 bool CurveParam::parseFormula(std::string const& text) {
-    return expression_.set(text);
+    bool parsed = expression_.set(text);
+    bind();
+    return parsed;
 }
 
 std::ostream& operator<<(std::ostream& os, CurveParam::CVert const& cv) {
@@ -126,6 +128,7 @@ bool CurveParam::isNotZero(double tolerance) const {
 
 void CurveParam::setState(std::map<char, double> const& state, unsigned long) {
     state_ = state;
+    bind();
 }
 
 // Editing
@@ -391,8 +394,8 @@ double CurveParam::evaluate(double u) const {
     double const y = evaluateCurve(u);
     if (!expression_)
         return y;
-    // The state with x and u bound, without copying the state map on every value.
-    return expression_.evaluate(state_, y, u);
+    // The state is bound once, when it or the formula changes; x and u are handed over.
+    return bound_.evaluate(y, u);
 }
 
 bool CurveParam::bakeExpression(int n, Interpolation interpolation) {

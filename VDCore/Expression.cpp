@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -479,53 +480,112 @@ ExprNode resolve(std::string const& text, std::set<char>& variables, int level) 
     return parse(text, variables, level, height);
 }
 
-// The holder
-
-// Flat evaluation
+// Compiled evaluation
 //
-// Formulas run for every curve value, so the holder does not walk its tree: at parse time the
-// tree is flattened into a postfix program, and each variable is looked up once per evaluation
-// however often it occurs. The top of the value stack stays in a register, and an operator whose
-// right operand is a constant or a variable takes it directly. The program performs the very
-// operations of the tree in the same order, "rnd" drawing before its argument, so values are
-// identical. A tree the program cannot hold (too many variables or too deep a stack) is walked.
+// Formulas run for every curve value, so the holder does not walk its tree of virtual nodes: at
+// parse time the tree is compiled into steps, one function per kind of node and kind of operand,
+// where an operand that is a variable or a constant is read by the step itself. Each variable
+// gets a slot, filled once per evaluation (or once per binding) instead of being looked up
+// wherever it occurs. The steps perform the very operations of the tree in the same order, left
+// operand before right and "rnd" drawing before its argument, so values are identical. A tree
+// with more variables than there are slots is walked.
 
 namespace {
 
-// Binary operators come in three forms by where the right operand is: below on the stack, a
-// constant in the instruction, or a variable slot. The left operand is always the top.
-#define VD_BINARY_CODES(Op) Op##Stack, Op##Const, Op##Var
-enum class Code : std::uint8_t {
-    Const,
-    Var,
-    Neg,
-    Func,
-    RndDraw,
-    RndApply,
-    VD_BINARY_CODES(Add),
-    VD_BINARY_CODES(Sub),
-    VD_BINARY_CODES(Mult),
-    VD_BINARY_CODES(Div),
-    VD_BINARY_CODES(Pow)
-};
-#undef VD_BINARY_CODES
+// Where a step finds an operand.
+enum class Source : std::uint8_t { Step, Slot, Constant };
 
-// The code of an operator in the given form (0 stack, 1 constant, 2 variable).
-Code binaryCode(Operator op, int form) {
-    return static_cast<Code>(static_cast<int>(Code::AddStack) + 3 * static_cast<int>(op) + form);
+struct Step;
+using StepFunction = double (*)(Step const& step, double const* slots);
+
+struct Arg {
+    Step const* step = nullptr;
+    double constant = 0.0;
+    std::uint8_t slot = 0;
+    Source source = Source::Constant;
+};
+
+struct Step {
+    StepFunction run = nullptr;
+    Arg a; // the left operand, or the only one
+    Arg b; // the right operand
+};
+
+template <Source S> double read(Arg const& arg, double const* slots) {
+    if constexpr (S == Source::Slot)
+        return slots[arg.slot];
+    else if constexpr (S == Source::Constant)
+        return arg.constant;
+    else
+        return arg.step->run(*arg.step, slots);
 }
 
-struct Instruction {
-    Code code;
-    std::uint8_t arg; // variable slot, or the FunctionKind of Func
-    double value;     // the constant of Const and of the constant forms
-};
+template <Source S> double valueStep(Step const& s, double const* slots) {
+    return read<S>(s.a, slots);
+}
 
-constexpr std::size_t kMaxStack = 32;
-constexpr std::size_t kMaxSlots = 8;
+template <Operator Op, Source L, Source R> double binaryStep(Step const& s, double const* slots) {
+    double a = read<L>(s.a, slots); // the left operand first, as the tree evaluates it
+    double b = read<R>(s.b, slots);
+    return applyOperator(Op, a, b);
+}
+
+template <Source S> double negateStep(Step const& s, double const* slots) {
+    return -read<S>(s.a, slots);
+}
+
+template <FunctionKind K, Source S> double functionStep(Step const& s, double const* slots) {
+    return applyFunction(K, read<S>(s.a, slots));
+}
+
+template <Source S> double rndStep(Step const& s, double const* slots) {
+    double r = ExprFuncRnd::random.get(); // drawn before the argument is evaluated
+    return (2.0 * r - 1.0) * read<S>(s.a, slots);
+}
+
+// Step functions by operand source, so that the compiler picks one at run time.
+template <template <Source> class Pick> constexpr std::array<StepFunction, 3> bySource() {
+    return {Pick<Source::Step>::value, Pick<Source::Slot>::value, Pick<Source::Constant>::value};
+}
+
+template <Source S> struct PickValue { static constexpr StepFunction value = valueStep<S>; };
+template <Source S> struct PickNegate { static constexpr StepFunction value = negateStep<S>; };
+template <Source S> struct PickRnd { static constexpr StepFunction value = rndStep<S>; };
+
+template <Operator Op> constexpr std::array<std::array<StepFunction, 3>, 3> binarySteps() {
+    return {{{binaryStep<Op, Source::Step, Source::Step>, binaryStep<Op, Source::Step, Source::Slot>,
+              binaryStep<Op, Source::Step, Source::Constant>},
+             {binaryStep<Op, Source::Slot, Source::Step>, binaryStep<Op, Source::Slot, Source::Slot>,
+              binaryStep<Op, Source::Slot, Source::Constant>},
+             {binaryStep<Op, Source::Constant, Source::Step>, binaryStep<Op, Source::Constant, Source::Slot>,
+              binaryStep<Op, Source::Constant, Source::Constant>}}};
+}
+
+constexpr std::array<std::array<std::array<StepFunction, 3>, 3>, 5> kBinarySteps{
+    binarySteps<Operator::Add>(), binarySteps<Operator::Sub>(), binarySteps<Operator::Mult>(),
+    binarySteps<Operator::Div>(), binarySteps<Operator::Pow>()};
+
+template <FunctionKind K> constexpr std::array<StepFunction, 3> functionSteps() {
+    return {functionStep<K, Source::Step>, functionStep<K, Source::Slot>, functionStep<K, Source::Constant>};
+}
+
+template <std::size_t... K>
+constexpr std::array<std::array<StepFunction, 3>, sizeof...(K)> allFunctionSteps(std::index_sequence<K...>) {
+    return {functionSteps<static_cast<FunctionKind>(K)>()...};
+}
+
+constexpr auto kFunctionSteps =
+    allFunctionSteps(std::make_index_sequence<static_cast<std::size_t>(FunctionKind::Noise) + 1>());
+
+constexpr std::size_t index(Source s) {
+    return static_cast<std::size_t>(s);
+}
+
+constexpr std::size_t kMaxSlots = BoundExpression::slotCount;
 
 struct Program {
-    std::vector<Instruction> code;
+    std::deque<Step> steps; // a deque, so that steps stay where they are while more are added
+    Step const* root = nullptr;
     std::vector<char> variables; // slot i holds the value of variables[i]
     bool usable = false;
     bool loneVariable = false; // the whole formula is one variable, as the default id(x)
@@ -535,57 +595,50 @@ class Compiler {
 public:
     explicit Compiler(Program& program) : program_(program) {}
 
-    bool compile(ExpressionAtom const& node) {
-        if (auto const* c = dynamic_cast<ExprConstant const*>(&node))
-            return push(Code::Const, 0, c->value());
-        if (auto const* v = dynamic_cast<ExprVariable const*>(&node)) {
-            std::uint8_t slot = 0;
-            return variable(v->name(), slot) && push(Code::Var, slot, 0);
+    // The operand that stands for the node; false when the tree cannot be compiled.
+    bool compile(ExpressionAtom const& node, Arg& out) {
+        if (auto const* c = dynamic_cast<ExprConstant const*>(&node)) {
+            out.source = Source::Constant;
+            out.constant = c->value();
+            return true;
         }
-        if (auto const* n = dynamic_cast<ExprOpNeg const*>(&node))
-            return n->operand() && compile(*n->operand()) && emit(Code::Neg, 0, 0);
+        if (auto const* v = dynamic_cast<ExprVariable const*>(&node)) {
+            out.source = Source::Slot;
+            return slot(v->name(), out.slot);
+        }
         if (auto const* p = dynamic_cast<ExprParenthesis const*>(&node))
-            return p->inner() && compile(*p->inner());
-        if (auto const* b = dynamic_cast<ExprBinary const*>(&node))
-            return b->left() && b->right() && compile(*b->left()) && binary(b->op(), *b->right());
-        if (auto const* f = dynamic_cast<ExprFunction const*>(&node)) {
+            return p->inner() && compile(*p->inner(), out);
+        Step step;
+        if (auto const* n = dynamic_cast<ExprOpNeg const*>(&node)) {
+            if (!n->operand() || !compile(*n->operand(), step.a))
+                return false;
+            step.run = bySource<PickNegate>()[index(step.a.source)];
+        } else if (auto const* b = dynamic_cast<ExprBinary const*>(&node)) {
+            if (!b->left() || !b->right() || !compile(*b->left(), step.a) || !compile(*b->right(), step.b))
+                return false;
+            step.run =
+                kBinarySteps[static_cast<std::size_t>(b->op())][index(step.a.source)][index(step.b.source)];
+        } else if (auto const* f = dynamic_cast<ExprFunction const*>(&node)) {
             if (!f->argument())
                 return false;
-            if (f->kind() == FunctionKind::Rnd)
-                return push(Code::RndDraw, 0, 0) && compile(*f->argument()) && pop(Code::RndApply);
             if (f->kind() == FunctionKind::Identity)
-                return compile(*f->argument());
-            return compile(*f->argument()) && emit(Code::Func, static_cast<std::uint8_t>(f->kind()), 0);
+                return compile(*f->argument(), out);
+            if (!compile(*f->argument(), step.a))
+                return false;
+            std::size_t source = index(step.a.source);
+            step.run = f->kind() == FunctionKind::Rnd
+                           ? bySource<PickRnd>()[source]
+                           : kFunctionSteps[static_cast<std::size_t>(f->kind())][source];
+        } else {
+            return false;
         }
-        return false;
+        out.source = Source::Step;
+        out.step = &program_.steps.emplace_back(step);
+        return true;
     }
 
 private:
-    // A right operand without side effects is read by the operator itself; anything else is
-    // computed onto the stack first.
-    bool binary(Operator op, ExpressionAtom const& right) {
-        if (auto const* c = dynamic_cast<ExprConstant const*>(&right))
-            return emit(binaryCode(op, 1), 0, c->value());
-        if (auto const* v = dynamic_cast<ExprVariable const*>(&right)) {
-            std::uint8_t slot = 0;
-            return variable(v->name(), slot) && emit(binaryCode(op, 2), slot, 0);
-        }
-        return compile(right) && pop(binaryCode(op, 0));
-    }
-    bool emit(Code code, std::uint8_t arg, double value) {
-        program_.code.push_back({code, arg, value});
-        return true;
-    }
-    bool push(Code code, std::uint8_t arg, double value) {
-        if (++depth_ > kMaxStack)
-            return false;
-        return emit(code, arg, value);
-    }
-    bool pop(Code code) {
-        --depth_;
-        return emit(code, 0, 0);
-    }
-    bool variable(char name, std::uint8_t& slot) {
+    bool slot(char name, std::uint8_t& slot) {
         auto& vars = program_.variables;
         auto it = std::find(vars.begin(), vars.end(), name);
         if (it == vars.end()) {
@@ -598,81 +651,29 @@ private:
     }
 
     Program& program_;
-    std::size_t depth_ = 0;
 };
 
 Program compileProgram(ExpressionAtom const& root) {
     Program program;
-    program.usable = Compiler(program).compile(root);
-    program.loneVariable = program.code.size() == 1 && program.code[0].code == Code::Var;
+    Arg top;
+    program.usable = Compiler(program).compile(root, top);
+    if (!program.usable)
+        return program;
+    program.loneVariable = top.source == Source::Slot;
+    if (top.source == Source::Step) {
+        program.root = top.step;
+    } else {
+        // A formula that is one variable or one constant still runs as a step.
+        Step step;
+        step.a = top;
+        step.run = bySource<PickValue>()[index(top.source)];
+        program.root = &program.steps.emplace_back(step);
+    }
     return program;
 }
 
 double run(Program const& program, double const* slots) {
-    double top = 0.0;                    // the top of the stack
-    std::array<double, kMaxStack> below; // the values under it (written before read)
-    std::size_t n = 0;                   // below[0, n) is in use
-    auto in = program.code.begin();
-    // Most programs open with a variable or a constant onto the empty stack; taking it before the
-    // loop saves a dispatch, which is much of the cost of a short formula.
-    if (in->code == Code::Var) {
-        top = slots[in->arg];
-        ++in;
-    } else if (in->code == Code::Const) {
-        top = in->value;
-        ++in;
-    }
-    for (; in != program.code.end(); ++in) {
-        switch (in->code) {
-        case Code::Const:
-            below[n++] = top;
-            top = in->value;
-            break;
-        case Code::Var:
-            below[n++] = top;
-            top = slots[in->arg];
-            break;
-        case Code::Neg:
-            top = -top;
-            break;
-        case Code::Func:
-            top = applyFunction(static_cast<FunctionKind>(in->arg), top);
-            break;
-        case Code::RndDraw:
-            below[n++] = top;
-            top = ExprFuncRnd::random.get();
-            break;
-        case Code::RndApply:
-            top = (2.0 * below[--n] - 1.0) * top;
-            break;
-#define VD_BINARY_CASES(Op, expr)                                                                            \
-    case Code::Op##Stack: {                                                                                  \
-        double a = below[--n];                                                                               \
-        double b = top;                                                                                      \
-        top = expr;                                                                                          \
-        break;                                                                                               \
-    }                                                                                                        \
-    case Code::Op##Const: {                                                                                  \
-        double a = top;                                                                                      \
-        double b = in->value;                                                                                \
-        top = expr;                                                                                          \
-        break;                                                                                               \
-    }                                                                                                        \
-    case Code::Op##Var: {                                                                                    \
-        double a = top;                                                                                      \
-        double b = slots[in->arg];                                                                           \
-        top = expr;                                                                                          \
-        break;                                                                                               \
-    }
-            VD_BINARY_CASES(Add, a + b)
-            VD_BINARY_CASES(Sub, a - b)
-            VD_BINARY_CASES(Mult, a * b)
-            VD_BINARY_CASES(Div, a / b)
-            VD_BINARY_CASES(Pow, std::pow(a, b))
-#undef VD_BINARY_CASES
-        }
-    }
-    return top;
+    return program.root->run(*program.root, slots);
 }
 
 // Runs a usable program with each variable's value taken from value(name).
@@ -683,9 +684,15 @@ template <class Value> double runWith(Program const& program, Value value) {
     return program.loneVariable ? slots[0] : run(program, slots.data());
 }
 
-} // namespace
+// The tree's value over a copy of the map with x and u set, for trees that have no program.
+double walkWith(ExpressionAtom const& root, ExprVariables const& variables, double x, double u) {
+    ExprVariables copy = variables;
+    copy['x'] = x;
+    copy['u'] = u;
+    return root.evaluate(copy);
+}
 
-// The holder
+} // namespace
 
 struct Expression::Tree {
     Tree(ExprNode r, std::string t) : root(std::move(r)), program(compileProgram(*root)), text(std::move(t)) {}
@@ -732,15 +739,66 @@ double Expression::evaluate(ExprVariables const& variables, double x, double u) 
     if (!tree_)
         return 0.0;
     Program const& program = tree_->program;
-    if (!program.usable) {
-        ExprVariables copy = variables;
-        copy['x'] = x;
-        copy['u'] = u;
-        return tree_->root->evaluate(copy);
-    }
+    if (!program.usable)
+        return walkWith(*tree_->root, variables, x, u);
     return runWith(program, [&variables, x, u](char name) {
         return name == 'x' ? x : name == 'u' ? u : lookup(variables, name);
     });
+}
+
+// Binding
+
+namespace {
+
+// The slot of a variable in the program's order, or the spare slot after them.
+unsigned char slotOf(Program const& program, char name) {
+    auto const& vars = program.variables;
+    return static_cast<unsigned char>(std::find(vars.begin(), vars.end(), name) - vars.begin());
+}
+
+} // namespace
+
+BoundExpression::BoundExpression(Expression const& expression, ExprVariables const& variables)
+    : tree_(expression.tree_) {
+    if (!tree_)
+        return;
+    Program const& program = tree_->program;
+    if (!program.usable) {
+        overflow_ = variables;
+        return;
+    }
+    for (std::size_t i = 0; i < program.variables.size(); ++i)
+        slots_[i] = lookup(variables, program.variables[i]);
+    xSlot_ = slotOf(program, 'x');
+    uSlot_ = slotOf(program, 'u');
+}
+
+double& BoundExpression::variable(char name) {
+    if (tree_ && !tree_->program.usable)
+        return overflow_[name];
+    return tree_ ? slots_[slotOf(tree_->program, name)] : slots_[slotCount];
+}
+
+double BoundExpression::evaluate() const {
+    if (!tree_)
+        return 0.0;
+    Program const& program = tree_->program;
+    if (!program.usable)
+        return tree_->root->evaluate(overflow_);
+    return program.loneVariable ? slots_[0] : run(program, slots_.data());
+}
+
+double BoundExpression::evaluate(double x, double u) const {
+    if (!tree_)
+        return 0.0;
+    Program const& program = tree_->program;
+    if (!program.usable)
+        return walkWith(*tree_->root, overflow_, x, u);
+    std::array<double, slotCount + 1> values;
+    std::copy_n(slots_.begin(), program.variables.size(), values.begin());
+    values[xSlot_] = x;
+    values[uSlot_] = u;
+    return program.loneVariable ? values[0] : run(program, values.data());
 }
 
 } // namespace vd

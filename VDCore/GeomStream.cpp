@@ -1,8 +1,50 @@
 #include "vd/GeomStream.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
 #include "vd/Message.h"
 
 namespace vd {
+
+OGeomStream& OGeomStream::writePoints(std::span<mt::Point const> points) {
+    for (mt::Point const& p : points)
+        *this << p;
+    return *this;
+}
+
+OGeomStream& OGeomStream::writeFloats(std::span<double const> values) {
+    for (double d : values)
+        *this << d;
+    return *this;
+}
+
+OGeomStream& OGeomStream::writeInts(std::span<int const> values) {
+    for (int i : values)
+        *this << i;
+    return *this;
+}
+
+void writeLinearAxis(OGeomStream& out, int n) {
+    // The knots go as one block; a short list is built on the stack.
+    std::size_t const count = static_cast<std::size_t>(std::max(n, -1) + 3);
+    std::array<int, 64> small;
+    std::vector<int> large;
+    int* knots = small.data();
+    if (count > small.size()) {
+        large.resize(count);
+        knots = large.data();
+    }
+    knots[0] = 0;
+    for (int k = 0; k <= n; ++k)
+        knots[k + 1] = k;
+    knots[count - 1] = n;
+    out << n + 1 << 2 << '[';
+    out.writeInts({knots, count});
+    out << ']' << 0 << n;
+}
 
 OBaseGeomStream::OBaseGeomStream() : transforms(1), attributes(1) {}
 
@@ -58,6 +100,16 @@ OGeomStream& OBaseGeomStream::operator<<(char c) {
         Begin();
     else if (c == ']')
         End();
+    return *this;
+}
+
+OGeomStream& OBaseGeomStream::writeFloats(std::span<double const> values) {
+    AddFloats(values);
+    return *this;
+}
+
+OGeomStream& OBaseGeomStream::writeInts(std::span<int const> values) {
+    AddNumbers(values);
     return *this;
 }
 
@@ -189,6 +241,21 @@ void OBaseGeomStream::AddToken(GEToken t) {
         return;
     token = t;
     state = TokenValues;
+}
+
+void OBaseGeomStream::AddPoints(std::span<mt::Point const> points) {
+    for (mt::Point const& p : points)
+        AddPoint(p);
+}
+
+void OBaseGeomStream::AddFloats(std::span<double const> values) {
+    for (double d : values)
+        AddFloat(d);
+}
+
+void OBaseGeomStream::AddNumbers(std::span<int const> values) {
+    for (int i : values)
+        AddNumber(i);
 }
 
 void OBaseGeomStream::Begin() {}

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <exception>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace vd {
 
@@ -51,6 +53,30 @@ bool OMesh::merge(IMesh const& src, mt::BaseMatrix<double> const& m, int materia
     return true;
 }
 
+bool OMesh::enlargeToFill(unsigned int addPoints, unsigned int addPolys, unsigned int& firstPoint,
+                          unsigned int& firstPoly) {
+    return enlarge(addPoints, addPolys, firstPoint, firstPoly);
+}
+
+bool OMesh::setPoints(unsigned int first, std::span<mt::Point const> points) {
+    bool ok = true;
+    for (std::size_t k = 0; k < points.size(); ++k)
+        ok = setPoint(first + static_cast<unsigned int>(k), points[k]) && ok;
+    return ok;
+}
+
+bool OMesh::setPolygons(unsigned int first, std::span<Polygon const> polygons,
+                        std::span<TexturePolygon const> textures) {
+    bool ok = true;
+    for (std::size_t k = 0; k < polygons.size(); ++k) {
+        unsigned int const i = first + static_cast<unsigned int>(k);
+        ok = setPolygon(i, polygons[k]) && ok;
+        if (k < textures.size())
+            ok = setTexturePolygon(i, textures[k]) && ok;
+    }
+    return ok;
+}
+
 // MeshData
 
 mt::Point MeshData::getPoint(unsigned int i) const {
@@ -91,15 +117,75 @@ bool MeshData::init(unsigned int nPoints, unsigned int nPolys) {
     return true;
 }
 
+namespace {
+
+/// The first new indices, or false when a count would run past the index range (the sum would
+/// wrap around and shrink the mesh).
+bool firstNew(std::size_t points, std::size_t polys, unsigned int addPoints, unsigned int addPolys,
+              unsigned int& firstPoint, unsigned int& firstPoly) {
+    firstPoint = static_cast<unsigned int>(points);
+    firstPoly = static_cast<unsigned int>(polys);
+    return addPoints <= std::numeric_limits<unsigned int>::max() - firstPoint &&
+           addPolys <= std::numeric_limits<unsigned int>::max() - firstPoly;
+}
+
+/// Overwrites the entries of v from `first` on and appends what lies beyond its end; false, with
+/// v unchanged, when `first` lies beyond the end or the room cannot be made.
+template <typename T> bool fillFrom(std::vector<T>& v, unsigned int first, std::span<T const> values) {
+    if (first > v.size())
+        return false;
+    std::size_t const overwrite = std::min(values.size(), v.size() - first);
+    try {
+        reserveFor(v, first + values.size());
+    } catch (std::exception const&) {
+        return false;
+    }
+    std::copy(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(overwrite),
+              v.begin() + static_cast<std::ptrdiff_t>(first));
+    v.insert(v.end(), values.begin() + static_cast<std::ptrdiff_t>(overwrite), values.end());
+    return true;
+}
+
+} // namespace
+
 bool MeshData::enlarge(unsigned int addPoints, unsigned int addPolys, unsigned int& firstPoint,
                        unsigned int& firstPoly) {
-    firstPoint = getPointCount();
-    firstPoly = getPolyCount();
-    // A sum past the index range would wrap around and shrink the mesh.
-    if (addPoints > std::numeric_limits<unsigned int>::max() - firstPoint ||
-        addPolys > std::numeric_limits<unsigned int>::max() - firstPoly)
+    if (!firstNew(points.size(), polygons.size(), addPoints, addPolys, firstPoint, firstPoly))
         return false;
     return init(firstPoint + addPoints, firstPoly + addPolys);
+}
+
+bool MeshData::enlargeToFill(unsigned int addPoints, unsigned int addPolys, unsigned int& firstPoint,
+                             unsigned int& firstPoly) {
+    if (!firstNew(points.size(), polygons.size(), addPoints, addPolys, firstPoint, firstPoly))
+        return false;
+    // The same room as `enlarge` makes, so that the mesh grows geometrically either way.
+    try {
+        reserveFor(points, std::size_t(firstPoint) + addPoints);
+        reserveFor(polygons, std::size_t(firstPoly) + addPolys);
+        reserveFor(texturePolygons, std::size_t(firstPoly) + addPolys);
+    } catch (std::exception const&) {
+        return false;
+    }
+    return true;
+}
+
+bool MeshData::setPoints(unsigned int first, std::span<mt::Point const> values) {
+    return fillFrom(points, first, values);
+}
+
+bool MeshData::setPolygons(unsigned int first, std::span<Polygon const> values,
+                           std::span<TexturePolygon const> textures) {
+    // Both lists stay equally long, and a failure leaves both as they were: room for both first.
+    if (textures.size() != values.size() || polygons.size() != texturePolygons.size() || first > polygons.size())
+        return false;
+    try {
+        reserveFor(polygons, std::size_t(first) + values.size());
+        reserveFor(texturePolygons, std::size_t(first) + values.size());
+    } catch (std::exception const&) {
+        return false;
+    }
+    return fillFrom(polygons, first, values) && fillFrom(texturePolygons, first, textures);
 }
 
 bool MeshData::setPoint(unsigned int i, mt::Point const& p) {

@@ -1,9 +1,11 @@
 #include "vd/PolygonStream.h"
 
+#include <exception>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "mt/Vector.h"
 #include "Triangulate.h"
@@ -19,6 +21,121 @@ constexpr double kSeamTolerance = 1e-6;
 mt::Point st(double s, double t) {
     return mt::Point(s, t, 0.0);
 }
+
+/// Whether the transform mirrors: its 3x3 part has a negative determinant, so a polygon written
+/// through it with its corners in the original order would face inward.
+bool mirrors(mt::BaseMatrix<double> const& T) {
+    return T.minor3(3, 3) < 0.0;
+}
+
+/// The corners in reverse order, the texture corners with them, so that a mirrored polygon keeps
+/// its outward side. A triangle (c repeated as d) stays a triangle repeating its last corner.
+void reverseCorners(Polygon& p, TexturePolygon& t) {
+    if (p.c == p.d) {
+        std::swap(p.a, p.c);
+        p.d = p.c;
+        std::swap(t.p[0], t.p[2]);
+        t.p[3] = t.p[2];
+    } else {
+        std::swap(p.a, p.d);
+        std::swap(p.b, p.c);
+        std::swap(t.p[0], t.p[3]);
+        std::swap(t.p[1], t.p[2]);
+    }
+}
+
+// A patch declares its point count before its points: room for that many is made at once, so
+// that a large patch is not copied while it grows. A larger count is left to grow as it comes.
+constexpr long long kMaxReserve = 1LL << 22;
+
+/// Room for n values when n is plausible; a refusal only leaves v to grow as it fills.
+template <typename V> void reserveAhead(V& v, long long n) {
+    if (n <= 0 || n > kMaxReserve || static_cast<std::size_t>(n) <= v.capacity())
+        return;
+    try {
+        v.reserve(static_cast<std::size_t>(n));
+    } catch (std::exception const&) {
+    }
+}
+
+// Values handed to the mesh per call. Small chunks let the copy into the mesh, which waits on
+// memory, overlap the computing of the next chunk; a call per 32 values costs next to nothing.
+constexpr std::size_t kChunk = 32;
+
+/// Hands finished points to the mesh a chunk at a time, from index `first` on.
+class PointFeed {
+public:
+    PointFeed(OMesh& mesh, unsigned int first, std::vector<mt::Point>& chunk) : mesh_(mesh), next_(first) {
+        if (chunk.size() < kChunk)
+            chunk.resize(kChunk);
+        chunk_ = chunk.data();
+    }
+    ~PointFeed() { send(); }
+    PointFeed(PointFeed const&) = delete;
+    PointFeed& operator=(PointFeed const&) = delete;
+
+    void add(mt::Point const& p) {
+        chunk_[n_++] = p;
+        if (n_ == kChunk)
+            send();
+    }
+
+private:
+    void send() {
+        if (n_ == 0)
+            return;
+        mesh_.setPoints(next_, {chunk_, n_});
+        next_ += static_cast<unsigned int>(n_);
+        n_ = 0;
+    }
+    OMesh& mesh_;
+    unsigned int next_;
+    mt::Point* chunk_;
+    std::size_t n_ = 0;
+};
+
+/// Hands finished polygons with their texture polygons to the mesh a chunk at a time, from index
+/// `first` on. `next` gives the slots of the next pair to fill.
+class PolygonFeed {
+public:
+    PolygonFeed(OMesh& mesh, unsigned int first, std::vector<Polygon>& polygons,
+                std::vector<TexturePolygon>& textures)
+        : mesh_(mesh), next_(first) {
+        if (polygons.size() < kChunk)
+            polygons.resize(kChunk);
+        if (textures.size() < kChunk)
+            textures.resize(kChunk);
+        polygons_ = polygons.data();
+        textures_ = textures.data();
+    }
+    ~PolygonFeed() { send(); }
+    PolygonFeed(PolygonFeed const&) = delete;
+    PolygonFeed& operator=(PolygonFeed const&) = delete;
+
+    /// Fills the pair, then `commit` hands it on.
+    Polygon& polygon() { return polygons_[n_]; }
+    TexturePolygon& texture() { return textures_[n_]; }
+    void commit(bool mirrored) {
+        if (mirrored)
+            reverseCorners(polygons_[n_], textures_[n_]);
+        if (++n_ == kChunk)
+            send();
+    }
+
+private:
+    void send() {
+        if (n_ == 0)
+            return;
+        mesh_.setPolygons(next_, {polygons_, n_}, {textures_, n_});
+        next_ += static_cast<unsigned int>(n_);
+        n_ = 0;
+    }
+    OMesh& mesh_;
+    unsigned int next_;
+    Polygon* polygons_;
+    TexturePolygon* textures_;
+    std::size_t n_ = 0;
+};
 
 } // namespace
 
@@ -44,9 +161,27 @@ void OPolygonStream::AddPoint(mt::Point const& p) {
         points.push_back(p);
 }
 
+OGeomStream& OPolygonStream::writePoints(std::span<mt::Point const> ps) {
+    AddPoints(ps);
+    return *this;
+}
+
+void OPolygonStream::AddPoints(std::span<mt::Point const> ps) {
+    if (state == TokenValues && token == TkPoints && (keyword == KwPatch || isPolygonKeyword())) {
+        if (points.empty() && keyword == KwPatch)
+            reserveAhead(points, static_cast<long long>(nu) * nv);
+        points.insert(points.end(), ps.begin(), ps.end());
+    }
+    else
+        OBaseGeomStream::AddPoints(ps);
+}
+
 void OPolygonStream::AddHpoint(mt::Hpoint const& p) {
-    if (keyword == KwPatch && state == TokenValues && token == TkPoints)
+    if (keyword == KwPatch && state == TokenValues && token == TkPoints) {
+        if (points.empty())
+            reserveAhead(points, static_cast<long long>(nu) * nv);
         points.emplace_back(p.x, p.y, p.z);
+    }
     OBaseGeomStream::AddHpoint(p);
 }
 
@@ -78,10 +213,31 @@ void OPolygonStream::AddNumber(int i) {
     OBaseGeomStream::AddNumber(i);
 }
 
+void OPolygonStream::AddNumbers(std::span<int const> values) {
+    // Ints inside a knot list neither change the state nor record anything.
+    if (keyword == KwPatch && (state == PatchUKnots || state == PatchVKnots))
+        return;
+    OBaseGeomStream::AddNumbers(values);
+}
+
 void OPolygonStream::AddFloat(double d) {
-    if (state == TokenValues && token == TkTexCoords && (keyword == KwPatch || isPolygonKeyword()))
+    if (state == TokenValues && token == TkTexCoords && (keyword == KwPatch || isPolygonKeyword())) {
+        if (texcoords.empty() && keyword == KwPatch)
+            reserveAhead(texcoords, 2LL * nu * nv);
         texcoords.push_back(d);
+    }
     OBaseGeomStream::AddFloat(d);
+}
+
+void OPolygonStream::AddFloats(std::span<double const> values) {
+    // The base ignores doubles inside a value block, so the block is only recorded.
+    if (state == TokenValues && token == TkTexCoords && (keyword == KwPatch || isPolygonKeyword())) {
+        if (texcoords.empty() && keyword == KwPatch)
+            reserveAhead(texcoords, 2LL * nu * nv);
+        texcoords.insert(texcoords.end(), values.begin(), values.end());
+    }
+    else
+        OBaseGeomStream::AddFloats(values);
 }
 
 void OPolygonStream::AddKeyWord(GEKeyWord k) {
@@ -141,62 +297,70 @@ bool OPolygonStream::flushPatch() {
     unsigned int qu = static_cast<unsigned int>(quadsU), qv = static_cast<unsigned int>(quadsV);
 
     unsigned int firstPoly = 0;
-    if (!mesh.enlarge(static_cast<unsigned int>(nv) * rowLength, qv * qu, pointBase, firstPoly)) {
+    if (!mesh.enlargeToFill(static_cast<unsigned int>(nv) * rowLength, qv * qu, pointBase, firstPoly)) {
         msg.error("Memory Allocation failed!");
         return false;
     }
 
-    mt::BaseMatrix<double> const& T = transforms.back();
-    unsigned int next = pointBase;
-    for (int v = 0; v < nv; ++v) {
-        mt::Point const* row = points.data() + static_cast<std::size_t>(v) * nu;
-        for (unsigned int u = 0; u < rowLength; ++u)
-            mesh.setPoint(next++, T * row[u]);
+    mt::BaseMatrix<double> const T = transforms.back();
+    {
+        PointFeed feed(mesh, pointBase, pointChunk);
+        for (int v = 0; v < nv; ++v) {
+            mt::Point const* row = points.data() + static_cast<std::size_t>(v) * nu;
+            for (unsigned int u = 0; u < rowLength; ++u)
+                feed.add(T * row[u]);
+        }
     }
 
-    int material = attributes.back().material;
-    bool given = texcoords.size() == 2 * points.size();
-    unsigned int unu = static_cast<unsigned int>(nu);
-    unsigned int poly = firstPoly;
+    int const material = attributes.back().material;
+    bool const mirrored = mirrors(T);
+    bool const given = texcoords.size() == 2 * points.size();
+    unsigned int const unu = static_cast<unsigned int>(nu);
+    unsigned int const base = pointBase;
+    double const* pairs = texcoords.data();
+    auto const pair = [pairs](unsigned int k) { return st(pairs[2 * k], pairs[2 * k + 1]); };
+    // Generated coordinates: column i runs at i / quadsU, found once for all rows.
+    if (!given) {
+        columnS.resize(qu + 1);
+        for (unsigned int i = 0; i <= qu; ++i)
+            columnS[i] = double(i) / qu;
+    }
+    double const* s = columnS.data();
+    PolygonFeed feed(mesh, firstPoly, polygonChunk, textureChunk);
+    double t1 = 0.0;
     for (unsigned int j = 0; j < qv; ++j) {
-        double t0 = double(j) / qv, t1 = double(j + 1) / qv;
-        double s0 = 0.0;
-        for (unsigned int i = 0; i < qu; ++i, ++poly) {
-            unsigned int a = (j + 1) * rowLength + i, b = a + 1;
-            unsigned int d = j * rowLength + i, c = d + 1;
-            if (closed && i == qu - 1) {
-                b = (j + 1) * rowLength;
-                c = j * rowLength;
-            }
-            mesh.setPolygon(poly,
-                            Polygon(pointBase + a, pointBase + b, pointBase + c, pointBase + d, material));
-
-            TexturePolygon tex;
+        // The upper edge of a row is the lower edge of the next.
+        double const t0 = j == 0 ? double(j) / qv : t1;
+        t1 = double(j + 1) / qv;
+        unsigned int const row0 = base + j * rowLength, row1 = row0 + rowLength;
+        for (unsigned int i = 0; i < qu; ++i) {
+            // A closed band's last quad joins its last column to its first.
+            bool const wraps = closed && i == qu - 1;
+            unsigned int const a = row1 + i, d = row0 + i;
+            feed.polygon() = Polygon(a, wraps ? row1 : a + 1, wraps ? row0 : d + 1, d, material);
             if (given) {
                 // Pairs of the control points the corners came from, on the unreduced grid: a
                 // closed band keeps the duplicate column's coordinates at its seam.
-                auto pair = [&](unsigned int k) { return st(texcoords[2 * k], texcoords[2 * k + 1]); };
-                unsigned int ta = (j + 1) * unu + i, td = j * unu + i;
-                tex = TexturePolygon(pair(ta), pair(ta + 1), pair(td + 1), pair(td));
+                unsigned int const ta = (j + 1) * unu + i, td = j * unu + i;
+                feed.texture() = TexturePolygon(pair(ta), pair(ta + 1), pair(td + 1), pair(td));
             } else {
-                double s1 = double(i + 1) / qu;
-                tex = TexturePolygon(st(s0, t1), st(s1, t1), st(s1, t0), st(s0, t0));
-                s0 = s1;
+                feed.texture() = TexturePolygon(st(s[i], t1), st(s[i + 1], t1), st(s[i + 1], t0), st(s[i], t0));
             }
-            mesh.setTexturePolygon(poly, tex);
+            feed.commit(mirrored);
         }
     }
     return true;
 }
 
 bool OPolygonStream::writeAllPoints(unsigned int nPolys, unsigned int& firstPoly) {
-    if (!mesh.enlarge(static_cast<unsigned int>(points.size()), nPolys, pointBase, firstPoly)) {
+    if (!mesh.enlargeToFill(static_cast<unsigned int>(points.size()), nPolys, pointBase, firstPoly)) {
         msg.error("Memory Allocation failed!");
         return false;
     }
-    mt::BaseMatrix<double> const& T = transforms.back();
-    for (unsigned int k = 0; k < points.size(); ++k)
-        mesh.setPoint(pointBase + k, T * points[k]);
+    mt::BaseMatrix<double> const T = transforms.back();
+    PointFeed feed(mesh, pointBase, pointChunk);
+    for (mt::Point const& p : points)
+        feed.add(T * p);
     return true;
 }
 
@@ -228,20 +392,24 @@ bool OPolygonStream::flushPolygon() {
         return false;
 
     int material = attributes.back().material;
+    bool const mirrored = mirrors(transforms.back());
     bool given = texcoords.size() == 2 * points.size();
     std::set<int> selection;
-    for (unsigned int k = 0; k < nTris; ++k) {
-        unsigned int t0 = static_cast<unsigned int>(tris[k][0]), t1 = static_cast<unsigned int>(tris[k][1]),
-                     t2 = static_cast<unsigned int>(tris[k][2]);
-        mesh.setPolygon(firstPoly + k,
-                        Polygon(pointBase + t0, pointBase + t1, pointBase + t2, pointBase + t2, material));
-        TexturePolygon tex;
-        if (given) {
-            auto pair = [&](unsigned int v) { return st(texcoords[2 * v], texcoords[2 * v + 1]); };
-            tex = TexturePolygon(pair(t0), pair(t1), pair(t2), pair(t2));
+    {
+        PolygonFeed feed(mesh, firstPoly, polygonChunk, textureChunk);
+        for (unsigned int k = 0; k < nTris; ++k) {
+            unsigned int t0 = static_cast<unsigned int>(tris[k][0]), t1 = static_cast<unsigned int>(tris[k][1]),
+                         t2 = static_cast<unsigned int>(tris[k][2]);
+            feed.polygon() = Polygon(pointBase + t0, pointBase + t1, pointBase + t2, pointBase + t2, material);
+            TexturePolygon tex;
+            if (given) {
+                auto pair = [&](unsigned int v) { return st(texcoords[2 * v], texcoords[2 * v + 1]); };
+                tex = TexturePolygon(pair(t0), pair(t1), pair(t2), pair(t2));
+            }
+            feed.texture() = tex;
+            feed.commit(mirrored);
+            selection.insert(static_cast<int>(firstPoly + k));
         }
-        mesh.setTexturePolygon(firstPoly + k, tex);
-        selection.insert(static_cast<int>(firstPoly + k));
     }
     std::string const& name = attributes.back().name;
     if (!name.empty())
@@ -266,13 +434,13 @@ bool OPolygonStream::flushPolygonList() {
         return false;
 
     int material = attributes.back().material;
+    bool const mirrored = mirrors(transforms.back());
+    PolygonFeed feed(mesh, firstPoly, polygonChunk, textureChunk);
     for (std::size_t q = 0; q < nPolys; ++q) {
         int const* idx = indices.data() + 4 * q;
-        mesh.setPolygon(firstPoly + static_cast<unsigned int>(q),
-                        Polygon(pointBase + static_cast<unsigned int>(idx[0]),
-                                pointBase + static_cast<unsigned int>(idx[1]),
-                                pointBase + static_cast<unsigned int>(idx[2]),
-                                pointBase + static_cast<unsigned int>(idx[3]), material));
+        feed.polygon() = Polygon(
+            pointBase + static_cast<unsigned int>(idx[0]), pointBase + static_cast<unsigned int>(idx[1]),
+            pointBase + static_cast<unsigned int>(idx[2]), pointBase + static_cast<unsigned int>(idx[3]), material);
         // Only a complete group of eight values is used; a polygon beyond a short block keeps
         // zero coordinates rather than another polygon's.
         TexturePolygon tex;
@@ -280,7 +448,8 @@ bool OPolygonStream::flushPolygonList() {
             double const* t = texcoords.data() + 8 * q;
             tex = TexturePolygon(st(t[0], t[1]), st(t[2], t[3]), st(t[4], t[5]), st(t[6], t[7]));
         }
-        mesh.setTexturePolygon(firstPoly + static_cast<unsigned int>(q), tex);
+        feed.texture() = tex;
+        feed.commit(mirrored);
     }
     return true;
 }

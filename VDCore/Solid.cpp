@@ -39,20 +39,12 @@ int segments(ParameterSet const& params, long id) {
     return std::max(1, params.getInt(id, nullptr));
 }
 
-/// One direction of the patch header: point count, order 2, the knots 0, 0..n, n and the range.
-void writeAxis(OGeomStream& out, int n) {
-    out << n + 1 << 2 << '[' << 0;
-    for (int i = 0; i <= n; ++i)
-        out << i;
-    out << n << ']' << 0 << n;
-}
-
 /// Writes an order-2 patch of (nu + 1) x (nv + 1) control points, `pointAt(u, v)` for each, row
 /// by row with u running fastest. The points go straight into the stream: nothing is buffered.
 template <typename PointAt> void writePatch(OGeomStream& out, int nu, int nv, PointAt pointAt) {
     out << KwPatch;
-    writeAxis(out, nu);
-    writeAxis(out, nv);
+    writeLinearAxis(out, nu);
+    writeLinearAxis(out, nv);
     out << TkPoints << '[';
     for (int v = 0; v <= nv; ++v)
         for (int u = 0; u <= nu; ++u)

@@ -4,6 +4,8 @@
 #include <exception>
 #include <numbers>
 
+#include "SplineTangents.h"
+
 namespace vd {
 
 // Reading
@@ -26,6 +28,74 @@ bool SplineData::getLinearPoint(unsigned int i, double& t, mt::Point& p) const {
     t = points[i].first;
     p = points[i].second;
     return true;
+}
+
+// Tangents and frames, by the rules of `Spline`, reading the vectors directly
+
+namespace {
+
+class DirectSource {
+public:
+    explicit DirectSource(SplineData const& s) : s_(s) {}
+    unsigned int count() const { return static_cast<unsigned int>(s_.points.size()); }
+    unsigned int segments() const { return static_cast<unsigned int>(s_.segments.size()); }
+    unsigned int segmentCount(unsigned int segment) const {
+        return segment < s_.segments.size() ? s_.segments[segment].count : 0;
+    }
+    bool closed(unsigned int segment) const { return segment < s_.segments.size() && s_.segments[segment].closed; }
+    bool read(unsigned int i, splinerules::Sample& out) const {
+        if (i >= s_.points.size())
+            return false;
+        out.t = s_.points[i].first;
+        out.p = s_.points[i].second;
+        return true;
+    }
+
+private:
+    SplineData const& s_;
+};
+
+} // namespace
+
+mt::Vector SplineData::uniformTangent(double t, unsigned int segment, bool smooth) const {
+    return splinerules::uniformTangent(DirectSource(*this), t, segment, smooth);
+}
+
+void SplineData::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                               std::span<mt::BaseMatrix<double>> frames) const {
+    DirectSource const src(*this);
+    unsigned int from = 0;
+    double last = 0.0;
+    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i) {
+        // Points passed over for the previous parameter lie below this one only while the
+        // parameters rise; a fall (or NaN) starts the search afresh.
+        if (i == 0 || !(ts[i] >= last))
+            from = 0;
+        last = ts[i];
+        frames[i] = splinerules::tiltFrame(splinerules::uniformTangent(src, ts[i], segment, smooth, &from),
+                                           uniformPosition(ts[i], segment));
+    }
+}
+
+bool SplineData::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
+    return splinerules::linearTangent(DirectSource(*this), i, t, v);
+}
+
+bool SplineData::getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const {
+    DirectSource const src(*this);
+    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
+        return splinerules::linearTangent(src, k, tk, v);
+    };
+    return splinerules::linearSpace(src, tangent, i, nullptr, t, m);
+}
+
+bool SplineData::getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
+                                mt::BaseMatrix<double>& m) const {
+    DirectSource const src(*this);
+    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
+        return splinerules::linearTangent(src, k, tk, v);
+    };
+    return splinerules::linearSpace(src, tangent, i, &reference, t, m);
 }
 
 // Writing

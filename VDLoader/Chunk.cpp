@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "vd/Message.h"
@@ -23,6 +24,8 @@ Chunk::~Chunk() {
     while (!pending.empty()) {
         std::unique_ptr<Chunk> c = std::move(pending.back());
         pending.pop_back();
+        if (!c) // a child moved out of the tree leaves its place empty
+            continue;
         for (auto child = c->children.rbegin(); child != c->children.rend(); ++child)
             pending.push_back(std::move(child->second));
         c->children.clear();
@@ -41,9 +44,36 @@ bool closesBlock(std::string_view line) {
 
 } // namespace
 
+/// The memory in which the blocks of one parse live and keep their lines: large pieces handed
+/// out in order, each block and each block's lines one run of words.
+struct Chunk::Text {
+    // Small enough to come from the allocator's heap rather than a mapping of its own.
+    static constexpr std::size_t kPieceWords = 2048;
+
+    std::vector<std::unique_ptr<std::size_t[]>> pieces;
+    std::size_t* free = nullptr;
+    std::size_t room = 0; // words left at `free`
+
+    std::size_t* allocate(std::size_t words) {
+        if (words > room) {
+            if (words > kPieceWords / 4) {
+                // A large block gets a piece of its own; the current piece stays in use.
+                pieces.push_back(std::make_unique_for_overwrite<std::size_t[]>(words));
+                return pieces.back().get();
+            }
+            pieces.push_back(std::make_unique_for_overwrite<std::size_t[]>(kPieceWords));
+            free = pieces.back().get();
+            room = kPieceWords;
+        }
+        std::size_t* at = free;
+        free += words;
+        room -= words;
+        return at;
+    }
+};
+
 /// What an open block has collected so far. Drafts are kept per level and reused, so that a
-/// block costs one allocation for its line bytes, one for its line views and one for its
-/// children, however many lines it has.
+/// block costs no allocation of its own for its lines, however many it has.
 struct Chunk::Draft {
     Chunk* block = nullptr;
     std::string bytes;
@@ -62,15 +92,96 @@ struct Chunk::Draft {
     }
 };
 
-void Chunk::take(Draft& draft) {
+/// Where `parse` takes its lines from. The root reads to the end of the input anyway, so it
+/// reads large pieces at once and cuts its lines out of them; a deeper block reads line by
+/// line, so that it stops right after its own closing line.
+class Chunk::Reader {
+public:
+    Reader(std::istream& in, bool whole) : in_(in), whole_(whole) {}
+
+    /// The next line without its line feed, valid until the next call; false at the end of the
+    /// input.
+    bool next(std::string_view& line) {
+        if (!whole_) {
+            if (!std::getline(in_, line_))
+                return false;
+            line = line_;
+            return true;
+        }
+        for (;;) {
+            if (auto const* feed =
+                    static_cast<char const*>(std::memchr(buffer_.data() + at_, '\n', size_ - at_))) {
+                std::size_t stop = static_cast<std::size_t>(feed - buffer_.data());
+                line = std::string_view(buffer_.data() + at_, stop - at_);
+                at_ = stop + 1;
+                return true;
+            }
+            if (!fill()) {
+                // A last line without a line feed.
+                if (at_ == size_)
+                    return false;
+                line = std::string_view(buffer_.data() + at_, size_ - at_);
+                at_ = size_;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Moves the unfinished line to the front and reads more after it; false at the end.
+    bool fill() {
+        if (ended_)
+            return false;
+        std::size_t pending = size_ - at_;
+        std::copy(buffer_.data() + at_, buffer_.data() + size_, buffer_.data());
+        at_ = 0;
+        size_ = pending;
+        // A line longer than the buffer grows it.
+        if (buffer_.size() - size_ < kRead / 2)
+            buffer_.resize(std::max(2 * buffer_.size(), kRead));
+        std::streamsize got =
+            in_.rdbuf()->sgetn(buffer_.data() + size_, static_cast<std::streamsize>(buffer_.size() - size_));
+        if (got <= 0) {
+            // As a line-by-line read that went to the end leaves the stream.
+            in_.setstate(std::ios::eofbit | std::ios::failbit);
+            ended_ = true;
+            return false;
+        }
+        size_ += static_cast<std::size_t>(got);
+        return true;
+    }
+
+    static constexpr std::size_t kRead = std::size_t(1) << 14;
+
+    std::istream& in_;
+    bool whole_;
+    bool ended_ = false;
+    std::string line_;   // line by line: the line just read
+    std::string buffer_; // whole input: the bytes read and not yet cut into lines
+    std::size_t at_ = 0;
+    std::size_t size_ = 0;
+};
+
+void Chunk::operator delete(Chunk* block, std::destroying_delete_t) {
+    // The parse's memory may hold the block itself: it must outlive the block's destruction.
+    std::shared_ptr<Text const> memory = std::move(block->lines.text_);
+    bool inParseMemory = block->inParseMemory_;
+    block->~Chunk();
+    if (!inParseMemory)
+        ::operator delete(block);
+}
+
+void Chunk::take(Draft& draft, std::shared_ptr<Text> const& text) {
     std::size_t n = draft.ends.size();
+    lines.text_ = text;
+    lines.data_ = nullptr;
     lines.count_ = n;
-    lines.data_.reset();
     if (n > 0) {
         std::size_t words = n + (draft.bytes.size() + sizeof(std::size_t) - 1) / sizeof(std::size_t);
-        lines.data_ = std::make_unique_for_overwrite<std::size_t[]>(words);
-        std::copy(draft.ends.begin(), draft.ends.end(), lines.data_.get());
-        std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(lines.data_.get() + n));
+        std::size_t* data = text->allocate(words);
+        std::copy(draft.ends.begin(), draft.ends.end(), data);
+        std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(data + n));
+        lines.data_ = data;
     }
     children.clear();
     children.reserve(draft.children.size());
@@ -83,6 +194,8 @@ void Chunk::take(Draft& draft) {
 bool Chunk::parse(std::istream& in) {
     if (in.fail())
         return false;
+    auto text = std::make_shared<Text>();
+    Reader reader(in, level == 0);
     // The open blocks, innermost last; kept on the heap so that nesting costs no stack.
     std::vector<Draft> drafts(1);
     std::size_t depth = 0;
@@ -94,14 +207,13 @@ bool Chunk::parse(std::istream& in) {
         drafts[0].children.push_back(std::move(child));
     auto finishAll = [&] {
         for (std::size_t d = depth + 1; d-- > 0;)
-            drafts[d].block->take(drafts[d]);
+            drafts[d].block->take(drafts[d], text);
     };
 
-    std::string buffer;
+    std::string_view line;
     std::size_t lineNumber = 0;
-    while (std::getline(in, buffer)) {
+    while (reader.next(line)) {
         ++lineNumber;
-        std::string_view line(buffer);
         if (!line.empty() && line.front() == '\r')
             line.remove_prefix(1);
         if (!line.empty() && line.back() == '\r')
@@ -117,8 +229,13 @@ bool Chunk::parse(std::istream& in) {
                 finishAll();
                 return false;
             }
-            auto child = std::make_unique<Chunk>(childLevel);
-            Chunk* opened = child.get();
+            static_assert(alignof(Chunk) <= alignof(std::size_t));
+            constexpr std::size_t chunkWords =
+                (sizeof(Chunk) + sizeof(std::size_t) - 1) / sizeof(std::size_t);
+            Chunk* opened = new (text->allocate(chunkWords)) Chunk(childLevel);
+            opened->inParseMemory_ = true;
+            opened->lines.text_ = text;
+            std::unique_ptr<Chunk> child(opened);
             draft.children.emplace_back(std::string(line.substr(0, line.find(' '))), std::move(child));
             if (++depth == drafts.size())
                 drafts.emplace_back();
@@ -129,12 +246,12 @@ bool Chunk::parse(std::istream& in) {
             if (line.size() > 1)
                 draft.addLine(line.substr(0, line.size() - 1));
             if (depth > 0) {
-                draft.block->take(draft);
+                draft.block->take(draft, text);
                 --depth;
                 continue;
             }
             if (level > 0) {
-                take(draft);
+                take(draft, text);
                 return true;
             }
             // A closing brace at the top level closes nothing: dropping the rest of the file
@@ -238,22 +355,23 @@ bool readShortDecimal(char const* p, char const* end, double& value, std::size_t
         ++p;
     static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    // Whole part, then fraction, each in a loop of its own: the common case costs a few
-    // instructions a digit. A longer mantissa may wrap, but it is refused below anyway.
-    auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    // One loop over digits and the point: a number costs a few instructions a digit and one
+    // hard-to-predict branch, where it ends. A longer mantissa may wrap, but it is refused below.
     std::uint64_t mantissa = 0;
-    char const* digitsStart = p;
-    for (; p != end && isDigit(*p); ++p)
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-    std::ptrdiff_t digits = p - digitsStart;
-    std::ptrdiff_t fraction = 0;
-    if (p != end && *p == '.') {
-        char const* fractionStart = ++p;
-        for (; p != end && isDigit(*p); ++p)
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
-        fraction = p - fractionStart;
-        digits += fraction;
+    std::ptrdiff_t digits = 0;
+    char const* point = nullptr;
+    for (; p != end; ++p) {
+        auto digit = static_cast<unsigned char>(*p - '0');
+        if (digit < 10) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            break;
+        }
     }
+    std::ptrdiff_t fraction = point ? p - point - 1 : 0;
     if (digits == 0 || digits > 15)
         return false;
     // An exponent needs the general conversion.
@@ -269,8 +387,23 @@ bool readShortDecimal(char const* p, char const* end, double& value, std::size_t
 
 namespace {
 
+/// The general conversion of the number at `first`, for what the short form does not take.
+double readGeneralDecimal(std::string_view text, char const* first, std::size_t& used) {
+    char const* last = text.data() + text.size();
+    double value = 0.0;
+    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+    used = static_cast<std::size_t>(end - text.data());
+    if (error == std::errc() && std::isfinite(value))
+        return value;
+    msg.warning("Number \"" + std::string(first, end) + "\" in the plant file is out of range and read as 0");
+    return 0.0;
+}
+
 /// `readDouble` of `text`, also giving in `used` how far the reading went: past the blanks,
-/// the sign and the number, and never past the first comma, which no number holds.
+/// the sign and the number, and never past the first comma, which no number holds. Small, so
+/// that the readers of number lists take the common case without a call.
 double readDoubleAt(std::string_view text, std::size_t& used) {
     std::size_t i = 0;
     while (i < text.size() && isBlank(text[i]))
@@ -283,18 +416,9 @@ double readDoubleAt(std::string_view text, std::size_t& used) {
             return 0.0;
     }
     char const* first = text.data() + i;
-    char const* last = text.data() + text.size();
-    if (double quick; readShortDecimal(first, last, quick, used))
+    if (double quick; readShortDecimal(first, text.data() + text.size(), quick, used))
         return quick;
-    double value = 0.0;
-    auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error == std::errc::invalid_argument)
-        return 0.0;
-    used = static_cast<std::size_t>(end - text.data());
-    if (error == std::errc() && std::isfinite(value))
-        return value;
-    msg.warning("Number \"" + std::string(first, end) + "\" in the plant file is out of range and read as 0");
-    return 0.0;
+    return readGeneralDecimal(text, first, used);
 }
 
 } // namespace
@@ -340,6 +464,10 @@ int toInt(double value) {
     if (value >= static_cast<double>(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
     return static_cast<int>(value);
+}
+
+int toCount(double value, int smallest) {
+    return std::max(toInt(value), smallest);
 }
 
 std::uint16_t readHex(std::string_view text) {

@@ -12,6 +12,7 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,10 +29,13 @@ namespace vd {
 /// that ends in "}" and holds more "}" than "{" closes the block (the text before that brace is
 /// kept as a line). Every other non-empty line is kept verbatim, without its carriage returns.
 ///
-/// A block keeps its lines in one buffer of its own (a plant file has millions of short lines,
-/// and one allocation per line would cost more than reading them). The views that `lines`
-/// hands out stay valid as long as the block lives, also when the block is moved.
+/// A plant file has millions of short lines, and an allocation per line, or even per block,
+/// would cost more than reading them: the blocks of one parse keep their lines in large pieces
+/// of memory that they share, each block's lines packed together. The views that `lines` hands
+/// out stay valid as long as some block of that parse lives, also when blocks are moved.
 class Chunk {
+    struct Text;
+
 public:
     /// The lines of a block: a read-only sequence of views, in file order.
     class Lines {
@@ -67,9 +71,8 @@ public:
         bool empty() const { return count_ == 0; }
         /// Line i; no bounds check.
         std::string_view operator[](std::size_t i) const {
-            std::size_t const* ends = data_.get();
-            std::size_t begin = i == 0 ? 0 : ends[i - 1];
-            return std::string_view(reinterpret_cast<char const*>(ends + count_) + begin, ends[i] - begin);
+            std::size_t begin = i == 0 ? 0 : data_[i - 1];
+            return std::string_view(reinterpret_cast<char const*>(data_ + count_) + begin, data_[i] - begin);
         }
         std::string_view front() const { return (*this)[0]; }
         iterator begin() const { return iterator(this, 0); }
@@ -77,8 +80,10 @@ public:
 
     private:
         friend class Chunk;
-        // One allocation: the end offset of each line, then the bytes of all lines.
-        std::unique_ptr<std::size_t[]> data_;
+        // The memory of the parse, shared by its blocks; null for a block that no parse filled.
+        std::shared_ptr<Text const> text_;
+        // The end offset of each line, then the bytes of all lines.
+        std::size_t const* data_ = nullptr;
         std::size_t count_ = 0;
     };
 
@@ -91,9 +96,16 @@ public:
     Chunk(Chunk const&) = delete;
     Chunk& operator=(Chunk const&) = delete;
 
+    /// The sub-blocks that `parse` makes live in the memory of their parse, next to their lines,
+    /// rather than in an allocation each; deleting one destroys it and leaves its memory to the
+    /// parse, which frees it with its last block. Blocks made with `new` are freed as usual.
+    static void operator delete(Chunk* block, std::destroying_delete_t);
+
     /// Reads lines into this block until its closing line or the end of the input; sub-blocks
     /// are read into new children. Lines may be of any length. At level 0 a stray closing
-    /// brace is skipped with a warning (the text before it is kept) and the reading goes on.
+    /// brace is skipped with a warning (the text before it is kept) and the reading goes on,
+    /// so the root reads the input to its end; a block of a deeper level stops reading right
+    /// after its closing line.
     /// False when the stream has failed before the first read, and when a block would be
     /// nested deeper than `maxLevel` (an error names the line; what was read before remains).
     /// Ending inside an open block is not an error.
@@ -108,8 +120,11 @@ public:
 
 private:
     struct Draft;
-    /// Moves a finished draft's lines and children into this block, in one allocation each.
-    void take(Draft& draft);
+    class Reader;
+    /// Gives this block the draft's lines (packed into the text's memory) and children.
+    void take(Draft& draft, std::shared_ptr<Text> const& text);
+
+    bool inParseMemory_ = false;
 };
 
 // Text helpers: consuming forms
@@ -158,6 +173,9 @@ std::uint16_t readUint16(std::string_view text);
 float toFloat(double value);
 /// Truncates toward zero to int, clamping to the int range; NaN gives 0.
 int toInt(double value);
+/// A count taken from a file's number (already truncated, floored or ceiled as its use asks):
+/// `toInt` of it, raised to `smallest` when below. Never negative for a non-negative `smallest`.
+int toCount(double value, int smallest);
 /// A hex word "0x..." (lowercase x): hex digits accumulate until the first other character;
 /// the low 16 bits are returned. Shorter than 3 characters or another prefix: 0.
 std::uint16_t readHex(std::string_view text);

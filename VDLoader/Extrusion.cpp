@@ -51,15 +51,6 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
 
 namespace {
 
-/// One direction of a bilinear patch header: n + 1 points of order 2, the clamped knots
-/// 0, 0, 1, ..., n, n and the range [0, n].
-void writeLinearAxis(OGeomStream& out, int n) {
-    out << n + 1 << 2 << '[' << 0;
-    for (int i = 0; i <= n; ++i)
-        out << i;
-    out << n << ']' << 0 << n;
-}
-
 /// The profile segment's points as they enter every ring: x and y scaled by the profile curve and
 /// taken through the profile matrix, the first point repeated for a closed segment. False when
 /// the spline does not hold the points its segment claims.

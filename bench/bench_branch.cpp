@@ -1,20 +1,30 @@
 // One branch: a 16-point circular cross-section swept along a 1,000-point path
 // with 50 nodes and a tip, evaluated into a polygon stream over an in-memory
-// mesh. The figure is time per output quad ("s_per_quad"), set beside the
-// floor: the same points, polygons and texture polygons written straight into
-// pre-sized vectors.
+// mesh. The figure is time per output quad, set beside the floor: the same
+// points, polygons and texture polygons written straight into vectors, from
+// ring frames computed beforehand.
 //
 // BM_BranchWarm reuses the mesh's buffers between runs (cleared, capacity
 // kept); BM_BranchCold starts from a fresh mesh every run; BM_StreamOnly is the
 // polygon stream's own cost for the same patch (warm); BM_LinkFrames the frames
-// alone (warm); BM_Floor writes into vectors sized once.
+// alone (warm). BM_FloorWarm writes into vectors sized once, BM_FloorCold into
+// fresh vectors every run.
+//
+// After the table the program prints ns per quad and each case's ratio to the
+// floor of its kind (warm or cold), from the fastest of the repetitions: run it
+// with --benchmark_repetitions=5 (and --benchmark_enable_random_interleaving=true
+// on a busy machine).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "BranchSweep.h"
+#include "QuadRate.h"
+#include "../tests/core/SplineNode.h"
 #include "vd/BaseNode.h"
 #include "vd/Branch.h"
 #include "vd/CurveParam.h"
@@ -30,16 +40,7 @@ constexpr unsigned int sectionPoints = 16;
 constexpr double nodeCount = 50;
 constexpr int mask = vd::LinkPrimitive | vd::LinkDistributed | vd::LinkEnd;
 
-class SplineNode : public vd::BaseNode {
-public:
-    explicit SplineNode(vd::Spline const* s) : spline(s) {}
-    std::string getName() const override { return "spline"; }
-    mt::Matrix getWorldToObject() const override { return {}; }
-    mt::Matrix getParentToObject() const override { return {}; }
-    vd::Spline const* getObjSpline() const override { return spline; }
-    double intersect(mt::Point const&, mt::Vector const&, bool) const override { return -1.0; }
-    vd::Spline const* spline;
-};
+using vdtest::SplineNode;
 
 /// The in-memory set, answering the path as the host would.
 class Params : public vd::ParameterSetData {
@@ -80,8 +81,13 @@ struct Scene {
 
 void reportQuads(benchmark::State& state, std::size_t quads) {
     state.counters["quads"] = double(quads);
-    state.counters["s_per_quad"] = benchmark::Counter(
-        double(quads), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    benchsupport::perQuad(state, static_cast<long long>(quads));
+}
+
+void clearMesh(vd::MeshData& mesh) {
+    mesh.points.clear();
+    mesh.polygons.clear();
+    mesh.texturePolygons.clear();
 }
 
 void BM_BranchWarm(benchmark::State& state) {
@@ -89,9 +95,7 @@ void BM_BranchWarm(benchmark::State& state) {
     vd::MeshData mesh;
     std::vector<vd::LinkSegment> links;
     for (auto _ : state) {
-        mesh.points.clear();
-        mesh.polygons.clear();
-        mesh.texturePolygons.clear();
+        clearMesh(mesh);
         links.clear();
         {
             vd::OPolygonStream out(mesh, true);
@@ -133,9 +137,7 @@ void BM_StreamOnly(benchmark::State& state) {
     }
     vd::MeshData mesh;
     for (auto _ : state) {
-        mesh.points.clear();
-        mesh.polygons.clear();
-        mesh.texturePolygons.clear();
+        clearMesh(mesh);
         {
             vd::OPolygonStream out(mesh, true);
             vd::branch::writeSweep(out, sectionPts, true, links.front());
@@ -159,49 +161,85 @@ void BM_LinkFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkFrames);
 
-/// The floor: the sweep's output written straight into vectors sized once, from
-/// ring frames computed beforehand.
-void BM_Floor(benchmark::State& state) {
-    Scene scene;
-    std::vector<vd::LinkSegment> links;
-    scene.branch.linkCSys(scene.params, vd::LinkPrimitive, links, 1.0);
-    std::vector<vd::Link> const& rings = links.front().links;
-    std::vector<mt::Point> sectionPts(sectionPoints);
-    for (unsigned int k = 0; k < sectionPoints; ++k) {
-        double t;
-        scene.section.getLinearPoint(k, t, sectionPts[k]);
-    }
-    std::size_t const nRings = rings.size();
-    std::size_t const quads = (nRings - 1) * sectionPoints;
-    std::vector<mt::Point> points(nRings * sectionPoints);
-    std::vector<vd::Polygon> polygons(quads);
-    std::vector<vd::TexturePolygon> texture(quads);
-    unsigned int const row = sectionPoints;
-    for (auto _ : state) {
-        for (std::size_t r = 0; r < nRings; ++r)
-            for (unsigned int k = 0; k < sectionPoints; ++k)
-                points[r * row + k] = rings[r].frame * sectionPts[k];
-        for (unsigned int j = 0; j + 1 < nRings; ++j) {
-            double const v0 = rings[j].v, v1 = rings[j + 1].v;
-            for (unsigned int i = 0; i < row; ++i) {
-                unsigned int const next = (i + 1) % row;
-                double const s0 = double(i) / row, s1 = double(i + 1) / row;
-                std::size_t const q = std::size_t(j) * row + i;
-                polygons[q] =
-                    vd::Polygon((j + 1) * row + i, (j + 1) * row + next, j * row + next, j * row + i, -1);
-                texture[q] = vd::TexturePolygon(mt::Point(s0, v1, 0), mt::Point(s1, v1, 0),
-                                                mt::Point(s1, v0, 0), mt::Point(s0, v0, 0));
-            }
+/// The sweep's output from ring frames computed beforehand.
+struct FloorInput {
+    std::vector<vd::Link> rings;
+    std::vector<mt::Point> section;
+    FloorInput() {
+        Scene scene;
+        std::vector<vd::LinkSegment> links;
+        scene.branch.linkCSys(scene.params, vd::LinkPrimitive, links, 1.0);
+        rings = links.front().links;
+        section.resize(sectionPoints);
+        for (unsigned int k = 0; k < sectionPoints; ++k) {
+            double t;
+            scene.section.getLinearPoint(k, t, section[k]);
         }
-        benchmark::DoNotOptimize(points.data());
-        benchmark::DoNotOptimize(polygons.data());
-        benchmark::DoNotOptimize(texture.data());
-        benchmark::ClobberMemory();
     }
-    reportQuads(state, quads);
+    std::size_t points() const { return rings.size() * sectionPoints; }
+    std::size_t quads() const { return (rings.size() - 1) * sectionPoints; }
+};
+
+/// The floor: the sweep's output written straight into vectors already sized for it.
+void floorFill(FloorInput const& in, std::vector<mt::Point>& points, std::vector<vd::Polygon>& polygons,
+               std::vector<vd::TexturePolygon>& texture) {
+    std::vector<vd::Link> const& rings = in.rings;
+    std::size_t const nRings = rings.size();
+    unsigned int const row = sectionPoints;
+    for (std::size_t r = 0; r < nRings; ++r)
+        for (unsigned int k = 0; k < sectionPoints; ++k)
+            points[r * row + k] = rings[r].frame * in.section[k];
+    for (unsigned int j = 0; j + 1 < nRings; ++j) {
+        double const v0 = rings[j].v, v1 = rings[j + 1].v;
+        for (unsigned int i = 0; i < row; ++i) {
+            unsigned int const next = (i + 1) % row;
+            double const s0 = double(i) / row, s1 = double(i + 1) / row;
+            std::size_t const q = std::size_t(j) * row + i;
+            polygons[q] = vd::Polygon((j + 1) * row + i, (j + 1) * row + next, j * row + next, j * row + i, -1);
+            texture[q] = vd::TexturePolygon(mt::Point(s0, v1, 0), mt::Point(s1, v1, 0), mt::Point(s1, v0, 0),
+                                            mt::Point(s0, v0, 0));
+        }
+    }
+    benchmark::DoNotOptimize(points.data());
+    benchmark::DoNotOptimize(polygons.data());
+    benchmark::DoNotOptimize(texture.data());
+    benchmark::ClobberMemory();
 }
-BENCHMARK(BM_Floor);
+
+void BM_FloorWarm(benchmark::State& state) {
+    FloorInput const in;
+    std::vector<mt::Point> points(in.points());
+    std::vector<vd::Polygon> polygons(in.quads());
+    std::vector<vd::TexturePolygon> texture(in.quads());
+    for (auto _ : state)
+        floorFill(in, points, polygons, texture);
+    reportQuads(state, in.quads());
+}
+BENCHMARK(BM_FloorWarm);
+
+void BM_FloorCold(benchmark::State& state) {
+    FloorInput const in;
+    for (auto _ : state) {
+        std::vector<mt::Point> points(in.points());
+        std::vector<vd::Polygon> polygons(in.quads());
+        std::vector<vd::TexturePolygon> texture(in.quads());
+        floorFill(in, points, polygons, texture);
+    }
+    reportQuads(state, in.quads());
+}
+BENCHMARK(BM_FloorCold);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Each case against the floor of its kind: the cold branch starts from a fresh mesh as the
+    // cold floor starts from fresh vectors.
+    std::map<std::string, std::string> const floors = {{"BM_BranchWarm", "BM_FloorWarm"},
+                                                       {"BM_BranchCold", "BM_FloorCold"},
+                                                       {"BM_StreamOnly", "BM_FloorWarm"},
+                                                       {"BM_LinkFrames", "BM_FloorWarm"}};
+    return benchsupport::runAndPrintRatios(argc, argv, [&](std::string const& name) {
+        auto const it = floors.find(name);
+        return it == floors.end() ? std::string() : it->second;
+    });
+}

@@ -5,18 +5,21 @@
 // - LargePatch: one 1000 x 1000 sheet of order 2 (998001 quads).
 // - SmallPatches: a closed 9 x 20 tube patch written 10,000 times (152 quads each); cold also at
 //   100 copies, to show that the time per quad does not grow with the count.
+// The writer sends its knots and each row of points as one block, as the engine's writers do.
 // "Cold" runs start every iteration with a fresh mesh and stream (fresh allocations, first-touch
 // page faults); "warm" runs reuse one mesh and one stream, emptied but keeping their capacity.
-// The breakdown runs split the warm stream's cost: "Buffer" only writes the sentences (the mesh
-// refuses room, so nothing is flushed), "NullMesh" flushes into a mesh that discards every value.
-// After the run the program prints the stream-to-floor ratio of each case.
+// The breakdown runs split the warm stream's cost: "PerValue" sends every value with its own
+// operator<<, "Buffer" only writes the sentences (the mesh refuses room, so nothing is flushed),
+// "NullMesh" flushes into a mesh that discards every value.
+// After the table the program prints each case's ns per quad and each stream case's ratio to its
+// floor, from the fastest of the repetitions: run it with --benchmark_repetitions=5 (and
+// --benchmark_enable_random_interleaving=true on a busy machine).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,17 +69,39 @@ Grid const& tubeGrid() {
 
 constexpr int kTubeRepeats = 10000;
 
-// The sentence as the solids write it: ints for the header, clamped knots, points, no texture.
-void writePatch(vd::OGeomStream& out, Grid const& g) {
-    out << vd::KwPatch << g.nu << 2 << '[';
-    for (int k = 0; k <= g.nu + 1; ++k)
-        out << (k == 0 ? 0 : k - 1);
-    out << ']' << 0 << g.nu - 1 << g.nv << 2 << '[';
-    for (int k = 0; k <= g.nv + 1; ++k)
-        out << (k == 0 ? 0 : k - 1);
-    out << ']' << 0 << g.nv - 1 << vd::TkPoints << '[';
-    for (mt::Point const& p : g.points)
-        out << p;
+// How a writer hands over its values.
+enum class Dispatch {
+    Blocks, // knots and each row of points as one block, as the engine's writers do
+    Values, // one operator<< per value
+};
+
+// The header of one direction of an order-2 patch, one value at a time.
+void writeAxisByValue(vd::OGeomStream& out, int n) {
+    out << n + 1 << 2 << '[' << 0;
+    for (int k = 0; k <= n; ++k)
+        out << k;
+    out << n << ']' << 0 << n;
+}
+
+// The sentence of an order-2 patch with its points and no texture.
+void writePatch(vd::OGeomStream& out, Grid const& g, Dispatch how = Dispatch::Blocks) {
+    out << vd::KwPatch;
+    if (how == Dispatch::Blocks) {
+        vd::writeLinearAxis(out, g.nu - 1);
+        vd::writeLinearAxis(out, g.nv - 1);
+    } else {
+        writeAxisByValue(out, g.nu - 1);
+        writeAxisByValue(out, g.nv - 1);
+    }
+    out << vd::TkPoints << '[';
+    if (how == Dispatch::Blocks) {
+        std::span<mt::Point const> const all(g.points);
+        for (int v = 0; v < g.nv; ++v)
+            out.writePoints(all.subspan(static_cast<std::size_t>(v) * g.nu, static_cast<std::size_t>(g.nu)));
+    } else {
+        for (mt::Point const& p : g.points)
+            out << p;
+    }
     out << ']';
 }
 
@@ -112,11 +137,24 @@ public:
         return true;
     }
     bool setSelection(std::string const&, std::set<int> const&) override { return true; }
+    bool setPoints(unsigned int, std::span<mt::Point const> p) override {
+        benchmark::DoNotOptimize(p.data());
+        benchmark::ClobberMemory();
+        return true;
+    }
+    bool setPolygons(unsigned int, std::span<vd::Polygon const> p, std::span<vd::TexturePolygon const> t) override {
+        benchmark::DoNotOptimize(p.data());
+        benchmark::DoNotOptimize(t.data());
+        benchmark::ClobberMemory();
+        return true;
+    }
 
 private:
     bool giveRoom_;
     unsigned int points_ = 0, polys_ = 0;
 };
+
+using benchsupport::perQuad;
 
 // The floor: the same points, quads and generated texture quads of `repeats` copies of g, written
 // straight into vectors already sized for them.
@@ -187,7 +225,7 @@ void runStreamCold(benchmark::State& state, Grid const& g, int repeats) {
     benchsupport::perQuad(state, static_cast<long long>(g.quads()) * repeats);
 }
 
-void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
+void runStreamWarm(benchmark::State& state, Grid const& g, int repeats, Dispatch how = Dispatch::Blocks) {
     vd::MeshData mesh;
     // Room for the whole run first: the mesh grows to the exact size asked at every primitive, so
     // growing it patch by patch would copy it once per patch.
@@ -196,7 +234,7 @@ void runStreamWarm(benchmark::State& state, Grid const& g, int repeats) {
     auto pass = [&] {
         clearMesh(mesh);
         for (int r = 0; r < repeats; ++r)
-            writePatch(s, g);
+            writePatch(s, g, how);
         s.flush();
         benchmark::DoNotOptimize(mesh.texturePolygons.data());
     };
@@ -232,6 +270,9 @@ void BM_LargePatch_Stream_Warm(benchmark::State& s) {
 void BM_LargePatch_Floor_Warm(benchmark::State& s) {
     runFloor(s, largeGrid(), 1, false);
 }
+void BM_LargePatch_PerValue_Warm(benchmark::State& s) {
+    runStreamWarm(s, largeGrid(), 1, Dispatch::Values);
+}
 void BM_LargePatch_Buffer_Warm(benchmark::State& s) {
     runStreamNull(s, largeGrid(), 1, false);
 }
@@ -253,6 +294,9 @@ void BM_SmallPatches_Stream_Warm(benchmark::State& s) {
 void BM_SmallPatches_Floor_Warm(benchmark::State& s) {
     runFloor(s, tubeGrid(), kTubeRepeats, false);
 }
+void BM_SmallPatches_PerValue_Warm(benchmark::State& s) {
+    runStreamWarm(s, tubeGrid(), kTubeRepeats, Dispatch::Values);
+}
 void BM_SmallPatches_Buffer_Warm(benchmark::State& s) {
     runStreamNull(s, tubeGrid(), kTubeRepeats, false);
 }
@@ -264,39 +308,23 @@ BENCHMARK(BM_LargePatch_Stream_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Floor_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Stream_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargePatch_PerValue_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargePatch_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Stream_Cold)->Arg(100)->Arg(kTubeRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Floor_Cold)->Arg(100)->Arg(kTubeRepeats)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Stream_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPatches_PerValue_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_Buffer_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPatches_NullMesh_Warm)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchsupport::NsPerQuadReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nns per quad:\n");
-    for (auto const& [name, ns] : reporter.nsPerQuad)
-        std::printf("  %-32s %10.2f\n", name.c_str(), ns);
-    std::printf("\nstream / floor:\n");
-    for (auto const& [name, ns] : reporter.nsPerQuad) {
-        std::size_t at = name.find("_Stream_");
-        if (at == std::string::npos)
-            continue;
-        // The floor of the same case and argument.
-        std::string floorName = name.substr(0, at) + "_Floor_" + name.substr(at + 8);
-        auto f = reporter.nsPerQuad.find(floorName);
-        if (f == reporter.nsPerQuad.end() || f->second <= 0)
-            continue;
-        std::printf("  %-32s %10.2f ns  floor %8.2f ns  ratio %.2f\n", name.c_str(), ns, f->second,
-                    ns / f->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    // Each stream case against the floor of the same case and argument.
+    return benchsupport::runAndPrintRatios(argc, argv, [](std::string const& name) {
+        std::size_t const at = name.find("_Stream_");
+        return at == std::string::npos ? std::string() : name.substr(0, at) + "_Floor_" + name.substr(at + 8);
+    });
 }

@@ -6,7 +6,8 @@
 // Every benchmark here is cold: each iteration starts from fresh allocations (a new line
 // string for the floor, a new block tree and new records for the parser), so the parser and
 // the floor are compared like for like. Within one process the allocator hands freed pages
-// back out, so after the first iteration no run pays for first-touch page faults.
+// back out (see the allocator below), so after the first iteration no run pays for first-touch
+// page faults.
 //
 // BM_VdrParseBlocksCold: the block tree alone; its teardown is not timed.
 // BM_VdrParseRecordsCold: a block tree and the records read from it; teardown not timed.
@@ -16,13 +17,25 @@
 //   the parser is measured against.
 // BM_GetlineIntoStringsCold: std::getline into a fresh string per line, all kept: what merely
 //   keeping the lines costs on this machine, for context.
-// After all have run, the throughputs and the time ratios to the floor are printed.
+// After all have run, the throughputs and the time ratios to the floor are printed, from the
+// fastest repetition of each (run with --benchmark_repetitions=5 on a busy machine: other
+// processes only ever add time). The "faults" counter is the page faults per iteration.
+//
+// The allocator: glibc hands the top of its heap back to the kernel once enough lies free there
+// and serves large blocks straight from the kernel, so whether an iteration touches fresh pages
+// depends on where the last live block happens to sit, not on the reader; on a virtual machine
+// a page fault can cost tens of microseconds, and the result would time the kernel. So that every
+// run times the same work, the benchmark keeps freed memory in the process; run it with
+// --return_freed_memory for glibc's own behaviour.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <streambuf>
@@ -35,7 +48,40 @@
 #include "Records.h"
 #include "vd/VdrLoader.h"
 
+#include "../tests/loader/RecordingLoader.h"
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if __has_include(<sys/resource.h>)
+#include <sys/resource.h>
+#define VERDO_HAVE_RUSAGE 1
+#endif
+
 namespace {
+
+/// Page faults of the process so far (0 where the system does not tell).
+long pageFaults() {
+#ifdef VERDO_HAVE_RUSAGE
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+#else
+    return 0;
+#endif
+}
+
+/// Counts the page faults of a benchmark's iterations.
+class FaultCounter {
+public:
+    FaultCounter() : start_(pageFaults()) {}
+    void report(benchmark::State& state) const {
+        state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - start_),
+                                                      benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    long start_;
+};
 
 /// An input stream over text held elsewhere, so that no iteration copies the 50 MB.
 class TextBuffer : public std::streambuf {
@@ -44,11 +90,6 @@ public:
         char* begin = const_cast<char*>(text.data());
         setg(begin, begin, begin + text.size());
     }
-};
-
-class NullLoader : public vd::VdrLoader {
-public:
-    bool setNFrames(int) override { return true; }
 };
 
 /// Appends pieces to one text; plain appends keep the generator simple and fast.
@@ -158,6 +199,7 @@ std::string const& plantFile() {
 
 void BM_VdrParseBlocksCold(benchmark::State& state) {
     std::string const& text = plantFile();
+    FaultCounter faults;
     for (auto _ : state) {
         TextBuffer buffer(text);
         std::istream in(&buffer);
@@ -169,14 +211,16 @@ void BM_VdrParseBlocksCold(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    faults.report(state);
 }
 
 /// Parses the file into a block tree and reads the records from it. The tree and the records
 /// are freed inside the timing only when `timeFree` is set.
 void parseRecords(benchmark::State& state, bool timeFree) {
     std::string const& text = plantFile();
-    NullLoader loader;
+    loadertest::RecordingLoader loader;
     std::size_t structs = 0;
+    FaultCounter faults;
     for (auto _ : state) {
         TextBuffer buffer(text);
         std::istream in(&buffer);
@@ -196,6 +240,7 @@ void parseRecords(benchmark::State& state, bool timeFree) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["structs"] = static_cast<double>(structs);
+    faults.report(state);
 }
 
 void BM_VdrParseRecordsCold(benchmark::State& state) {
@@ -234,48 +279,87 @@ void BM_GetlineIntoStringsCold(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_VdrParseBlocksCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_VdrParseRecordsCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_VdrParseRecordsAndFreeCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GetlineFloorCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_GetlineIntoStringsCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+double fastestOf(std::vector<double> const& times) {
+    return *std::min_element(times.begin(), times.end());
+}
 
-/// Prints the usual table and, at the end, each throughput and its time ratio to the floor.
+/// Every benchmark here: milliseconds, two seconds a repetition, the fastest repetition kept.
+void registerBenchmarks() {
+    std::pair<char const*, void (*)(benchmark::State&)> const all[] = {
+        {"BM_VdrParseBlocksCold", BM_VdrParseBlocksCold},
+        {"BM_VdrParseRecordsCold", BM_VdrParseRecordsCold},
+        {"BM_VdrParseRecordsAndFreeCold", BM_VdrParseRecordsAndFreeCold},
+        {"BM_GetlineFloorCold", BM_GetlineFloorCold},
+        {"BM_GetlineIntoStringsCold", BM_GetlineIntoStringsCold},
+    };
+    for (auto const& [name, run] : all)
+        benchmark::RegisterBenchmark(name, run)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0)
+            ->ComputeStatistics("min", fastestOf);
+}
+
+/// Prints the usual table and, at the end, each benchmark's fastest CPU time per iteration and
+/// its ratio to the floor's.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            bool fastest = run.run_type == Run::RT_Iteration || run.aggregate_name == "min";
+            if (!fastest || run.error_occurred)
                 continue;
-            auto it = run.counters.find("bytes_per_second");
-            if (it != run.counters.end())
-                rates_.emplace_back(run.run_name.function_name, it->second.value);
+            double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            auto at = std::find_if(times_.begin(), times_.end(),
+                                   [&](auto const& t) { return t.first == run.run_name.function_name; });
+            if (at == times_.end())
+                times_.emplace_back(run.run_name.function_name, seconds);
+            else
+                at->second = std::min(at->second, seconds);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         double floor = 0;
-        for (auto const& [name, rate] : rates_)
+        for (auto const& [name, seconds] : times_)
             if (name == "BM_GetlineFloorCold")
-                floor = rate;
+                floor = seconds;
         std::ostream& out = GetOutputStream();
-        out << "plant file " << plantFile().size() / 1e6 << " MB\n";
-        for (auto const& [name, rate] : rates_) {
-            out << "  " << name << ": " << rate / 1e6 << " MB/s";
+        out << "plant file " << plantFile().size() / 1e6 << " MB; fastest repetition, CPU time\n";
+        for (auto const& [name, seconds] : times_) {
+            out << "  " << name << ": " << seconds * 1e3 << " ms, " << plantFile().size() / seconds / 1e6
+                << " MB/s";
             if (floor > 0)
-                out << ", " << floor / rate << "x the time of the getline floor";
+                out << ", " << seconds / floor << "x the time of the getline floor";
             out << "\n";
         }
     }
 
 private:
-    std::vector<std::pair<std::string, double>> rates_;
+    std::vector<std::pair<std::string, double>> times_;
 };
+
+/// Removes `flag` from the arguments; true when it was there.
+bool takeFlag(int& argc, char** argv, char const* flag) {
+    auto end = std::remove_if(argv + 1, argv + argc, [flag](char* a) { return std::strcmp(a, flag) == 0; });
+    bool found = end != argv + argc;
+    argc = static_cast<int>(end - argv);
+    return found;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    bool returnFreedMemory = takeFlag(argc, argv, "--return_freed_memory");
+#if defined(__GLIBC__)
+    if (!returnFreedMemory) {
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's largest; also stops it from moving
+    }
+#else
+    (void)returnFreedMemory;
+#endif
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the formula parser, then evaluates and prints whatever parses. The
-// holder's evaluation is checked against a plain walk of a separately parsed tree.
+// holder's evaluation is checked against a plain walk of a separately parsed tree, and a binding
+// of the same values against the holder.
 
 #include <cmath>
 #include <cstddef>
@@ -33,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         __builtin_trap();
     vd::ExprFuncRnd::random = start;
     if (!sameValue(value, tree->evaluate(vars)))
+        __builtin_trap();
+    // A binding of the same values gives the same value from the same draws, also with x and u
+    // handed over.
+    vd::ExprFuncRnd::random = start;
+    vd::BoundExpression bound(e, vars);
+    if (!sameValue(value, bound.evaluate()))
+        __builtin_trap();
+    vd::ExprFuncRnd::random = start;
+    double handedOver = e.evaluate(vars, -0.75, 3.5);
+    vd::ExprFuncRnd::random = start;
+    if (!sameValue(handedOver, bound.evaluate(-0.75, 3.5)))
         __builtin_trap();
 
     std::string printed = e.get();

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes through the plant-file block parser, then reads every block of the
-// resulting tree as each kind of record, so that every reader meets every shape of block.
+// resulting tree as each kind of record, so that every reader meets every shape of block; the
+// conversions of classic values and the primitive creation then take what the readers made.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,16 +9,17 @@
 #include <vector>
 
 #include "Chunk.h"
+#include "ClassicConversion.h"
 #include "ClassicSpline.h"
+#include "PrimitiveCreation.h"
 #include "Records.h"
+#include "vd/Message.h"
+#include "vd/ParameterSetData.h"
 #include "vd/VdrLoader.h"
 
-namespace {
+#include "../tests/loader/RecordingLoader.h"
 
-class FuzzLoader : public vd::VdrLoader {
-public:
-    bool setNFrames(int) override { return true; }
-};
+namespace {
 
 /// Every record of one block, each read with its own reader.
 void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const& block) {
@@ -34,24 +36,37 @@ void readRecords(vd::VdrLoader& loader, std::string const& name, vd::Chunk const
                                    s.translation.data());
     vd::KeyFrameMap frames;
     vd::processChunk(loader, block.level, name, block, frames);
+    vd::Profile const profile = vd::processProfileChunk(block.level, block);
+    vd::classicSplineCreate(profile, 20.0).hullLength();
 
-    // A profile becomes a classic spline the way a path does: keyed by its running length.
-    vd::ClassicSpline spline;
-    vd::Profile profile = vd::processProfileChunk(block.level, block);
-    double walked = 0.0;
-    for (std::size_t i = 0; i < profile.size(); ++i) {
-        if (i > 0)
-            walked += (profile[i] - profile[i - 1]).length();
-        spline.setKey(walked, profile[i]);
+    // A struct as an import takes it: its values converted and its primitive made. Only Struct
+    // blocks, as in a file, so that the readers keep most of the fuzzing time.
+    if (name != "Struct")
+        return;
+    vd::StructData const& st = s;
+    vd::ComponentData const& c = st.component;
+    for (vd::Profile const* points : {&c.knots, &c.shapeKnots, &c.angleProfile, &st.primitive.profile}) {
+        vd::classicSplineCreate(*points, 20.0).evaluate(0.5);
+        vd::shapeToCurve(*points, 1, true);
+        vd::shapeToCurve(*points, 2, false);
+        vd::splineConvert(*points, false);
+        vd::splineConvert(0.0, 1.0, 0.0, 3.0, *points);
     }
-    spline.evaluate(0.5);
-    spline.hullLength();
+    for (vd::RangeData const* range : {&c.shape, &c.dense, &c.screw, &c.angle, &st.existence, &st.primitive.displace})
+        vd::rangeConvert(*range);
+    vd::ParameterSetData settings;
+    loader.init(settings, 100.0);
+    std::vector<vd::VdrMaterial> materials;
+    vd::ObjectNameMap objects;
+    vd::HierarchyHelp help(materials, objects, vd::progress);
+    vd::getInitialComponentParams(s, help, vd::getTransformation(s.translation[0], s.rotation[0], s.scale[0], 100.0));
+    vd::createPrimitive(settings, loader, s);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
-    FuzzLoader loader;
+    loadertest::RecordingLoader loader;
     loader.identify(data, static_cast<unsigned int>(size));
     std::istringstream in(std::string(reinterpret_cast<char const*>(data), size));
     vd::Chunk root;

@@ -235,6 +235,7 @@ public:
 private:
     CVert* findCvById(std::uint32_t id);
     bool parseFormula(std::string const& text);
+    void bind() { bound_ = BoundExpression(expression_, state_); }
 
     double min_ = 0.0;
     double max_ = 1.0;
@@ -244,6 +245,8 @@ private:
     Limits limit_ = LimitNone;
     Expression expression_;
     std::map<char, double> state_;
+    // The formula bound to the state, rebound whenever either changes.
+    BoundExpression bound_;
 };
 
 /// Writes "(x, y)".

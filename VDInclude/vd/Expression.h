@@ -8,6 +8,8 @@
 /// floating-point result (infinity, NaN). "rnd" draws from one process-wide generator, so nothing
 /// here is safe to evaluate from two threads at once.
 
+#include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
@@ -257,6 +259,8 @@ ExprNode getFunction(std::string const& name, ExprNode argument);
 
 // The holder
 
+class BoundExpression;
+
 /// A parsed formula. Copies share the tree; two holders are equal exactly when they share the
 /// same tree (or both have none), not when their texts match.
 class Expression {
@@ -295,9 +299,47 @@ public:
     bool operator!=(Expression const& other) const { return tree_ != other.tree_; }
 
 private:
+    friend class BoundExpression;
     struct Tree;
     std::shared_ptr<Tree const> tree_;
     std::set<char> variables_;
+};
+
+// Binding
+
+/// A formula bound to values of its own: an evaluation context for a caller that evaluates one
+/// formula many times over changing values. Each variable is found once, when it is bound,
+/// instead of being looked up in a map on every evaluation. Set the values through `variable`,
+/// then `evaluate`. The results are those of `Expression::evaluate` over a map holding the same
+/// values, "rnd" draws included. A copy is a binding of its own with the same values.
+class BoundExpression {
+public:
+    /// No formula: evaluates to 0.
+    BoundExpression() = default;
+    /// Binds the formula `expression` holds now (a later `set` of that holder does not reach the
+    /// binding); each variable starts from its value in `variables`, 0 when the map has none.
+    explicit BoundExpression(Expression const& expression, ExprVariables const& variables = {});
+
+    /// Where the value of a variable is kept; the reference lasts as long as this binding.
+    /// Writing a variable that the formula does not read changes no result.
+    double& variable(char name);
+    /// The formula's value for the current values; 0 without a formula.
+    double evaluate() const;
+    /// The same with x and u in place of the current values of 'x' and 'u', which stay as they
+    /// are: what a curve needs for every value.
+    double evaluate(double x, double u) const;
+
+    /// Values a binding keeps in place; a formula with more variables keeps them in a map.
+    static constexpr std::size_t slotCount = 8;
+
+private:
+    std::shared_ptr<Expression::Tree const> tree_;
+    // The value of the formula's variable i in slot i, and one spare slot for every other name.
+    std::array<double, slotCount + 1> slots_{};
+    unsigned char xSlot_ = slotCount;
+    unsigned char uSlot_ = slotCount;
+    // The values of a formula that does not fit the slots.
+    ExprVariables overflow_;
 };
 
 } // namespace vd

@@ -15,6 +15,7 @@
 /// - Transform: KwTransform then matrices. Material: KwMaterial then an int.
 /// - Name: KwAttribute; TkName; [a string] or [an index answered by `declareString`].
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,19 @@ public:
     virtual OGeomStream& operator<<(GEToken t) = 0;
     /// '[' opens and ']' closes a value block; other characters are ignored.
     virtual OGeomStream& operator<<(char c) = 0;
+
+    /// A run of points, exactly as if each were written in turn with `operator<<`: one call for a
+    /// whole row or block, where a stream can take it in one step. The default writes each.
+    virtual OGeomStream& writePoints(std::span<mt::Point const> points);
+    /// A run of doubles, exactly as if each were written in turn. The default writes each.
+    virtual OGeomStream& writeFloats(std::span<double const> values);
+    /// A run of ints, exactly as if each were written in turn. The default writes each.
+    virtual OGeomStream& writeInts(std::span<int const> values);
 };
+
+/// Writes one direction of the header of an order-2 (linear) patch of n + 1 points, all as ints:
+/// the point count n + 1, the order 2, the clamped knots [0, 0, 1, ..., n, n] and the range 0, n.
+void writeLinearAxis(OGeomStream& out, int n);
 
 /// The grammar of the stream as a state machine, with the transform and attribute stacks. It
 /// stores no geometry: concrete streams supply `operator<<(mt::Point const&)` and override the
@@ -96,6 +109,8 @@ public:
     OGeomStream& operator<<(GEKeyWord k) override;
     OGeomStream& operator<<(GEToken t) override;
     OGeomStream& operator<<(char c) override;
+    OGeomStream& writeFloats(std::span<double const> values) override;
+    OGeomStream& writeInts(std::span<int const> values) override;
 
     virtual void AddNormal(mt::Normal const& n);
     virtual void AddHpoint(mt::Hpoint const& p);
@@ -111,6 +126,15 @@ public:
     virtual void Begin();
     /// As writing ']'.
     virtual void End();
+    /// As `AddPoint` for each point; a stream that overrides `AddPoint` overrides this too. Not
+    /// called by this class: `writePoints` belongs to the concrete stream, as `operator<<` for a
+    /// point does.
+    virtual void AddPoints(std::span<mt::Point const> points);
+    /// As `AddFloat` for each value; a stream that overrides `AddFloat` overrides this too.
+    virtual void AddFloats(std::span<double const> values);
+    /// As `AddNumber` for each value; a stream that overrides `AddNumber` or `AddFloat` overrides
+    /// this too.
+    virtual void AddNumbers(std::span<int const> values);
 
     GEKeyWord getCurrentKeyword() const { return keyword; }
     int getStreamState() const { return state; }

@@ -4,6 +4,7 @@
 /// fill the reserved slots; `set...` never grows it.
 
 #include <set>
+#include <span>
 #include <string>
 
 #include "mt/Matrix.h"
@@ -63,6 +64,24 @@ public:
     virtual bool setTexturePolygon(unsigned int i, TexturePolygon const& t) = 0;
     /// A named set of polygon indices.
     virtual bool setSelection(std::string const& name, std::set<int> const& polygons) = 0;
+
+    // Filling: the road for writers that fill every new slot in index order. It ends in the same
+    // mesh as `enlarge` followed by one `set...` per slot, but a mesh may skip clearing slots that
+    // are about to be overwritten and take many values in one call.
+
+    /// As `enlarge`, for a writer that then fills every new slot in index order through
+    /// `setPoints` and `setPolygons`, not the single `set...` operations. Until the last slot is
+    /// filled the counts may leave out the slots not yet filled. The default is `enlarge`.
+    virtual bool enlargeToFill(unsigned int addPoints, unsigned int addPolys, unsigned int& firstPoint,
+                               unsigned int& firstPoly);
+    /// Stores `points` from index `first` on; false when a point is refused. The default calls
+    /// `setPoint` for each.
+    virtual bool setPoints(unsigned int first, std::span<mt::Point const> points);
+    /// Stores `polygons` and the texture polygons of the same positions in `textures` (a list as
+    /// long) from index `first` on; false when one is refused. The default calls `setPolygon` and
+    /// `setTexturePolygon` for each.
+    virtual bool setPolygons(unsigned int first, std::span<Polygon const> polygons,
+                             std::span<TexturePolygon const> textures);
 
     /// Appends `src` transformed by `m` (row vectors). A material of 0 or more replaces every
     /// copied polygon's material; a negative one keeps the source's. Selections are not copied

@@ -37,6 +37,15 @@ public:
     bool setPolygon(unsigned int i, Polygon const& p) override;
     bool setTexturePolygon(unsigned int i, TexturePolygon const& t) override;
     bool setSelection(std::string const& name, std::set<int> const& polygons) override;
+
+    /// Reserves the room and grows nothing: the fills below append, so no slot is cleared first.
+    bool enlargeToFill(unsigned int addPoints, unsigned int addPolys, unsigned int& firstPoint,
+                       unsigned int& firstPoly) override;
+    /// Overwrite the entries below the count and append the rest; false, storing nothing, when
+    /// `first` lies beyond the count.
+    bool setPoints(unsigned int first, std::span<mt::Point const> points) override;
+    bool setPolygons(unsigned int first, std::span<Polygon const> polygons,
+                     std::span<TexturePolygon const> textures) override;
 };
 
 } // namespace vd

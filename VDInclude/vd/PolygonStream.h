@@ -8,8 +8,13 @@
 /// - a single polygon is triangulated; when the attributes carry a name, its triangles become a
 ///   named selection;
 /// - a polygon list is copied polygon by polygon.
+/// Points go through the transform in force. When that transform mirrors (its 3x3 part has a
+/// negative determinant), every polygon is written with its corners in reverse order, and its
+/// texture corners with them, so that a mirrored copy keeps its outward side; a triangle stays a
+/// triangle repeating its last corner. Otherwise the corner order is the one described above.
 /// A malformed primitive is dropped whole; the stream stays usable for the next one.
 
+#include <span>
 #include <vector>
 
 #include "mt/Point.h"
@@ -31,11 +36,18 @@ public:
 
     using OBaseGeomStream::operator<<;
     OGeomStream& operator<<(mt::Point const& p) override;
+    OGeomStream& writePoints(std::span<mt::Point const> points) override;
 
     void AddHpoint(mt::Hpoint const& p) override;
     void AddPoint(mt::Point const& p) override;
+    /// A point block is buffered in one step.
+    void AddPoints(std::span<mt::Point const> points) override;
     void AddNumber(int i) override;
+    /// Knots, which a patch does not use, are passed over in one step.
+    void AddNumbers(std::span<int const> values) override;
     void AddFloat(double d) override;
+    /// A texture block is buffered in one step.
+    void AddFloats(std::span<double const> values) override;
     /// Completes the pending primitive before the keyword takes effect.
     void AddKeyWord(GEKeyWord k) override;
 
@@ -61,6 +73,14 @@ private:
     /// Makes room for every buffered point and nPolys polygons and writes the points transformed.
     bool writeAllPoints(unsigned int nPolys, unsigned int& firstPoly);
     void clearPending();
+
+    // Finished points, polygons and texture polygons on their way into the mesh, a chunk at a
+    // time; kept between primitives so that a flush allocates nothing.
+    std::vector<mt::Point> pointChunk;
+    std::vector<Polygon> polygonChunk;
+    std::vector<TexturePolygon> textureChunk;
+    /// The generated first texture coordinate of each column of the patch being written.
+    std::vector<double> columnS;
 };
 
 } // namespace vd

@@ -13,6 +13,8 @@
 /// axis runs along the spline) and row 3 the position. Every frame built here is orthonormal and
 /// right-handed unless its tangent is zero.
 
+#include <span>
+
 #include "mt/Matrix.h"
 #include "mt/Point.h"
 #include "mt/Vector.h"
@@ -52,6 +54,11 @@ public:
     /// axis instead, or to +x when the reference has no right axis.
     virtual mt::BaseMatrix<double> uniformSpace(double t, mt::BaseMatrix<double> const& reference,
                                                 unsigned int segment, bool smooth) const;
+    /// `frames[i] = uniformSpace(ts[i], segment, smooth)` for every i (`frames` is as long as
+    /// `ts`). Parameters that rise let a spline carry its search from one to the next, so that n
+    /// frames along a segment cost one walk along it, not n; any order gives the same frames.
+    virtual void uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                               std::span<mt::BaseMatrix<double>> frames) const;
 
     virtual unsigned int getLinearPointCount() const;
     /// The parameter and position of linear point i; false, outputs untouched, when there is none.

@@ -1,7 +1,10 @@
 #pragma once
 /// The in-memory editable spline: linear points with their parameters and a list of segments,
-/// nothing more. Tangents, frames, the closest point and `copyFrom` are those of `Spline`.
-/// The segment counts are not checked against the number of points; writers make them add up.
+/// nothing more. Tangents, frames, the closest point and `copyFrom` are those of `Spline`; the
+/// tangents and the frames at linear points are computed by the same rules straight from the two
+/// vectors, without a virtual call per point, so a subclass that answers points or segments its
+/// own way overrides them too. The segment counts are not checked against the number of points;
+/// writers make them add up.
 
 #include <utility>
 #include <vector>
@@ -37,6 +40,16 @@ public:
 
     unsigned int getLinearPointCount() const override { return static_cast<unsigned int>(points.size()); }
     bool getLinearPoint(unsigned int i, double& t, mt::Point& p) const override;
+
+    mt::Vector uniformTangent(double t, unsigned int segment, bool smooth) const override;
+    /// Carries the search for each tangent on from the previous parameter while they rise; the
+    /// positions are this spline's `uniformPosition`.
+    void uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                       std::span<mt::BaseMatrix<double>> frames) const override;
+    bool getLinearTangent(unsigned int i, double& t, mt::Vector& v) const override;
+    bool getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const override;
+    bool getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
+                        mt::BaseMatrix<double>& m) const override;
 
     bool isEditable() const override { return true; }
     /// Resizes to nPoints points (existing points stay, new ones are the origin at t = 0) and

@@ -1,14 +1,106 @@
 #pragma once
-/// The abstract reader of classic plant files. It never builds anything itself: a concrete
-/// loader implements the operations that the reading of a file calls.
+/// The abstract reader of classic plant files. It never builds anything itself: for every object
+/// of a file it calls one create operation, which a concrete loader implements, and it hangs the
+/// created objects under each other with `insertUnder`. Objects are named by strings: every
+/// create operation answers the name of what it made (a loader may make a requested name
+/// unique), or the empty string when it made nothing, and later calls use the answered name.
+///
+/// A loader serves one import: `load` is called once and the loader is then discarded.
 
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mt/Color.h"
+#include "mt/Matrix.h"
+#include "mt/Point.h"
+#include "mt/Vector.h"
+#include "vd/ComponentParams.h"
+#include "vd/VdrMaterial.h"
 
 namespace vd {
 
+class ClassicSpline;
+class CurveParam;
+class IMesh;
+class ParameterSet;
+class Progress;
+class Spline;
+
+/// The import settings the engine knows, by id.
+namespace ImportSetting {
+/// float: multiplies every position and length taken from a file.
+constexpr long UnitScale = 2011;
+/// int: read by the host's circle creation only.
+constexpr long CircleMode = 2005;
+/// bool: curvature splines of converted horns and leaves count fractional steps.
+constexpr long CurvatureFractional = 2007;
+/// bool: a converted horn's path is interpolated through its spine's own points.
+constexpr long HornSplineInterpolated = 2008;
+/// bool: a converted tree's path is interpolated through its stem spline's own points.
+constexpr long TreePathInterpolated = 2009;
+} // namespace ImportSetting
+
+/// The kind of spline asked of `createSpline`. A concrete loader may treat both alike.
+enum class ImportSplineType : int {
+    /// A polyline through the points.
+    Linear = 0,
+    /// A smooth spline through the points, drawn with the given subdivision count.
+    Interpolated = 1,
+};
+
+/// The struct-name to object-name map of a load.
+using ObjectNameMap = std::map<std::string, std::string>;
+
+/// The state handed down a plant file's hierarchy while loading; every child gets a copy. The
+/// material list, the object map and the progress channel are not owned and must outlive every
+/// copy.
+class HierarchyHelp {
+public:
+    /// The state of a root: appends the default material to `materials` and makes it current
+    /// with its index as ID. Each root appends its own "Default", so later IDs count them.
+    HierarchyHelp(std::vector<VdrMaterial>& materials, ObjectNameMap& objects, Progress& progress,
+                  bool hide = false);
+
+    /// Set for a root that starts hidden; every descendant inherits it.
+    bool hide = false;
+
+    VdrMaterial const& getCurrentMaterial() const { return material_; }
+    int getCurrentMaterialID() const { return materialId_; }
+    /// Makes the material current. Its ID is the index of the first material of the list with the
+    /// same name; a name not in the list is appended and takes the new index.
+    void setCurrentMaterial(VdrMaterial const& material);
+
+    std::vector<VdrMaterial>& materials() const { return *materials_; }
+    ObjectNameMap& objects() const { return *objects_; }
+    Progress& progress() const { return *progress_; }
+
+private:
+    VdrMaterial material_;
+    int materialId_ = 0;
+    std::vector<VdrMaterial>* materials_;
+    ObjectNameMap* objects_;
+    Progress* progress_;
+};
+
+/// The abstract loader. Operations are listed in slot order; all create operations but the
+/// point-list `createSpline` are pure. A loader that overrides one `createSpline` form and calls
+/// the other through its own type writes `using VdrLoader::createSpline;`.
 class VdrLoader {
 public:
+    using Matrix = mt::BaseMatrix<double>;
+    using Points = std::vector<mt::Point>;
+
+    VdrLoader() = default;
+    VdrLoader(VdrLoader const&) = delete;
+    VdrLoader& operator=(VdrLoader const&) = delete;
     virtual ~VdrLoader() = default;
+
+    /// Writes the settings' defaults: float 2011 := size, int 2005 := 1, bools 2007, 2008 and
+    /// 2009 := false. Always true.
+    virtual bool init(ParameterSet& settings, double size);
 
     /// The header test: true exactly when `size` is at least 12 and the first 12 bytes are
     /// "Version 0.93". Later bytes are not examined. `probe` may be null when `size` is 0.
@@ -18,8 +110,127 @@ public:
         return size >= length && std::memcmp(probe, header, length) == 0;
     }
 
-    /// The frame count of the file's Queue block. The result is not examined.
+    /// Reads the plant file at `path` and creates its objects through the operations below,
+    /// with `settings` as the import settings. False when the file cannot be read or holds no
+    /// plant; objects created before a failure stay with the concrete loader.
+    virtual bool load(ParameterSet const& settings, std::string const& path);
+
+    // File-wide values; the results are not examined.
+
+    /// The frame count of the file's Queue block.
     virtual bool setNFrames(int frames) = 0;
+    virtual bool setBackgroundColor(mt::Color const& color) = 0;
+
+    // Hierarchy
+
+    /// Gives `object` the material with material ID `id`, with the texture scale and offset the
+    /// object's geometry needs. False when the object is unknown or the material is refused.
+    virtual bool addMaterial(std::string const& object, VdrMaterial const& material,
+                             mt::Vector const& textureScale, mt::Vector const& textureOffset, int id) = 0;
+    /// Hangs `child` under `parent`; an empty parent is the top level. Inserting a child a second
+    /// time makes it appear under both parents.
+    virtual bool insertUnder(std::string const& child, std::string const& parent) = 0;
+
+    // Geometry
+
+    virtual std::string createMesh(std::string const& name, bool hide, Matrix const& matrix, IMesh const& mesh,
+                                   bool smooth) = 0;
+    /// One segment through `points`, closed as asked; point i gets the parameter i / (n - 1)
+    /// (0 for a single point). Hands that spline to the other form with the same arguments.
+    /// `profile` is set for the cross-sections and outlines of primitives.
+    virtual std::string createSpline(std::string const& name, bool profile, Matrix const& matrix,
+                                     ImportSplineType type, bool closed, unsigned int subdivision,
+                                     Points const& points);
+    virtual std::string createSpline(std::string const& name, bool profile, Matrix const& matrix,
+                                     ImportSplineType type, unsigned int subdivision, Spline const& spline) = 0;
+
+    // Primitives. Sizes are in file units times the unit scale; counts are never negative.
+
+    virtual std::string createBox(std::string const& name, Matrix const& matrix, double size, int segments) = 0;
+    /// `segmentsAround` the axis, `segmentsAlong` it; `capSegments` for a closed base.
+    virtual std::string createCone(std::string const& name, Matrix const& matrix, double height, double radius,
+                                   int segmentsAround, int segmentsAlong, int capSegments) = 0;
+    virtual std::string createCylinder(std::string const& name, Matrix const& matrix, double radius,
+                                       double height, int segments) = 0;
+    virtual std::string createSphere(std::string const& name, Matrix const& matrix, double radius,
+                                     int segments) = 0;
+    /// `code` 3 stands the plane upright as a leaf blade, 4 lays it flat.
+    virtual std::string createPlane(std::string const& name, Matrix const& matrix, int code, double size,
+                                    int segments) = 0;
+    virtual std::string createDisk(std::string const& name, Matrix const& matrix, double radius,
+                                   int segments) = 0;
+    /// A closed circle spline: a tube's cross-section.
+    virtual std::string createCircle(std::string const& name, Matrix const& matrix, double radius,
+                                     int segments) = 0;
+    /// An arc spline of `radius` from `startAngle` to `endAngle` (radians), moved by `offset`.
+    virtual std::string createArc(std::string const& name, double radius, double endAngle, double startAngle,
+                                  double offset) = 0;
+    virtual std::string createAttractorPrim(std::string const& name, Matrix const& matrix, double center,
+                                            double strength, int mode) = 0;
+    /// A variation over its children; `mode`, `seed` and `index` are the variation's own.
+    virtual std::string createVariation(std::string const& name, int mode, int seed, int index) = 0;
+
+    // Classic components
+
+    virtual std::string createClassicSimple(ComponentParams const& params) = 0;
+    virtual std::string createClassicPruning(ComponentParams const& params, int method) = 0;
+    virtual std::string createClassicAttractor(ComponentParams const& params) = 0;
+    virtual std::string createClassicSimpleAttractor(ComponentParams const& params, double center,
+                                                     double strength, int mode) = 0;
+    virtual std::string createClassicHyperpatch(ComponentParams const& params, Points const& patchPoints) = 0;
+    virtual std::string createClassicRevo(ComponentParams const& params, std::string const& primitive,
+                                          Points const& profile, CurveParam const& displace) = 0;
+    virtual std::string createClassicHydra(ComponentParams const& params, double unit, double number,
+                                           CurveParam const& spin, CurveParam const& twist, CurveParam const& fan,
+                                           CurveParam const& scale) = 0;
+    virtual std::string createClassicWreath(ComponentParams const& params, double number, double radius) = 0;
+    virtual std::string createClassicPhiball(ComponentParams const& params, double unit, double number,
+                                             double radius, double influence, CurveParam const& angle,
+                                             CurveParam const& fan, CurveParam const& scale,
+                                             CurveParam const& trans) = 0;
+    virtual std::string createClassicHorn(ComponentParams const& params, std::string const& primitive,
+                                          double unit, double segments, double moveScale, double length, bool top,
+                                          bool smooth, ClassicSpline const& spline, CurveParam const& shape,
+                                          CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
+                                          CurveParam const& trX, CurveParam const& trY, CurveParam const& dense,
+                                          CurveParam const& screw, CurveParam const& flap, CurveParam const& scale,
+                                          CurveParam const& steps, CurveParam const& displace, bool separator) = 0;
+    virtual std::string createClassicLeaf(ComponentParams const& params, std::string const& primitive,
+                                          bool hasChildren, double unit, double segments, double length,
+                                          bool smooth, ClassicSpline const& spline, CurveParam const& shape,
+                                          CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
+                                          CurveParam const& trX, CurveParam const& trY, CurveParam const& dense,
+                                          CurveParam const& screw, CurveParam const& flap, CurveParam const& scale,
+                                          CurveParam const& phototropism, CurveParam const& gravitropism,
+                                          CurveParam const& displace) = 0;
+    virtual std::string createClassicTree(ComponentParams const& params, std::string const& primitive, double unit,
+                                          double segments, double length, double iniScale, bool top,
+                                          double branchNum, CurveParam const& shape, CurveParam const& deviate,
+                                          double kruschtlKnots, CurveParam const& kruschtl,
+                                          CurveParam const& branchiness, CurveParam const& screw,
+                                          CurveParam const& angle, CurveParam const& dense, CurveParam const& scale,
+                                          CurveParam const& geomScale, std::uint16_t pairs,
+                                          CurveParam const& phototropism, CurveParam const& gravitropism,
+                                          std::uint16_t version, ClassicSpline const& spline,
+                                          CurveParam const& displace, bool separator) = 0;
+
+    // Objects made per struct
+
+    /// The object name registered for a struct, or the empty string (also for an empty name).
+    std::string objectExists(std::string const& structName) const;
+    /// Records the object made for a struct; an existing entry is kept. False when either name is
+    /// empty.
+    bool objectRegister(std::string const& structName, std::string const& objectName);
+
+    /// The materials met during a load; a material's index is its material ID.
+    std::vector<VdrMaterial>& materials() { return materials_; }
+    std::vector<VdrMaterial> const& materials() const { return materials_; }
+    /// The struct-name to object-name map that `objectRegister` fills.
+    ObjectNameMap const& objects() const { return objects_; }
+
+private:
+    std::vector<VdrMaterial> materials_;
+    ObjectNameMap objects_;
 };
 
 } // namespace vd

@@ -179,3 +179,23 @@ TEST(CurveFormula, CopyWithOtherStateStillComparesEqual) {
     EXPECT_DOUBLE_EQ(b.evaluate(0.5), 1.0);
     EXPECT_DOUBLE_EQ(a.evaluate(0.5), 0.0);
 }
+
+TEST(CurveFormula, StateAndFormulaMayChangeInEitherOrder) {
+    CurveParam c = ramp("x");
+    c.setState({{'t', 3.0}}, 0);
+    ASSERT_TRUE(c.setExpression("t*x+u"));
+    EXPECT_DOUBLE_EQ(c.evaluate(0.5), 2.0) << "a state set before the formula reaches it";
+    c.setState({{'t', 5.0}}, 0);
+    EXPECT_DOUBLE_EQ(c.evaluate(0.5), 3.0) << "a new state replaces the old";
+    c.scale(2.0);
+    EXPECT_DOUBLE_EQ(c.evaluate(0.5), 6.0) << "the scaled formula keeps the state";
+    EXPECT_FALSE(c.setExpression("t*"));
+    EXPECT_DOUBLE_EQ(c.evaluate(0.5), 6.0) << "the formula rebuilt after a refusal keeps the state";
+
+    CurveParam copy = c;
+    copy.setState({{'t', 1.0}}, 0);
+    EXPECT_DOUBLE_EQ(copy.evaluate(0.5), 2.0);
+    EXPECT_DOUBLE_EQ(c.evaluate(0.5), 6.0) << "a copy's state is its own";
+    c = copy;
+    EXPECT_DOUBLE_EQ(c.evaluate(0.5), 2.0) << "assignment takes the other's state";
+}

@@ -540,6 +540,29 @@ void expectSameAsTree(std::string const& text, ExprVariables const& vars) {
     vd::ExprFuncRnd::random = again;
     double viaMap = e.evaluate(withXU);
     EXPECT_TRUE(sameBits(direct, viaMap)) << text << ": " << direct << " vs " << viaMap;
+
+    // A binding gives the map form's bits and draws, for the values bound, for x and u handed
+    // over, and for values changed through it afterwards.
+    vd::BoundExpression bound(e, vars);
+    auto expectBoundMatches = [&](auto boundValue, ExprVariables const& map, char const* form) {
+        mt::Random const before = vd::ExprFuncRnd::random;
+        double fromBinding = boundValue();
+        mt::Random afterBinding = vd::ExprFuncRnd::random;
+        vd::ExprFuncRnd::random = before;
+        double fromMap = e.evaluate(map);
+        EXPECT_TRUE(sameBits(fromBinding, fromMap))
+            << text << " " << form << ": " << fromBinding << " vs " << fromMap;
+        EXPECT_EQ(afterBinding.get(), vd::ExprFuncRnd::random.get())
+            << text << " " << form << ": draws differ";
+    };
+    expectBoundMatches([&] { return bound.evaluate(); }, vars, "as bound");
+    expectBoundMatches([&] { return bound.evaluate(0.375, -1.25); }, withXU, "with x and u");
+    ExprVariables changed = vars;
+    for (auto& [name, value] : changed) {
+        value = value * 1.5 - 0.25;
+        bound.variable(name) = value;
+    }
+    expectBoundMatches([&] { return bound.evaluate(); }, changed, "after changes");
 }
 
 } // namespace
@@ -584,4 +607,57 @@ TEST(Expression, XAndUArgumentsOverrideTheMap) {
     EXPECT_EQ(e.evaluate({}, 1, 2), 12.0);
     Expression none;
     EXPECT_EQ(none.evaluate(state, 1, 2), 0.0);
+}
+
+TEST(BoundExpression, KeepsItsOwnValues) {
+    Expression e;
+    ASSERT_TRUE(e.set("x*10+u+t"));
+    vd::BoundExpression bound(e, {{'x', 1}, {'t', 3}, {'q', 7}});
+    EXPECT_EQ(bound.evaluate(), 13.0) << "u is missing from the map and starts at 0";
+
+    double& x = bound.variable('x');
+    x = 2;
+    bound.variable('u') = 0.5;
+    EXPECT_EQ(bound.evaluate(), 23.5) << "values written through the binding are read";
+    EXPECT_EQ(bound.evaluate(4, 0.25), 43.25) << "x and u handed over";
+    EXPECT_EQ(bound.evaluate(), 23.5) << "handing x and u over leaves the stored ones";
+
+    // Writing a variable the formula does not read changes nothing.
+    bound.variable('q') = 1000;
+    bound.variable('z') = -1000;
+    EXPECT_EQ(bound.evaluate(), 23.5);
+    EXPECT_EQ(&bound.variable('x'), &x) << "a variable keeps its place";
+
+    vd::BoundExpression copy = bound;
+    copy.variable('x') = 0;
+    EXPECT_EQ(copy.evaluate(), 3.5);
+    EXPECT_EQ(bound.evaluate(), 23.5) << "a copy is a binding of its own";
+
+    ASSERT_TRUE(e.set("x"));
+    EXPECT_EQ(bound.evaluate(), 23.5) << "the binding keeps the formula it was bound to";
+}
+
+TEST(BoundExpression, FormulasBeyondTheSlotsAndNoFormula) {
+    vd::BoundExpression none;
+    EXPECT_EQ(none.evaluate(), 0.0);
+    EXPECT_EQ(none.evaluate(1, 2), 0.0);
+    none.variable('x') = 5; // harmless
+    EXPECT_EQ(none.evaluate(), 0.0);
+
+    Expression failed;
+    EXPECT_FALSE(failed.set("x+"));
+    EXPECT_EQ(vd::BoundExpression(failed, {{'x', 1}}).evaluate(), 0.0);
+
+    // Nine distinct variables: one more than a binding keeps in place.
+    Expression many;
+    ASSERT_TRUE(many.set("a+b+c+d+e+f+g+h+x*u"));
+    ASSERT_GT(many.variablesUsed().size(), vd::BoundExpression::slotCount);
+    vd::BoundExpression bound(many, {{'a', 1}, {'b', 2}, {'c', 3}, {'d', 4}, {'e', 5}, {'f', 6}, {'g', 7}});
+    EXPECT_EQ(bound.evaluate(), 28.0);
+    bound.variable('h') = 8;
+    bound.variable('x') = 2;
+    bound.variable('u') = 10;
+    EXPECT_EQ(bound.evaluate(), 56.0);
+    EXPECT_EQ(bound.evaluate(3, 3), 45.0);
+    EXPECT_EQ(bound.evaluate(), 56.0) << "handing x and u over leaves the stored ones";
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GeomTestMessages.h"
+#include "StreamRuns.h"
 #include "vd/GeomStream.h"
 
 using mt::Matrix;
@@ -374,18 +375,60 @@ void expectState(OBaseGeomStream const& s, GrammarCase const& c) {
 
 TEST_P(Grammar, OperatorsAndNamedOperationsReachTheExpectedState) {
     GrammarCase const& c = GetParam();
-    for (bool named : {false, true}) {
-        SCOPED_TRACE(named ? "named operations" : "operators");
+    enum Way { Operators, Named, Runs };
+    for (Way way : {Operators, Named, Runs}) {
+        SCOPED_TRACE(way == Operators ? "operators" : way == Named ? "named operations" : "runs in one call");
         vdtest::MessageRecorder rec;
         GrammarStream s;
-        for (Value const& v : c.values)
-            named ? add(s, v) : write(s, v);
+        if (way == Runs) {
+            vdtest::sendRuns(s, c.values, 0, c.values.size(), write);
+        } else {
+            for (Value const& v : c.values)
+                way == Named ? add(s, v) : write(s, v);
+        }
         expectState(s, c);
         EXPECT_EQ(rec.errors, c.errors);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Grammar, testing::ValuesIn(kGrammarCases));
+
+TEST(GeomStream, LinearAxisHeaderIsWrittenAsInts) {
+    // Each value as the stream receives it, whichever way it was handed over.
+    class Tape : public vd::OGeomStream {
+    public:
+        std::vector<std::string> seen;
+        unsigned int declareString(std::string const&) override { return 0; }
+        OGeomStream& operator<<(mt::Normal const&) override { return note("N"); }
+        OGeomStream& operator<<(mt::Hpoint const&) override { return note("H"); }
+        OGeomStream& operator<<(mt::Point const&) override { return note("P"); }
+        OGeomStream& operator<<(Matrix const&) override { return note("M"); }
+        OGeomStream& operator<<(std::string const& t) override { return note("S" + t); }
+        OGeomStream& operator<<(int i) override { return note(std::to_string(i)); }
+        OGeomStream& operator<<(double d) override { return note("D" + std::to_string(d)); }
+        OGeomStream& operator<<(GEKeyWord k) override { return note("K" + std::to_string(int(k))); }
+        OGeomStream& operator<<(GEToken t) override { return note("T" + std::to_string(int(t))); }
+        OGeomStream& operator<<(char c) override { return note(std::string(1, c)); }
+
+    private:
+        OGeomStream& note(std::string s) {
+            seen.push_back(std::move(s));
+            return *this;
+        }
+    };
+    struct Case {
+        int n;
+        std::vector<std::string> want;
+    } const cases[] = {
+        {3, {"4", "2", "[", "0", "0", "1", "2", "3", "3", "]", "0", "3"}},
+        {0, {"1", "2", "[", "0", "0", "0", "]", "0", "0"}}, // a single ring: one row, no cells
+    };
+    for (Case const& c : cases) {
+        Tape tape;
+        vd::writeLinearAxis(tape, c.n);
+        EXPECT_EQ(tape.seen, c.want) << c.n;
+    }
+}
 
 TEST(GeomStream, DeclareStringCountsEveryCall) {
     GrammarStream s;

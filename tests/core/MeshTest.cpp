@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 #include <numbers>
 
 #include "vd/MeshData.h"
@@ -99,6 +102,175 @@ TEST(MeshData, SettersNeverGrowAndGettersReadDefaultsOutOfRange) {
     EXPECT_EQ(far.material, -1);
     expectPointEq(m.getPoint(99), Point(0, 0, 0));
     expectPointEq(m.getTexturePolygon(99).p[3], Point(0, 0, 0));
+}
+
+// Filling
+
+namespace {
+
+/// Fills the same slots of two meshes, one through `enlarge` and the single setters, the other
+/// through the filling road, in the given split of calls: both must end equal.
+struct Fill {
+    unsigned int points, polys;
+    std::vector<unsigned int> pointRuns, polyRuns; ///< lengths of the successive calls
+};
+
+Point pointAt(unsigned int i) {
+    return Point(i, -0.5 * i, 1.0 / (i + 1));
+}
+Polygon polygonAt(unsigned int i, unsigned int base) {
+    return Polygon(base + i, base + i + 1, base + i + 2, base + (i % 2 ? i + 2 : i + 3), int(i % 3) - 1);
+}
+vd::TexturePolygon textureAt(unsigned int i) {
+    return vd::TexturePolygon(Point(i, 0, 0), Point(0, i, 0), Point(i, i, 0), Point(0.5, i, 0));
+}
+
+void expectSameMesh(MeshData const& a, MeshData const& b) {
+    ASSERT_EQ(a.points.size(), b.points.size());
+    ASSERT_EQ(a.polygons.size(), b.polygons.size());
+    ASSERT_EQ(a.texturePolygons.size(), b.texturePolygons.size());
+    for (std::size_t i = 0; i < a.points.size(); ++i)
+        expectPointEq(a.points[i], b.points[i]);
+    for (std::size_t i = 0; i < a.polygons.size(); ++i) {
+        Polygon const &p = a.polygons[i], &q = b.polygons[i];
+        EXPECT_TRUE(p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.material == q.material) << i;
+        for (int k = 0; k < 4; ++k)
+            expectPointEq(a.texturePolygons[i].p[k], b.texturePolygons[i].p[k]);
+    }
+}
+
+} // namespace
+
+TEST(MeshData, FillingEndsInTheMeshThatEnlargeAndTheSettersMake) {
+    struct Case {
+        char const* why;
+        Fill fill;
+    } const cases[] = {
+        {"one call each", {5, 3, {5}, {3}}},
+        {"point by point and polygon by polygon", {4, 3, {1, 1, 1, 1}, {1, 1, 1}}},
+        {"uneven runs", {9, 7, {2, 0, 7}, {4, 3}}},
+        {"points only", {3, 0, {3}, {}}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.why);
+        MeshData byEnlarge = unitQuad(2), byFill = unitQuad(2);
+        unsigned int fp0 = 0, fq0 = 0, fp1 = 9, fq1 = 9;
+        ASSERT_TRUE(byEnlarge.enlarge(c.fill.points, c.fill.polys, fp0, fq0));
+        for (unsigned int i = 0; i < c.fill.points; ++i)
+            byEnlarge.setPoint(fp0 + i, pointAt(i));
+        for (unsigned int i = 0; i < c.fill.polys; ++i) {
+            byEnlarge.setPolygon(fq0 + i, polygonAt(i, fp0));
+            byEnlarge.setTexturePolygon(fq0 + i, textureAt(i));
+        }
+
+        ASSERT_TRUE(byFill.enlargeToFill(c.fill.points, c.fill.polys, fp1, fq1));
+        EXPECT_EQ(fp1, fp0);
+        EXPECT_EQ(fq1, fq0);
+        unsigned int next = 0;
+        for (unsigned int n : c.fill.pointRuns) {
+            std::vector<Point> run;
+            for (unsigned int k = 0; k < n; ++k)
+                run.push_back(pointAt(next + k));
+            EXPECT_TRUE(byFill.setPoints(fp1 + next, run));
+            next += n;
+        }
+        next = 0;
+        for (unsigned int n : c.fill.polyRuns) {
+            std::vector<Polygon> polys;
+            std::vector<vd::TexturePolygon> texs;
+            for (unsigned int k = 0; k < n; ++k) {
+                polys.push_back(polygonAt(next + k, fp1));
+                texs.push_back(textureAt(next + k));
+            }
+            EXPECT_TRUE(byFill.setPolygons(fq1 + next, polys, texs));
+            next += n;
+        }
+        expectSameMesh(byFill, byEnlarge);
+    }
+}
+
+TEST(MeshData, FillingOverwritesBelowTheCountAppendsAtItAndRefusesGaps) {
+    MeshData m = unitQuad(0);
+    std::vector<Point> const two = {Point(7, 7, 7), Point(8, 8, 8)};
+    // Starting at index 3 of 4 points: the first overwrites the last point, the second appends.
+    EXPECT_TRUE(m.setPoints(3, two));
+    ASSERT_EQ(m.getPointCount(), 5u);
+    expectPointEq(m.points[3], Point(7, 7, 7));
+    expectPointEq(m.points[4], Point(8, 8, 8));
+    // A start beyond the count would leave a hole: refused, nothing stored.
+    EXPECT_FALSE(m.setPoints(6, two));
+    EXPECT_EQ(m.getPointCount(), 5u);
+
+    std::vector<Polygon> const poly = {Polygon(1, 2, 3, 4, 5)};
+    std::vector<vd::TexturePolygon> const none;
+    EXPECT_FALSE(m.setPolygons(1, poly, none)) << "every polygon comes with its texture polygon";
+    EXPECT_FALSE(m.setPolygons(2, poly, std::vector<vd::TexturePolygon>(1))) << "a gap";
+    EXPECT_EQ(m.getPolyCount(), 1u);
+    EXPECT_EQ(m.texturePolygons.size(), 1u);
+}
+
+TEST(MeshData, EnlargeToFillGrowsNothingAndRefusesAWrappingCount) {
+    MeshData m = unitQuad(0);
+    unsigned int fp = 0, fq = 0;
+    ASSERT_TRUE(m.enlargeToFill(100, 50, fp, fq));
+    EXPECT_EQ(fp, 4u);
+    EXPECT_EQ(fq, 1u);
+    EXPECT_EQ(m.getPointCount(), 4u) << "the slots come with the fills";
+    EXPECT_GE(m.points.capacity(), 104u);
+    EXPECT_GE(m.texturePolygons.capacity(), 51u);
+    EXPECT_FALSE(m.enlargeToFill(std::numeric_limits<unsigned int>::max(), 0, fp, fq));
+}
+
+namespace {
+
+/// A mesh that knows only the single operations, as a host's mesh may: every value written is
+/// logged, so the default filling road can be seen to go through them.
+class SingleOpsMesh : public vd::OMesh {
+public:
+    std::vector<std::string> log;
+    unsigned int points = 0, polys = 0, refuseFrom = 1000;
+    bool enlarge(unsigned int addPoints, unsigned int addPolys, unsigned int& fp, unsigned int& fq) override {
+        log.push_back("enlarge " + std::to_string(addPoints) + " " + std::to_string(addPolys));
+        fp = points;
+        fq = polys;
+        points += addPoints;
+        polys += addPolys;
+        return true;
+    }
+    bool finish() override { return true; }
+    bool setPoint(unsigned int i, Point const&) override {
+        log.push_back("point " + std::to_string(i));
+        return i < refuseFrom;
+    }
+    bool setPolygon(unsigned int i, Polygon const&) override {
+        log.push_back("polygon " + std::to_string(i));
+        return true;
+    }
+    bool setTexturePolygon(unsigned int i, vd::TexturePolygon const&) override {
+        log.push_back("texture " + std::to_string(i));
+        return true;
+    }
+    bool setSelection(std::string const&, std::set<int> const&) override { return true; }
+};
+
+} // namespace
+
+TEST(OMesh, TheDefaultFillingRoadIsEnlargeAndTheSingleSetters) {
+    SingleOpsMesh m;
+    unsigned int fp = 0, fq = 0;
+    ASSERT_TRUE(m.enlargeToFill(2, 1, fp, fq));
+    std::vector<Point> const pts(2);
+    EXPECT_TRUE(m.setPoints(fp, pts));
+    std::vector<Polygon> const polys(1);
+    std::vector<vd::TexturePolygon> const texs(1);
+    EXPECT_TRUE(m.setPolygons(fq, polys, texs));
+    EXPECT_EQ(m.log, (std::vector<std::string>{"enlarge 2 1", "point 0", "point 1", "polygon 0", "texture 0"}));
+
+    // A refused point fails the call, and the points after it are still offered.
+    m.log.clear();
+    m.refuseFrom = 1;
+    EXPECT_FALSE(m.setPoints(0, pts));
+    EXPECT_EQ(m.log, (std::vector<std::string>{"point 0", "point 1"}));
 }
 
 TEST(MeshData, SetSelectionReplacesByName) {

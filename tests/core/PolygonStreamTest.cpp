@@ -1,15 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <numbers>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "GeomTestMessages.h"
+#include "MeshVolume.h"
+#include "SplineNode.h"
+#include "StreamRuns.h"
 #include "mt/Vector.h"
+#include "vd/BaseNode.h"
+#include "vd/Branch.h"
+#include "vd/CurveParam.h"
 #include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
+#include "vd/Solid.h"
+#include "vd/SplineData.h"
 
 using mt::Matrix;
 using mt::Point;
@@ -519,6 +535,383 @@ TEST(PolygonStream, NamedKeywordFlushesAsTheOperatorDoes) {
     EXPECT_TRUE(mesh.points.empty());
     s.AddKeyWord(vd::KwNodeEnd);
     EXPECT_EQ(mesh.points.size(), 9u);
+}
+
+// Mirrored output
+
+// A non-convex hexagon (an L) with a texture pair per vertex, named so that its triangles also
+// form a selection.
+void writeNamedL(vd::OGeomStream& out) {
+    std::vector<Point> const l = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    out << kw(8) << tk(4) << '[' << std::string("L") << ']';
+    out << kw(9) << 1 << '[' << int(l.size()) << ']' << tk(1) << '[';
+    for (Point const& p : l)
+        out << p;
+    out << ']' << tk(2) << '[';
+    for (Point const& p : l)
+        out << 0.5 * p.x << 0.25 * p.y + 0.1;
+    out << ']';
+}
+
+struct MirrorCase {
+    char const* why;
+    std::function<void(vd::OGeomStream&)> write;
+};
+
+void PrintTo(MirrorCase const& c, std::ostream* os) {
+    *os << c.why;
+}
+
+std::vector<MirrorCase> const kMirrorCases = {
+    {"sheet with generated coordinates", [](vd::OGeomStream& s) { writePatch(s, sheet(4, 3)); }},
+    {"sheet with given pairs", [](vd::OGeomStream& s) { writePatch(s, textured(sheet(4, 3))); }},
+    {"closed band: the wrapped column keeps the seam column's pairs",
+     [](vd::OGeomStream& s) { writePatch(s, textured(band(6, 3))); }},
+    {"named single polygon, triangulated", writeNamedL},
+    {"polygon list of a quad and a triangle",
+     [](vd::OGeomStream& s) { writeList(s, {0, 1, 2, 3, 1, 4, 2, 2}, 16); }},
+};
+
+// The mesh that `write` gives under the transform M.
+MeshData meshUnder(Matrix const& M, std::function<void(vd::OGeomStream&)> const& write) {
+    MeshData mesh;
+    OPolygonStream s(mesh, true);
+    s << kw(2) << kw(6) << M << kw(7) << 5;
+    write(s);
+    s << kw(3);
+    return mesh;
+}
+
+// Twice the vector area of a polygon (a triangle's repeated corner adds nothing): its normal, by
+// the order of its corners.
+mt::Vector areaNormal(MeshData const& mesh, vd::Polygon const& q) {
+    unsigned const c[4] = {q.a, q.b, q.c, q.d};
+    mt::Vector n;
+    for (int k = 0; k < 4; ++k)
+        n = n + mt::Vector(mesh.points[c[k]]) % mt::Vector(mesh.points[c[(k + 1) % 4]]);
+    return n;
+}
+
+class MirrorCases : public testing::TestWithParam<MirrorCase> {};
+
+// The same sentence under T and under T followed by a diagonal scale D: every point is the scaled
+// point, and every polygon keeps its outward side, so its area normal is the plain normal carried
+// over by the scale's cofactor with the sign of |det D| (for D = (1, -1, 1): the mirrored normal).
+// A polygon that mirrors has its corners reversed, each keeping the texture pair it had.
+TEST_P(MirrorCases, MirroredPolygonsKeepTheirOutwardSideAndTheirCornersPairs) {
+    MirrorCase const& c = GetParam();
+    Matrix const T = mt::rotate(0.7, mt::Vector(1, 2, 3).normalized()) *
+                     mt::scale<double>(mt::Vector(1.5, 0.8, 1.2)) * mt::translate<double>(mt::Vector(3, -2, 1));
+    struct Scale {
+        mt::Vector d;
+        bool mirrors;
+    } const scales[] = {
+        {{1, -1, 1}, true},   // a mirror across the x-z plane
+        {{-2, 0.5, 3}, true}, // one negative component, unequal lengths
+        {{-1, -1, 1}, false}, // two negative components: a half turn, not a mirror
+        {{-1, -1, -1}, true}, // the point reflection
+        {{1, 1, 1}, false},   // nothing at all
+    };
+    MeshData const plain = meshUnder(T, c.write);
+    ASSERT_FALSE(plain.polygons.empty());
+    for (Scale const& sc : scales) {
+        SCOPED_TRACE(testing::Message() << "scale " << sc.d);
+        MeshData const got = meshUnder(T * mt::scale<double>(sc.d), c.write);
+        ASSERT_EQ(got.points.size(), plain.points.size());
+        for (std::size_t i = 0; i < got.points.size(); ++i) {
+            Point const p = plain.points[i];
+            expectPointNear(got.points[i], Point(p.x * sc.d.x, p.y * sc.d.y, p.z * sc.d.z), "scaled point", 1e-12);
+        }
+        ASSERT_EQ(got.polygons.size(), plain.polygons.size());
+        ASSERT_EQ(got.texturePolygons.size(), plain.texturePolygons.size());
+        EXPECT_EQ(got.selections, plain.selections);
+        double const absDet = std::fabs(sc.d.x * sc.d.y * sc.d.z);
+        for (std::size_t k = 0; k < got.polygons.size(); ++k) {
+            vd::Polygon const q = got.polygons[k], o = plain.polygons[k];
+            EXPECT_EQ(q.material, 5);
+            unsigned const qc[4] = {q.a, q.b, q.c, q.d}, oc[4] = {o.a, o.b, o.c, o.d};
+            // Reversed: (d, c, b, a); a triangle (c, b, a, a).
+            unsigned const want[4] = {o.c == o.d ? o.c : o.d, o.c == o.d ? o.b : o.c, o.c == o.d ? o.a : o.b,
+                                      o.a};
+            for (int n = 0; n < 4; ++n)
+                EXPECT_EQ(qc[n], sc.mirrors ? want[n] : oc[n]) << "polygon " << k << " corner " << n;
+            // Each corner carries the pair it had in the plain polygon: a reversed corner the pair
+            // of the first plain corner at the same point.
+            for (int n = 0; n < 4; ++n) {
+                int from = sc.mirrors ? 0 : n;
+                while (from < 4 && oc[from] != qc[n])
+                    ++from;
+                ASSERT_LT(from, 4) << "polygon " << k << " corner " << n << " came from no corner";
+                expectPointNear(got.texturePolygons[k].p[n], plain.texturePolygons[k].p[from], "corner pair", 0);
+            }
+            mt::Vector const np = areaNormal(plain, o), ng = areaNormal(got, q);
+            Point const wantNormal(absDet * np.x / sc.d.x, absDet * np.y / sc.d.y, absDet * np.z / sc.d.z);
+            expectPointNear(ng, wantNormal, "facing", 1e-9 * (1.0 + np.length()));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MirrorCases, testing::ValuesIn(kMirrorCases));
+
+TEST(PolygonStream, MirrorOfAGroupEndsWithTheGroup) {
+    // The mirror in force when a primitive is completed decides: after the group closes, the same
+    // sentence is written with its own corner order again.
+    Grid const g = sheet(3, 2);
+    MeshData mesh;
+    {
+        OPolygonStream s(mesh, true);
+        s << kw(2) << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1));
+        writePatch(s, g);
+        s << kw(3);
+        writePatch(s, g);
+    }
+    ASSERT_EQ(mesh.polygons.size(), 4u);
+    vd::Polygon const mirrored = mesh.polygons[0], plain = mesh.polygons[2];
+    EXPECT_EQ(mirrored.a, 0u);
+    EXPECT_EQ(mirrored.b, 1u);
+    EXPECT_EQ(mirrored.c, 4u);
+    EXPECT_EQ(mirrored.d, 3u);
+    EXPECT_EQ(plain.a, 9u);
+    EXPECT_EQ(plain.b, 10u);
+    EXPECT_EQ(plain.c, 7u);
+    EXPECT_EQ(plain.d, 6u);
+}
+
+// Closed surfaces written by the components themselves.
+
+using vdtest::SplineNode;
+
+/// A component with its parameters, evaluated under a transform.
+struct ClosedSurface {
+    std::unique_ptr<vd::Simple> component;
+    vd::ParameterSetData params;
+    vd::SplineData path, section;
+    SplineNode pathNode{&path}, sectionNode{&section};
+    int mask = 0;
+
+    MeshData under(Matrix const& M) {
+        MeshData mesh;
+        std::vector<vd::LinkSegment> links;
+        OPolygonStream s(mesh, true);
+        s << kw(2) << kw(6) << M;
+        component->evaluate(params, s, mask, links, 1.0);
+        s << kw(3);
+        return mesh;
+    }
+};
+
+// A 2 x 3 x 4 box of two quads along each edge.
+std::unique_ptr<ClosedSurface> box() {
+    auto c = std::make_unique<ClosedSurface>();
+    c->component = std::make_unique<vd::Box>();
+    c->component->init(c->params, 1.0);
+    c->params.setInt(10003, 2);
+    c->params.setVector(10600, mt::Vector(2, 3, 4));
+    c->mask = vd::LinkOther;
+    return c;
+}
+
+// A straight tube of length 2 along z around a regular 12-gon of radius 0.5, capped at both ends.
+std::unique_ptr<ClosedSurface> cappedBranch() {
+    auto c = std::make_unique<ClosedSurface>();
+    c->component = std::make_unique<vd::Branch>();
+    c->component->init(c->params, 1.0);
+    c->path.init(5, 1);
+    for (unsigned i = 0; i < 5; ++i)
+        c->path.setLinearPoint(i, i / 4.0, Point(0, 0, i / 2.0));
+    c->path.setSegment(0, 5, false);
+    c->section.circle(0.5, 12);
+    c->params.path = &c->pathNode;
+    c->params.setPrimitive(&c->sectionNode);
+    c->params.setCurve(1104, vd::CurveParam(0, 2, 1, 1, "id"));
+    c->params.setBool(1130, true);
+    c->params.setBool(1131, true);
+    c->mask = vd::LinkPrimitive;
+    return c;
+}
+
+TEST(PolygonStream, MirroredClosedSurfacesEncloseTheSameVolume) {
+    struct Case {
+        char const* why;
+        std::function<std::unique_ptr<ClosedSurface>()> make;
+        double volume; ///< closed form, untransformed
+    } const cases[] = {
+        {"box of six patches", box, 24.0},
+        {"capped branch: a band and two triangulated caps", cappedBranch,
+         2.0 * 0.5 * 12 * 0.25 * std::sin(2 * std::numbers::pi / 12)},
+    };
+    Matrix const T = mt::rotate(-1.1, mt::Vector(3, -1, 2).normalized()) *
+                     mt::scale<double>(mt::Vector(0.5, 2.0, 1.5)) * mt::translate<double>(mt::Vector(-4, 1, 6));
+    double const detT = 0.5 * 2.0 * 1.5;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto surface = c.make();
+        MeshData const plain = surface->under(T);
+        MeshData const mirrored = surface->under(T * mt::scale<double>(mt::Vector(1, -1, 1)));
+        double const vPlain = vdtest::signedVolume(plain), vMirrored = vdtest::signedVolume(mirrored);
+        EXPECT_NEAR(std::fabs(vPlain), c.volume * detT, 1e-9);
+        EXPECT_NEAR(vMirrored, vPlain, 1e-9) << "the mirror image faces the way the original does";
+        ASSERT_EQ(mirrored.points.size(), plain.points.size());
+        for (std::size_t i = 0; i < plain.points.size(); ++i) {
+            Point const p = plain.points[i];
+            expectPointNear(mirrored.points[i], Point(p.x, -p.y, p.z), "mirror image", 1e-12);
+        }
+    }
+}
+
+// Blocks and values
+
+// Everything a writer sends, kept so that it can be sent again in other ways.
+using Value = std::variant<int, double, char, GEKeyWord, GEToken, std::string, Matrix, Point, mt::Hpoint, mt::Normal>;
+
+class Tape : public vd::OGeomStream {
+public:
+    std::vector<Value> values;
+    unsigned int declareString(std::string const&) override { return 0; }
+    OGeomStream& operator<<(mt::Normal const& v) override { return keep(v); }
+    OGeomStream& operator<<(mt::Hpoint const& v) override { return keep(v); }
+    OGeomStream& operator<<(Point const& v) override { return keep(v); }
+    OGeomStream& operator<<(Matrix const& v) override { return keep(v); }
+    OGeomStream& operator<<(std::string const& v) override { return keep(v); }
+    OGeomStream& operator<<(int v) override { return keep(v); }
+    OGeomStream& operator<<(double v) override { return keep(v); }
+    OGeomStream& operator<<(GEKeyWord v) override { return keep(v); }
+    OGeomStream& operator<<(GEToken v) override { return keep(v); }
+    OGeomStream& operator<<(char v) override { return keep(v); }
+
+private:
+    template <typename T> OGeomStream& keep(T const& v) {
+        values.emplace_back(v);
+        return *this;
+    }
+};
+
+// Sends values[from, to) with each run of ints, doubles or points in one call.
+void sendRuns(vd::OGeomStream& out, std::vector<Value> const& values, std::size_t from, std::size_t to) {
+    vdtest::sendRuns(out, values, from, to,
+                     [](vd::OGeomStream& o, Value const& v) { std::visit([&](auto const& x) { o << x; }, v); });
+}
+
+/// A mesh that knows only `enlarge` and the single setters, as a host's mesh may.
+class SingleOpsMesh : public vd::OMesh {
+public:
+    MeshData data;
+    bool enlarge(unsigned int addPoints, unsigned int addPolys, unsigned int& fp, unsigned int& fq) override {
+        return data.enlarge(addPoints, addPolys, fp, fq);
+    }
+    bool finish() override { return true; }
+    bool setPoint(unsigned int i, Point const& p) override { return data.setPoint(i, p); }
+    bool setPolygon(unsigned int i, vd::Polygon const& p) override { return data.setPolygon(i, p); }
+    bool setTexturePolygon(unsigned int i, vd::TexturePolygon const& t) override {
+        return data.setTexturePolygon(i, t);
+    }
+    bool setSelection(std::string const& name, std::set<int> const& polys) override {
+        return data.setSelection(name, polys);
+    }
+};
+
+bool sameBits(Point const& a, Point const& b) {
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
+}
+
+void expectIdentical(MeshData const& got, MeshData const& want) {
+    ASSERT_EQ(got.points.size(), want.points.size());
+    ASSERT_EQ(got.polygons.size(), want.polygons.size());
+    ASSERT_EQ(got.texturePolygons.size(), want.texturePolygons.size());
+    for (std::size_t i = 0; i < got.points.size(); ++i)
+        EXPECT_TRUE(sameBits(got.points[i], want.points[i])) << "point " << i;
+    for (std::size_t i = 0; i < got.polygons.size(); ++i) {
+        vd::Polygon const &p = got.polygons[i], &q = want.polygons[i];
+        EXPECT_TRUE(p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.material == q.material)
+            << "polygon " << i;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_TRUE(sameBits(got.texturePolygons[i].p[k], want.texturePolygons[i].p[k])) << "texture " << i;
+    }
+    EXPECT_EQ(got.selections, want.selections);
+}
+
+// One evaluation's worth of sentences of every kind, with their edge cases.
+std::vector<Value> everySentence() {
+    Tape t;
+    // Points without normals between them, so that they form runs.
+    Grid sheetWithPairs = textured(sheet(5, 4));
+    t << kw(16);
+    vd::writeLinearAxis(t, sheetWithPairs.nu - 1);
+    vd::writeLinearAxis(t, sheetWithPairs.nv - 1);
+    t << tk(1) << '[';
+    for (Point const& p : sheetWithPairs.points)
+        t << p;
+    t << ']' << tk(2) << '[';
+    for (double v : sheetWithPairs.st)
+        t << v;
+    t << ']';
+    // A mirrored closed band, ranges written as doubles, normals between the points.
+    t << kw(2) << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1)) << kw(7) << 4;
+    writePatch(t, textured(band(6, 3)));
+    writeNamedL(t);
+    t << kw(3);
+    writeList(t, {0, 1, 2, 3, 1, 4, 2, 2}, 16);
+    // Too few points for the header, then patches of higher order and of weighted points.
+    t << kw(16) << 2 << 2 << '[' << ']' << 0 << 1 << 3 << 2 << '[' << ']' << 0 << 1 << tk(1) << '[';
+    for (int k = 0; k < 5; ++k)
+        t << Point(k, 0, 0);
+    t << ']';
+    writePatch(t, sheet(5, 4), 3, 2);
+    t << kw(16) << 2 << 2 << '[' << ']' << 0 << 1 << 2 << 2 << '[' << ']' << 0 << 1 << tk(1) << '[';
+    t << mt::Hpoint(0, 0, 0, 2) << mt::Hpoint(1, 0, 0, 2) << mt::Hpoint(0, 1, 0, 2) << mt::Hpoint(1, 1, 0, 2) << ']';
+    // A double where the header wants a count, and a texture block sent before the points.
+    t << kw(16) << 1.5;
+    t << kw(9) << 1 << '[' << 3 << ']' << tk(2) << '[' << 0.0 << 0.0 << 1.0 << 0.0 << 0.0 << 1.0 << ']' << tk(1)
+      << '[' << Point(0, 0, 0) << Point(1, 0, 0) << Point(0, 1, 0) << ']';
+    t << kw(1);
+    return std::move(t.values);
+}
+
+TEST(PolygonStream, BlocksAndSingleValuesMakeTheSameMesh) {
+    std::vector<Value> const values = everySentence();
+    auto run = [&](vd::OMesh& mesh, std::function<void(OPolygonStream&)> const& send) {
+        vdtest::MessageRecorder rec;
+        {
+            OPolygonStream s(mesh, true);
+            send(s);
+        }
+        return std::make_pair(rec.errors, rec.debugs);
+    };
+    MeshData want;
+    auto const wantMessages = run(want, [&](OPolygonStream& s) {
+        for (Value const& v : values)
+            std::visit([&](auto const& x) { s << x; }, v);
+    });
+    ASSERT_FALSE(wantMessages.first.empty()) << "the script's errors are part of what must match";
+
+    struct Way {
+        char const* why;
+        std::function<void(OPolygonStream&)> send;
+    };
+    std::mt19937 random(27);
+    std::vector<std::size_t> cuts = {0, values.size()};
+    for (int k = 0; k < 40; ++k)
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(0, values.size())(random));
+    std::sort(cuts.begin(), cuts.end());
+    Way const ways[] = {
+        {"each run of one kind in one call", [&](OPolygonStream& s) { sendRuns(s, values, 0, values.size()); }},
+        {"runs cut at random places",
+         [&](OPolygonStream& s) {
+             for (std::size_t k = 0; k + 1 < cuts.size(); ++k)
+                 sendRuns(s, values, cuts[k], cuts[k + 1]);
+         }},
+    };
+    for (Way const& way : ways) {
+        SCOPED_TRACE(way.why);
+        MeshData got;
+        EXPECT_EQ(run(got, way.send), wantMessages);
+        expectIdentical(got, want);
+    }
+    // A mesh without the filling road gets every value through its single setters.
+    SingleOpsMesh single;
+    EXPECT_EQ(run(single, ways[0].send), wantMessages);
+    expectIdentical(single.data, want);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GeomTestMessages.h"
+#include "MeshVolume.h"
 #include "mt/Vector.h"
 #include "vd/MeshData.h"
 #include "vd/ParameterSetData.h"
@@ -111,19 +112,6 @@ EdgeReport weldedEdges(MeshData const& mesh, double tol) {
             r.boundary.emplace_back(mesh.points[e.first], mesh.points[e.second]);
     }
     return r;
-}
-
-/// The signed volume enclosed by the quads, each split into two triangles.
-double signedVolume(MeshData const& mesh) {
-    double v = 0.0;
-    auto tri = [&](unsigned int a, unsigned int b, unsigned int c) {
-        v += Vector(mesh.points[a]) * (Vector(mesh.points[b]) % Vector(mesh.points[c])) / 6.0;
-    };
-    for (vd::Polygon const& q : mesh.polygons) {
-        tri(q.a, q.b, q.c);
-        tri(q.a, q.c, q.d);
-    }
-    return v;
 }
 
 // Surfaces
@@ -234,7 +222,7 @@ TEST_P(Surfaces, AreClosedWhereTheSolidIsAndLieOnTheAnalyticSurface) {
     for (auto const& [a, b] : edges.boundary)
         EXPECT_TRUE(c.onRim && c.onRim(a) && c.onRim(b)) << c.why << ": open edge " << a << " " << b;
     if (c.volume >= 0.0) {
-        EXPECT_NEAR(std::fabs(signedVolume(mesh)), c.volume, 1e-9) << c.why;
+        EXPECT_NEAR(std::fabs(vdtest::signedVolume(mesh)), c.volume, 1e-9) << c.why;
     }
 }
 

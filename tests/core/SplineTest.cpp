@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -660,6 +661,111 @@ TEST(Spline, CopyFromReportsFailures) {
     readOnly.claimed = 3;
     SplineData target;
     EXPECT_FALSE(target.copyFrom(readOnly));
+}
+
+/// Answers everything from a `SplineData` through the virtual accessors alone, so that its
+/// tangents and frames are the interface's own.
+class ThroughInterface : public vd::Spline {
+public:
+    explicit ThroughInterface(SplineData const& d) : d_(d) {}
+    unsigned int getSegmentCount() const override { return d_.getSegmentCount(); }
+    unsigned int getSegmentPointCount(unsigned int s) const override { return d_.getSegmentPointCount(s); }
+    bool isSegmentClosed(unsigned int s) const override { return d_.isSegmentClosed(s); }
+    Point uniformPosition(double t, unsigned int s) const override { return d_.uniformPosition(t, s); }
+    unsigned int getLinearPointCount() const override { return d_.getLinearPointCount(); }
+    bool getLinearPoint(unsigned int i, double& t, Point& p) const override { return d_.getLinearPoint(i, t, p); }
+    bool isEditable() const override { return false; }
+
+private:
+    SplineData const& d_;
+};
+
+bool sameBits(Matrix const& a, Matrix const& b) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            double const x = a.at(r, c), y = b.at(r, c);
+            if (std::memcmp(&x, &y, sizeof(double)) != 0)
+                return false;
+        }
+    return true;
+}
+bool sameBits(Vector const& a, Vector const& b) {
+    return sameBits(Matrix(a, Vector(), Vector(), Point()), Matrix(b, Vector(), Vector(), Point()));
+}
+
+TEST(SplineData, TangentsAndFramesAreTheInterfacesBitForBit) {
+    // Random segments, open and closed, with repeated parameters and parameters that fall back,
+    // read directly and through the interface, at every point and at parameters in and around
+    // [0, 1].
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> coordinate(-2.0, 2.0), step(0.0, 0.3);
+    for (int trial = 0; trial < 20; ++trial) {
+        std::vector<std::vector<Vertex>> segs;
+        std::vector<bool> closed;
+        for (int k = 0; k < 1 + trial % 3; ++k) {
+            std::vector<Vertex> seg;
+            double t = 0.0;
+            int const n = 1 + static_cast<int>(random() % 9);
+            for (int i = 0; i < n; ++i) {
+                seg.push_back({t, Point(coordinate(random), coordinate(random), coordinate(random))});
+                t += (random() % 7 == 0) ? 0.0 : (random() % 11 == 0 ? -0.1 : step(random));
+            }
+            segs.push_back(seg);
+            closed.push_back(random() % 2 == 0);
+        }
+        SplineData const direct = makeSpline(segs, closed);
+        ThroughInterface const virt(direct);
+        Matrix const reference = mt::rotate(0.4 * trial, Vector(1, 2, 3).normalized());
+        for (unsigned int i = 0; i <= direct.getLinearPointCount(); ++i) {
+            double t0 = -1, t1 = -1;
+            Vector v0, v1;
+            EXPECT_EQ(direct.getLinearTangent(i, t0, v0), virt.getLinearTangent(i, t1, v1));
+            EXPECT_TRUE(sameBits(v0, v1) && t0 == t1) << "tangent at point " << i;
+            for (Matrix const* ref : {static_cast<Matrix const*>(nullptr), &reference}) {
+                Matrix m0, m1;
+                double a = -1, b = -1;
+                bool const ok0 = ref ? direct.getLinearSpace(i, *ref, a, m0) : direct.getLinearSpace(i, a, m0);
+                bool const ok1 = ref ? virt.getLinearSpace(i, *ref, b, m1) : virt.getLinearSpace(i, b, m1);
+                EXPECT_EQ(ok0, ok1);
+                EXPECT_TRUE(sameBits(m0, m1) && a == b) << "frame at point " << i;
+            }
+        }
+        // Parameters rising (with repeats), then in any order and with a NaN among them: the frames
+        // of one call are the frames asked for one at a time.
+        std::vector<double> ts;
+        for (double t = -0.2; t < 2.6; t += 0.07)
+            ts.push_back(t);
+        ts.insert(ts.begin() + 9, 3, ts[9]);
+        std::vector<double> shuffled = ts;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        shuffled.insert(shuffled.begin() + 5, std::numeric_limits<double>::quiet_NaN());
+        for (unsigned int seg = 0; seg <= direct.getSegmentCount(); ++seg)
+            for (bool smooth : {false, true}) {
+                for (double t : ts)
+                    EXPECT_TRUE(sameBits(direct.uniformTangent(t, seg, smooth), virt.uniformTangent(t, seg, smooth)))
+                        << "segment " << seg << " at " << t;
+                for (std::vector<double> const* order : {&ts, &shuffled}) {
+                    std::vector<Matrix> frames(order->size());
+                    direct.uniformSpaces(*order, seg, smooth, frames);
+                    for (std::size_t i = 0; i < order->size(); ++i)
+                        EXPECT_TRUE(sameBits(frames[i], virt.uniformSpace((*order)[i], seg, smooth)))
+                            << "segment " << seg << " at " << (*order)[i];
+                }
+            }
+    }
+}
+
+TEST(SplineData, FramesInOneCallSitAtTheSplinesOwnPositions) {
+    MarkedSpline s;
+    s.init(3, 1);
+    for (unsigned int i = 0; i < 3; ++i)
+        s.setLinearPoint(i, 0.5 * i, Point(i, i * i, 0));
+    s.setSegment(0, 3, false);
+    std::vector<double> const ts = {0.1, 0.7};
+    std::vector<Matrix> frames(2);
+    s.uniformSpaces(ts, 0, true, frames);
+    for (Matrix const& m : frames)
+        expectVecNear(m.getPosition(), s.marker);
 }
 
 TEST(Spline, ReadsStayBelowTheLinearPointCount) {

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
+#include <istream>
+#include <memory>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "Chunk.h"
 #include "LoaderTestSupport.h"
@@ -160,6 +165,109 @@ TEST(Chunk, DestroysAVeryDeepHandBuiltTreeWithoutRecursion) {
     SUCCEED();
 }
 
+namespace {
+
+/// A stream buffer that hands out its text a few bytes at a time and tells nothing of its size,
+/// as a pipe does.
+class TrickleBuffer : public std::streambuf {
+public:
+    explicit TrickleBuffer(std::string text) : text_(std::move(text)) {}
+
+protected:
+    int_type underflow() override {
+        if (at_ == text_.size())
+            return traits_type::eof();
+        std::size_t n = std::min<std::size_t>(7, text_.size() - at_);
+        char* begin = text_.data() + at_;
+        setg(begin, begin, begin + n);
+        at_ += n;
+        return traits_type::to_int_type(*begin);
+    }
+
+private:
+    std::string text_;
+    std::size_t at_ = 0;
+};
+
+/// Random root lines of every length, with and without carriage returns, and the lines a
+/// reader must keep of them, worked out line by line on their own.
+struct RootLines {
+    std::string text;
+    std::vector<std::string> kept;
+};
+
+RootLines randomRootLines(unsigned seed, std::size_t bytes) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> length(0, 300), letter('a', 'z'), coin(0, 3);
+    RootLines r;
+    while (r.text.size() < bytes) {
+        // Now and then a line longer than any piece the reader takes at once.
+        std::string line(coin(rng) == 0 && r.text.size() % 5 == 0 ? 70000 : length(rng), ' ');
+        for (char& c : line)
+            c = static_cast<char>(letter(rng));
+        std::string written = (coin(rng) == 0 ? "\r" : "") + line + (coin(rng) == 0 ? "\r" : "");
+        r.text += written + "\n";
+        if (!line.empty())
+            r.kept.push_back(line);
+    }
+    return r;
+}
+
+std::vector<std::string> rootLines(vd::Chunk const& root) {
+    return std::vector<std::string>(root.lines.begin(), root.lines.end());
+}
+
+} // namespace
+
+TEST(Chunk, ReadsLinesAcrossEveryPieceOfTheInput) {
+    RootLines r = randomRootLines(4357, 400000);
+    {
+        vd::Chunk root;
+        ASSERT_TRUE(parseText(r.text, root));
+        EXPECT_EQ(rootLines(root), r.kept) << "from a stream that tells its size";
+    }
+    {
+        TrickleBuffer trickle(r.text);
+        std::istream in(&trickle);
+        vd::Chunk root;
+        ASSERT_TRUE(root.parse(in));
+        EXPECT_EQ(rootLines(root), r.kept) << "from a stream that gives a few bytes at a time";
+        EXPECT_TRUE(in.eof()) << "the root reads to the end of the input";
+    }
+    {
+        // The last line without its line feed.
+        vd::Chunk root;
+        ASSERT_TRUE(parseText(r.text + "tail", root));
+        ASSERT_FALSE(root.lines.empty());
+        EXPECT_EQ(root.lines[root.lines.size() - 1], "tail");
+        EXPECT_EQ(root.lines.size(), r.kept.size() + 1);
+    }
+}
+
+TEST(Chunk, RootReadsOnFromWhereTheStreamStands) {
+    std::istringstream in("Version 0.93\nS {\nName \"A\"\n}\n");
+    std::string header;
+    std::getline(in, header);
+    vd::Chunk root;
+    ASSERT_TRUE(root.parse(in));
+    EXPECT_EQ(dump(root), "[]S([Name \"A\"])");
+}
+
+TEST(Chunk, LinesOutliveTheRestOfTheirTree) {
+    auto root = std::make_unique<vd::Chunk>();
+    ASSERT_TRUE(parseText("A {\nfirst\nB {\nsecond\n}\n}\nC {\nthird\n}\n", *root));
+    std::unique_ptr<vd::Chunk> a = std::move(root->children[0].second);
+    root.reset(); // also with the place of the moved child left empty
+    EXPECT_EQ(dump(*a), "[first]B([second])");
+}
+
+TEST(Chunk, ParsingAgainAddsToTheLinesAlreadyRead) {
+    vd::Chunk root;
+    ASSERT_TRUE(parseText("a\nS {\nx\n}\n", root));
+    ASSERT_TRUE(parseText("b\nT {\n}\n", root));
+    EXPECT_EQ(dump(root), "[a|b]S([x])T([])");
+}
+
 // Header test
 
 struct HeaderCase {
@@ -298,7 +406,18 @@ TEST(TextHelpers, ReadDoubleAgreesWithStrtodOnRandomDecimals) {
             text += static_cast<char>('0' + digit(rng));
         if (coin(rng))
             text += coin(rng) ? "e-7" : ",x";
-        EXPECT_EQ(vd::readDouble(text), std::strtod(text.c_str(), nullptr)) << text;
+        // Bytes next to the digits in code order, and bytes with the high bit set, must end a
+        // run of digits wherever they stand.
+        static char const enders[] = {'/', ':', ' ', '.', '\xfa', '\xff', '\x80', '}'};
+        if (coin(rng))
+            text += enders[std::uniform_int_distribution<int>(0, 7)(rng)] + std::string(count(rng) % 9, '7');
+        // The text alone in an allocation of its exact size, so that the sanitizer sees any read
+        // past its end.
+        auto exact = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), exact.get());
+        EXPECT_EQ(vd::readDouble(std::string_view(exact.get(), text.size())),
+                  std::strtod(text.c_str(), nullptr))
+            << text;
     }
 }
 
@@ -335,6 +454,13 @@ TEST(TextHelpers, NarrowingConversionsClamp) {
     EXPECT_EQ(vd::toInt(1e300), INT_MAX);
     EXPECT_EQ(vd::toInt(-1e300), INT_MIN);
     EXPECT_EQ(vd::toInt(std::numeric_limits<double>::quiet_NaN()), 0);
+    // Counts: a value below the fewest sound count is raised to it, NaN included.
+    EXPECT_EQ(vd::toCount(7.9, 1), 7);
+    EXPECT_EQ(vd::toCount(0.0, 1), 1);
+    EXPECT_EQ(vd::toCount(-1e300, 3), 3);
+    EXPECT_EQ(vd::toCount(1e300, 3), INT_MAX);
+    EXPECT_EQ(vd::toCount(std::numeric_limits<double>::quiet_NaN(), 1), 1);
+    EXPECT_EQ(vd::toCount(-std::numeric_limits<double>::infinity(), 0), 0);
     EXPECT_EQ(vd::readUint16("70000"), 65535);
     EXPECT_EQ(vd::readUint16("-5"), 0);
     EXPECT_EQ(vd::readUint16("6"), 6);

@@ -1,19 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../core/MeshVolume.h"
+#include "../core/SplineNode.h"
 #include "mt/Matrix.h"
+#include "vd/Branch.h"
+#include "vd/CurveParam.h"
 #include "vd/GeomStream.h"
 #include "vd/MeshData.h"
 #include "vd/Message.h"
 #include "vd/PolygonStream.h"
 #include "vd/SceneGraph.h"
 #include "vd/Simple.h"
+#include "vd/SplineData.h"
 
 using mt::Matrix;
 using mt::Point;
@@ -839,6 +845,91 @@ TEST(SceneEvaluate, RefusedCycleLeavesAFiniteWalk) {
 }
 
 // Mesh re-emission
+
+// Mirrored placements
+
+using vdtest::SplineNode;
+
+/// A branch as the host evaluates it: its path answered under 1007 and the cross-section's link
+/// type in the mask. A scene graph hands over neither, so a plain branch there makes no surface.
+class HostedBranch : public vd::Branch {
+public:
+    explicit HostedBranch(vd::BaseNode const* path) : path_(path) {}
+    int evaluate(vd::ParameterSet const& params, vd::OGeomStream& out, int mask, std::vector<vd::LinkSegment>& links,
+                 double lod) override {
+        vd::ParameterSetData hosted(dynamic_cast<vd::ParameterSetData const&>(params));
+        hosted.path = path_;
+        return vd::Branch::evaluate(hosted, out, mask | vd::LinkPrimitive, links, lod);
+    }
+
+private:
+    vd::BaseNode const* path_;
+};
+
+TEST(SceneEvaluate, PairedTwigsAllFaceOutward) {
+    // A trunk without a surface of its own carries three nodes in pairs; each pair's second twig
+    // is placed by a mirrored frame. Every twig is a capped tube, a closed surface.
+    vd::SplineData trunkPath, twigPath, section;
+    trunkPath.init(11, 1);
+    for (unsigned int i = 0; i < 11; ++i)
+        trunkPath.setLinearPoint(i, i / 10.0, Point(0.1 * std::sin(double(i)), 0, i));
+    trunkPath.setSegment(0, 11, false);
+    twigPath.init(4, 1);
+    for (unsigned int i = 0; i < 4; ++i)
+        twigPath.setLinearPoint(i, i / 3.0, Point(0.2 * i * i, 0, i));
+    twigPath.setSegment(0, 4, false);
+    section.circle(0.25, 8);
+    SplineNode const trunkPathNode(&trunkPath), twigPathNode(&twigPath);
+
+    vd::SceneGraph root;
+    auto* trunk = new vd::Node();
+    trunk->setName("trunk");
+    trunk->setObject(new HostedBranch(&trunkPathNode));
+    trunk->getParameters().setFloat(1301, 3.0);
+    trunk->getParameters().setInt(1311, 1);
+    trunk->getParameters().setBool(1323, false); // twigs fully grown, so all of one shape
+    ASSERT_TRUE(root.insertUnder(trunk, ""));
+    // Children by position: the cross-section (none here), the path slot, the node children.
+    for (char const* name : {"noSection", "pathSlot"}) {
+        auto* n = new vd::Node();
+        n->setName(name);
+        ASSERT_TRUE(root.insertUnder(n, "trunk"));
+    }
+    auto* twig = new vd::Node();
+    twig->setName("twig");
+    twig->setObject(new HostedBranch(&twigPathNode));
+    twig->getParameters().setCurve(1104, vd::CurveParam(0, 2, 1, 1, "id"));
+    twig->getParameters().setBool(1130, true);
+    twig->getParameters().setBool(1131, true);
+    twig->getParameters().setFloat(1301, 0.0);
+    ASSERT_TRUE(root.insertUnder(twig, "trunk"));
+    auto* sectionNode = new vd::Node();
+    sectionNode->setName("section");
+    sectionNode->setSpline(new vd::SplineData(section));
+    ASSERT_TRUE(root.insertUnder(sectionNode, "twig"));
+
+    vd::MeshData mesh;
+    {
+        vd::OPolygonStream stream(mesh, true);
+        vd::EHierarchyHelp help(vd::progress);
+        ASSERT_TRUE(root.evaluate(help, stream));
+    }
+    // Six twigs of one shape one after the other, each a band and two caps of 6 triangles.
+    constexpr unsigned int twigs = 6;
+    ASSERT_EQ(mesh.polygons.size() % twigs, 0u);
+    unsigned int const perTwig = static_cast<unsigned int>(mesh.polygons.size()) / twigs;
+    ASSERT_GT(perTwig, 12u);
+    std::vector<double> volumes;
+    for (unsigned int k = 0; k < twigs; ++k)
+        volumes.push_back(vdtest::signedVolume(mesh, k * perTwig, (k + 1) * perTwig));
+    for (unsigned int k = 0; k < twigs; ++k) {
+        EXPECT_GT(volumes[k], 0.0) << "twig " << k << " faces outward";
+        if (k % 2 == 1) {
+            EXPECT_NEAR(volumes[k], volumes[k - 1], 1e-12 * volumes[k - 1])
+                << "twig " << k << " mirrors twig " << k - 1;
+        }
+    }
+}
 
 TEST(AddToStream, WritesOnePolygonList) {
     vd::MeshData m;
