@@ -1,5 +1,7 @@
 #include "GeData.h"
 
+#include "BaseContainer.h"
+
 namespace {
 
 template <typename T> T valueOr(auto const& v, T fallback) {
@@ -9,9 +11,26 @@ template <typename T> T valueOr(auto const& v, T fallback) {
 
 } // namespace
 
+namespace host {
+
+ContainerValue::ContainerValue(BaseContainer const& c) : value_(std::make_shared<BaseContainer const>(c)) {}
+
+bool ContainerValue::operator==(ContainerValue const& o) const {
+    return *value_ == *o.value_;
+}
+
+} // namespace host
+
+GeData::GeData(BaseContainer const& v) : value_(host::ContainerValue(v)) {}
+
+BaseContainer const* GeData::GetContainer() const {
+    auto const* c = std::get_if<host::ContainerValue>(&value_);
+    return c ? &c->get() : nullptr;
+}
+
 Int32 GeData::GetType() const {
-    static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,   DA_REAL,    DA_VECTOR,
-                                       DA_MATRIX, DA_STRING, DA_FILENAME, DA_ALIASLINK};
+    static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,     DA_REAL,      DA_VECTOR, DA_MATRIX,
+                                       DA_STRING, DA_FILENAME, DA_ALIASLINK, DA_CONTAINER};
     if (auto const* c = std::get_if<host::CustomValue>(&value_))
         return c->type();
     return kTypes[value_.index()];
