@@ -26,24 +26,6 @@ constexpr Int32 kDiskLevel = 3;
 /// The size of the GUI's library table as the host expects it.
 constexpr Int32 kGuiLibrarySize = 520;
 
-constexpr Int32 fourCc(char const (&s)[5]) {
-    return (Int32(s[0]) << 24) | (Int32(s[1]) << 16) | (Int32(s[2]) << 8) | Int32(s[3]);
-}
-
-/// The host unit format for the UNIT property; any unknown value shows plain numbers.
-Int32 unitFormat(Int32 unit) {
-    switch (unit) {
-    case 1:
-        return fourCc("fpct");
-    case 2:
-        return fourCc("fdgr");
-    case 3:
-        return fourCc("fmet");
-    default:
-        return fourCc("frea");
-    }
-}
-
 CurveDataType* curveOf(CustomDataType* d) {
     return static_cast<CurveDataType*>(d);
 }
@@ -53,15 +35,6 @@ CurveDataType const* curveOf(CustomDataType const* d) {
 
 std::string stdString(String const& s) {
     return StdString(s, STRINGENCODING_8BIT);
-}
-
-/// y clamped to the curve's fixed bounds.
-double clampToFixed(vd::CurveParam const& c, double y) {
-    if (c.hasMaxLimit() && y > c.getMax())
-        y = c.getMax();
-    if (c.hasMinLimit() && y < c.getMin())
-        y = c.getMin();
-    return y;
 }
 
 // Stored record
@@ -213,6 +186,27 @@ vd::CurveParam::CVert const* vertexOf(vd::CurveParam const& c, Int32 subId, Int3
 
 } // namespace
 
+Int32 CurveUnitFormat(Int32 unit) {
+    switch (unit) {
+    case 1:
+        return FORMAT_PERCENT;
+    case 2:
+        return FORMAT_DEGREE;
+    case 3:
+        return FORMAT_METER;
+    default:
+        return FORMAT_REAL;
+    }
+}
+
+double clampToFixed(vd::CurveParam const& c, double y) {
+    if (c.hasMaxLimit() && y > c.getMax())
+        y = c.getMax();
+    if (c.hasMinLimit() && y < c.getMin())
+        y = c.getMin();
+    return y;
+}
+
 CurveDataType::CurveDataType(double min, double max, double y0, double y1, String const& formula)
     : curve(min, max, y0, y1, stdString(formula)) {}
 
@@ -316,7 +310,7 @@ void CurveDataTypeClass::GetDefaultProperties(BaseContainer& container) {
 
 Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description& description, Int32& flags,
                                          BaseContainer const& settings) {
-    Int32 const unit = unitFormat(settings.GetInt32(CURVE_PROP_UNIT, 0));
+    Int32 const unit = CurveUnitFormat(settings.GetInt32(CURVE_PROP_UNIT, 0));
     BaseContainer real = defaults(DA_REAL);
     real.SetInt32(DESC_UNIT, unit);
     real.SetInt32(DESC_ANIMATE, 0);
@@ -460,12 +454,6 @@ Bool CurveDataTypeClass::SetDParameter(CustomDataType* data, DescID const& id, G
 Int32 CurveGuiData::GetId() {
     return PluginId::CurveGui;
 }
-
-GeDialog* CurveGuiData::Alloc(BaseContainer const&) {
-    return nullptr;
-}
-
-void CurveGuiData::Free(GeDialog*, void*) {}
 
 char const* CurveGuiData::GetResourceSym() {
     return g_ResourceSymbol;
