@@ -1,5 +1,7 @@
 #include "GeData.h"
 
+#include <iterator>
+
 #include "BaseContainer.h"
 
 namespace {
@@ -29,8 +31,10 @@ BaseContainer const* GeData::GetContainer() const {
 }
 
 Int32 GeData::GetType() const {
+    // By the variant's index; a custom value (index 8) answers its own type above.
     static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,     DA_REAL,      DA_VECTOR, DA_MATRIX,
-                                       DA_STRING, DA_FILENAME, DA_ALIASLINK, DA_CONTAINER};
+                                       DA_STRING, DA_FILENAME, DA_ALIASLINK, DA_NIL,    DA_CONTAINER};
+    static_assert(std::size(kTypes) == std::variant_size_v<decltype(value_)>);
     if (auto const* c = std::get_if<host::CustomValue>(&value_))
         return c->type();
     return kTypes[value_.index()];

@@ -47,7 +47,7 @@ bool readOldTail(HyperFile& f, vd::CurveParam& c) {
     if (!f.ReadString(&formula) || !f.ReadFloat(&max) || !f.ReadFloat(&min) || !f.ReadInt32(&interpolation) ||
         !f.ReadInt32(&limit))
         return false;
-    c.setExpression(stdString(formula));
+    setFormula(c, stdString(formula));
     c.setMax(max);
     c.setMin(min);
     c.setInterpolation(interpolation);
@@ -147,7 +147,7 @@ bool readLevel3(HyperFile& f, vd::CurveParam& c) {
     Int32 limit = 0;
     if (!f.ReadString(&formula) || !f.ReadFloat(&max) || !f.ReadFloat(&min) || !f.ReadInt32(&limit))
         return false;
-    c.setExpression(stdString(formula));
+    setFormula(c, stdString(formula));
     c.setMax(max);
     c.setMin(min);
     c.setLimit(limit);
@@ -205,6 +205,14 @@ double clampToFixed(vd::CurveParam const& c, double y) {
     if (c.hasMinLimit() && y < c.getMin())
         y = c.getMin();
     return y;
+}
+
+bool setFormula(vd::CurveParam& c, std::string const& text) {
+    vd::CurveParam trial = c;
+    if (!trial.setExpression(text))
+        return false;
+    c = trial;
+    return true;
 }
 
 CurveDataType::CurveDataType(double min, double max, double y0, double y1, String const& formula)
@@ -404,7 +412,7 @@ Bool CurveDataTypeClass::SetDParameter(CustomDataType* data, DescID const& id, G
         if (auto const* whole = curveOf(value.GetCustomDataType(PluginId::CurveDataType)))
             c = whole->curve;
     } else if (subId == CURVE_SUB_FORMULA)
-        c.setExpression(stdString(value.GetString()));
+        setFormula(c, stdString(value.GetString()));
     else if (subId == CURVE_SUB_MIN)
         c.setMin(value.GetFloat());
     else if (subId == CURVE_SUB_MAX)

@@ -65,6 +65,11 @@ Int32 CurveUnitFormat(Int32 unit);
 /// y clamped to max when the curve's max bound is fixed and to min when its min bound is fixed.
 double clampToFixed(vd::CurveParam const& c, double y);
 
+/// Sets the curve's formula. A text that does not parse leaves the curve exactly as it was: the
+/// curve's own refusal re-parses the previous formula from its printed form, which rounds its
+/// constants.
+bool setFormula(vd::CurveParam& c, std::string const& text);
+
 /// The curve property ids a GUI's settings hold.
 enum : Int32 { CURVE_PROP_UNIT = 1000, CURVE_PROP_FIXEDLIMITS = 1001 };
 /// The sub-parameter ids of a curve: range, formula, and per vertex id*10 + 1200 to 1206.

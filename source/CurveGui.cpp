@@ -370,7 +370,7 @@ Bool iCurveGui::Command(Int32 id, BaseContainer const& msg) {
     case CURVEGUI_FORMULA: {
         String text;
         GetString(id, text);
-        c.setExpression(StdString(text, STRINGENCODING_8BIT));
+        setFormula(c, StdString(text, STRINGENCODING_8BIT));
         area_.Redraw();
         break;
     }

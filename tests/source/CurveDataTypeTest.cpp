@@ -474,6 +474,12 @@ TEST_F(CurveType, SetDParameterEditsVertices) {
     d = threeVertices();
     cls().SetDParameter(&d, DescID(1000), GeData(String("x*0.5")), flags);
     EXPECT_NEAR(d.curve.evaluate(0.5), 0.5, 1e-12);
+    // A formula that does not parse leaves the old one exactly, not re-parsed from its rounded
+    // printed form.
+    cls().SetDParameter(&d, DescID(1000), GeData(String("x*1.23456789")), flags);
+    cls().SetDParameter(&d, DescID(1000), GeData(String("x*(")), flags);
+    EXPECT_EQ(d.curve.getExpressionText(), "x*1.23456789");
+    EXPECT_EQ(d.curve.evaluate(0.5), 1.23456789);
     cls().SetDParameter(&d, DescID(1001), GeData(-3.0), flags);
     cls().SetDParameter(&d, DescID(1002), GeData(4.0), flags);
     EXPECT_EQ(d.curve.getMin(), -3.0);
