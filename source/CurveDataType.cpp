@@ -328,6 +328,9 @@ Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description
     if (!data)
         return false;
     vd::CurveParam const& c = curveOf(data)->curve;
+    BaseContainer choices;
+    for (Int32 i = 0; i < 4; ++i)
+        choices.SetString(i, GeLoadString(10095 + i));
     std::vector<vd::CurveParam::CVert const*> byId;
     for (unsigned i = 0; i < c.getCvCount(); ++i)
         byId.push_back(c.getCv(i));
@@ -355,6 +358,7 @@ Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description
         }
         addParameter(description, base + 1, DA_REAL, name(10035, 10036, 10030), stepUnit);
         BaseContainer interpolation = defaults(DA_LONG);
+        interpolation.SetContainer(DESC_CYCLE, choices);
         interpolation.SetInt32(DESC_ANIMATE, 0);
         addParameter(description, base + 2, DA_LONG, name(10037, 10038, 10039), interpolation);
         bool const handles = cv->getInterpolation() == vd::InterpBezierMirrored ||

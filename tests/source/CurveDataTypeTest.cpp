@@ -367,6 +367,14 @@ TEST_F(CurveType, DescriptionNamesEverySubParameter) {
         bool const isY = want[i].type == DA_REAL && (want[i].id < 1003 || want[i].id % 10 == 1 ||
                                                      want[i].id % 10 == 4 || want[i].id % 10 == 6);
         EXPECT_EQ(got[i].settings.GetInt32(DESC_UNIT), isY ? percent : 0);
+        if (want[i].type == DA_LONG) {
+            // The interpolation offers its four kinds by name.
+            BaseContainer const choices = got[i].settings.GetContainer(DESC_CYCLE);
+            ASSERT_EQ(choices.GetCount(), 4);
+            EXPECT_EQ(host::utf8(choices.GetString(0)), "Linear");
+            EXPECT_EQ(host::utf8(choices.GetString(3)), "Bezier (free handles)");
+            EXPECT_EQ(got[i].settings.GetInt32(DESC_ANIMATE, -1), 0);
+        }
     }
     // Without a value only the range and the formula are described.
     Description bare;
