@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "HostState.h"
 #include "UserArea.h"
@@ -202,54 +203,58 @@ Bool GeDialog::RestoreLayout(Int32 pluginid, Int32 subid, void*) {
 
 // Gadget values
 
-Bool GeDialog::SetFloat(Int32 id, Float value, Float min, Float max, Float step, Int32 format) {
+host::GadgetState const* GeDialog::gadgetState(Int32 id) const {
     auto it = states_.find(id);
-    if (it == states_.end())
-        return false;
-    host::GadgetState& st = it->second;
-    st.value = value;
-    st.min = min;
-    st.max = max;
-    st.step = step;
-    st.format = format;
-    return true;
+    return it == states_.end() ? nullptr : &it->second;
+}
+
+host::GadgetState* GeDialog::gadgetState(Int32 id) {
+    return const_cast<host::GadgetState*>(std::as_const(*this).gadgetState(id));
+}
+
+Bool GeDialog::SetFloat(Int32 id, Float value, Float min, Float max, Float step, Int32 format) {
+    host::GadgetState* st = gadgetState(id);
+    if (st) {
+        st->value = value;
+        st->min = min;
+        st->max = max;
+        st->step = step;
+        st->format = format;
+    }
+    return st != nullptr;
 }
 
 Bool GeDialog::GetFloat(Int32 id, Float& value) const {
-    auto it = states_.find(id);
-    if (it == states_.end())
-        return false;
-    value = it->second.value;
-    return true;
+    host::GadgetState const* st = gadgetState(id);
+    if (st)
+        value = st->value;
+    return st != nullptr;
 }
 
 Bool GeDialog::SetString(Int32 id, String const& text) {
-    auto it = states_.find(id);
-    if (it == states_.end())
-        return false;
-    it->second.text = text;
-    return true;
+    host::GadgetState* st = gadgetState(id);
+    if (st)
+        st->text = text;
+    return st != nullptr;
 }
 
 Bool GeDialog::GetString(Int32 id, String& text) const {
-    auto it = states_.find(id);
-    if (it == states_.end())
-        return false;
-    text = it->second.text;
-    return true;
+    host::GadgetState const* st = gadgetState(id);
+    if (st)
+        text = st->text;
+    return st != nullptr;
 }
 
 Bool GeDialog::Enable(Int32 id, Bool enabled) {
-    auto it = states_.find(id);
-    if (it == states_.end())
-        return false;
-    it->second.enabled = enabled;
-    return true;
+    host::GadgetState* st = gadgetState(id);
+    if (st)
+        st->enabled = enabled;
+    return st != nullptr;
 }
 
 Bool GeDialog::IsEnabled(Int32 id) const {
-    auto it = states_.find(id);
-    return it != states_.end() && it->second.enabled;
+    host::GadgetState const* st = gadgetState(id);
+    return st && st->enabled;
 }
 
 // Modal dialogs

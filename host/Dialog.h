@@ -150,6 +150,9 @@ private:
     friend class GeUserArea;
     C4DGadget* addGadget(Int32 id, Int32 pluginid, std::string kind, C4DGadget* gadget);
     void freeGadgets();
+    /// The state of the gadget of that id, or null.
+    host::GadgetState const* gadgetState(Int32 id) const;
+    host::GadgetState* gadgetState(Int32 id);
 
     Int32 id_ = 0;
     std::vector<std::pair<Int32, C4DGadget*>> gadgets_;

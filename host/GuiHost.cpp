@@ -37,25 +37,24 @@ void GuiHost::setLayoutMode(Int32 mode) {
 }
 
 GadgetState const* GuiHost::gadget(Int32 id) const {
-    if (!gui_)
-        return nullptr;
-    auto it = gui_->states_.find(id);
-    return it == gui_->states_.end() ? nullptr : &it->second;
+    return gui_ ? gui_->gadgetState(id) : nullptr;
 }
 
 bool GuiHost::enterFloat(Int32 id, Float value) {
-    if (!gui_ || !gadget(id))
+    GadgetState* st = gui_ ? gui_->gadgetState(id) : nullptr;
+    if (!st)
         return false;
-    gui_->states_[id].value = value;
+    st->value = value;
     BaseContainer msg(BFM_ACTION);
     msg.SetFloat(BFM_ACTION_VALUE, value);
     return gui_->Command(id, msg);
 }
 
 bool GuiHost::enterText(Int32 id, String const& text) {
-    if (!gui_ || !gadget(id))
+    GadgetState* st = gui_ ? gui_->gadgetState(id) : nullptr;
+    if (!st)
         return false;
-    gui_->states_[id].text = text;
+    st->text = text;
     BaseContainer msg(BFM_ACTION);
     msg.SetString(BFM_ACTION_VALUE, text);
     return gui_->Command(id, msg);

@@ -388,6 +388,33 @@ TEST_F(CurveEditor, DragsAVertexAndReportsTheChange) {
     EXPECT_TRUE(sent->curve == curveOf(*g));
 }
 
+TEST_F(CurveEditor, ValueLabelKeepsInsideTheArea) {
+    // A wider area, 306 x 58: W = 300, so px = x * 299 + 2. Each drag moves a vertex by whole
+    // pixels and the drawing during the drag shows its label (15 or 16 characters of 7 pixels).
+    struct Case {
+        Int32 pressX, pressY, toX, toY;
+        char const* text;
+        Int32 x, y;
+        char const* why;
+    };
+    Case const cases[] = {
+        {151, 25, 151, 14, "[0.500 | 0.724]", 161, 15, "room below and right: 10 pixels right of (151, 15)"},
+        {2, 47, 2, 50, "[0.000 | -0.061]", 2, 37, "no room below row 49: one font height up, no offset"},
+        {301, 47, 301, 36, "[1.000 | 0.224]", 301 - 105, 37, "no room right: the text ends at the vertex"},
+    };
+    for (Case const& c : cases) {
+        auto g = open(middle());
+        g->resize(CURVEGUI_AREA, 306, kHeight);
+        g->dragTo(c.toX, c.toY);
+        g->press(CURVEGUI_AREA, BFM_INPUT_MOUSELEFT, c.pressX, c.pressY);
+        std::vector<DrawCall> const texts = ofKind(drawn(*g), DrawCall::Text);
+        ASSERT_EQ(texts.size(), 1u) << c.why;
+        EXPECT_EQ(texts[0].text, c.text) << c.why;
+        EXPECT_EQ(texts[0].x1, c.x) << c.why;
+        EXPECT_EQ(texts[0].y1, c.y) << c.why;
+    }
+}
+
 TEST_F(CurveEditor, DragsRespectValidationAndBounds) {
     struct Case {
         char const* why;
