@@ -73,11 +73,22 @@ constexpr long idPruneMethod = 20800;
 /// A leaf's spine always moves by this step and never closes its tip.
 constexpr double leafMoveScale = 0.05;
 
-/// The attractor values of the components that carry them.
+/// The attractor values: centre, strength and mode.
+void writeAttractor(ParameterSet& p, double center, double strength, int mode) {
+    p.setFloat(idAttractorCenter, center);
+    p.setFloat(idAttractorStrength, strength);
+    p.setInt(idAttractorMode, mode);
+}
+
+/// The attractor values of the components that carry them, from their parameters.
 void writeAttractor(ParameterSet& p, ComponentParams const& params) {
-    p.setFloat(idAttractorCenter, params.attractorCenter);
-    p.setFloat(idAttractorStrength, params.attractorStrength);
-    p.setInt(idAttractorMode, params.attractorMode);
+    writeAttractor(p, params.attractorCenter, params.attractorStrength, params.attractorMode);
+}
+
+/// A solid's segment counts around and along.
+void writeSegments(ParameterSet& p, int around, int along) {
+    p.setInt(idSegmentsU, around);
+    p.setInt(idSegmentsV, along);
 }
 
 /// Curves written under consecutive ids from `first` on.
@@ -368,8 +379,7 @@ std::string VdrSceneLoader::createCone(std::string const& name, Matrix const& ma
     msg.debug("createCone");
     Node* const node = makeNode(name, matrix, new SolidCone());
     ParameterSetData& p = node->getParameters();
-    p.setInt(idSegmentsU, segmentsAround);
-    p.setInt(idSegmentsV, segmentsAlong);
+    writeSegments(p, segmentsAround, segmentsAlong);
     p.setFloat(idConeRadius, radius);
     p.setFloat(idConeHeight, height);
     return registerNode(name, node);
@@ -380,8 +390,7 @@ std::string VdrSceneLoader::createCylinder(std::string const& name, Matrix const
     msg.debug("createCylinder");
     Node* const node = makeNode(name, matrix, new SolidCylinder());
     ParameterSetData& p = node->getParameters();
-    p.setInt(idSegmentsU, segments);
-    p.setInt(idSegmentsV, segments);
+    writeSegments(p, segments, segments);
     p.setFloat(idCylinderRadius, radius);
     p.setFloat(idCylinderHeight, height);
     return registerNode(name, node);
@@ -392,8 +401,7 @@ std::string VdrSceneLoader::createSphere(std::string const& name, Matrix const& 
     msg.debug("createSphere");
     Node* const node = makeNode(name, matrix, new Sphere());
     ParameterSetData& p = node->getParameters();
-    p.setInt(idSegmentsU, segments + 4);
-    p.setInt(idSegmentsV, segments + 2);
+    writeSegments(p, segments + 4, segments + 2);
     p.setFloat(idSphereRadius, radius);
     return registerNode(name, node);
 }
@@ -403,8 +411,7 @@ std::string VdrSceneLoader::createPlane(std::string const& name, Matrix const& m
     msg.debug("createPlane");
     Node* const node = makeNode(name, matrix, new Plane());
     ParameterSetData& p = node->getParameters();
-    p.setInt(idSegmentsU, segments);
-    p.setInt(idSegmentsV, segments);
+    writeSegments(p, segments, segments);
     p.setFloat(idPlaneSize, size);
     p.setInt(idPlaneCode, code);
     return registerNode(name, node);
@@ -414,8 +421,7 @@ std::string VdrSceneLoader::createDisk(std::string const& name, Matrix const& ma
     msg.debug("createDisk");
     Node* const node = makeNode(name, matrix, new Disk());
     ParameterSetData& p = node->getParameters();
-    p.setInt(idSegmentsU, segments);
-    p.setInt(idSegmentsV, segments);
+    writeSegments(p, segments, segments);
     p.setFloat(idDiskRadius, radius);
     return registerNode(name, node);
 }
@@ -425,9 +431,7 @@ std::string VdrSceneLoader::createAttractorPrim(std::string const& name, Matrix 
     msg.debug("createAttractorPrim");
     Node* const node = makeNode(name, matrix, new AttractorPrim());
     ParameterSetData& p = node->getParameters();
-    p.setFloat(idAttractorCenter, center);
-    p.setFloat(idAttractorStrength, strength);
-    p.setInt(idAttractorMode, mode);
+    writeAttractor(p, center, strength, mode);
     return registerNode(name, node);
 }
 
@@ -465,9 +469,7 @@ std::string VdrSceneLoader::createClassicSimpleAttractor(ComponentParams const& 
     msg.debug("createClassicSimpleAttractor(" + params.name + ")");
     Node* const node = makeClassic(params, new Attractor());
     ParameterSetData& p = node->getParameters();
-    p.setFloat(idAttractorCenter, center);
-    p.setFloat(idAttractorStrength, strength);
-    p.setInt(idAttractorMode, mode);
+    writeAttractor(p, center, strength, mode);
     return registerNode(params.name, node);
 }
 
