@@ -203,9 +203,34 @@ BENCHMARK(BM_Floor_Cold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Warm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stream_Warm)->Unit(benchmark::kMillisecond);
 
-/// The plant's counts by material, and the heap peak of one cold import.
+/// Counts the node evaluations of a scene evaluation: each sets one progress value.
+class CountedProgress : public vd::ProgressHandler {
+public:
+    CountedProgress() { vd::progress.setHandler(this); }
+    ~CountedProgress() override { vd::progress.setHandler(nullptr); }
+    CountedProgress(CountedProgress const&) = delete;
+    CountedProgress& operator=(CountedProgress const&) = delete;
+    void init(std::string const&) override {}
+    void clear() override {}
+    void spin() override {}
+    void setVal(double) override { ++values; }
+    bool getCancel() const override { return false; }
+    long values = 0;
+};
+
+/// The plant's counts by material, its node evaluations, and the heap peak of one cold import.
 void printPlant() {
     scenetest::Import const out = scenetest::importText(plant());
+    long evaluations = 0;
+    {
+        vd::SceneGraph scene;
+        load(scene);
+        CountedProgress counter;
+        vd::MeshData mesh;
+        scenetest::evaluateScene(scene, mesh);
+        evaluations = counter.values;
+    }
+    std::printf("node evaluations (each with one parameter-set copy): %ld\n", evaluations);
     std::map<int, long long> perMaterial;
     for (vd::Polygon const& p : out.mesh.polygons)
         ++perMaterial[p.material];
