@@ -1,0 +1,254 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ConverterTestSupport.h"
+#include "ClassicTree.h"
+#include "mt/Matrix.h"
+
+using loadertest::componentStruct;
+using loadertest::Conversion;
+using loadertest::curveVertices;
+using loadertest::expectConstant;
+using loadertest::expectNear;
+using loadertest::expectVertices;
+using loadertest::finiteCall;
+using loadertest::LoaderCall;
+using loadertest::pointBlock;
+using loadertest::RecordingConverter;
+using mt::Point;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+/// A translation by t after a uniform scale by s.
+mt::Matrix scaledAndMoved(double s, Point t) {
+    mt::Matrix m = mt::scale<double>(s);
+    m.setPosition(t);
+    return m;
+}
+
+vd::ComponentParams paramsNamed(std::string const& name, mt::Matrix const& m = mt::Matrix()) {
+    vd::ComponentParams p(name);
+    p.matrix = m;
+    return p;
+}
+
+// Load
+
+TEST(VdrToVd4Loader, LoadKeepsItsSettingsForTheConversionsAndAnswersTheBaseResult) {
+    // A horn without a spine reads setting 2007 while the walk runs: the curvature spline shows
+    // which settings the conversion saw.
+    std::string const path = ::testing::TempDir() + "converter_load.vdr";
+    std::ofstream(path, std::ios::binary) << "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
+                                             "Children {\n\"H\"\n}\n}\nStruct {\nName \"H\"\nHorn {\nSegments 4\n}\n"
+                                             "Primitive {\nType \"Tube\"\n}\n}\n}\n";
+    for (bool const fractional : {false, true}) {
+        RecordingConverter loader;
+        vd::ParameterSetData settings;
+        loader.init(settings, 1.0);
+        settings.setBool(vd::ImportSetting::CurvatureFractional, fractional);
+        EXPECT_TRUE(loader.load(settings, path));
+        auto const curvature = loader.callsOf("createCurvature");
+        ASSERT_EQ(curvature.size(), 1u);
+        EXPECT_EQ(curvature[0].name, "H_Curvature");
+        EXPECT_THAT(curvature[0].flags, ElementsAre(fractional));
+        EXPECT_EQ(loader.callsOf("createBranch").size(), 1u);
+    }
+    RecordingConverter loader;
+    vd::ParameterSetData settings;
+    EXPECT_FALSE(loader.load(settings, ::testing::TempDir() + "no_such_file.vdr"));
+}
+
+// Plain conversions
+
+TEST(VdrToVd4Loader, PlainPruningAndAttractorsBecomeNullsAndAHyperpatchAnFFD) {
+    mt::Matrix const m = scaledAndMoved(2.0, {1, 2, 3});
+    RecordingConverter loader;
+    vd::ComponentParams params = paramsNamed("P", m);
+    params.hide = true;
+    EXPECT_EQ(loader.createClassicSimple(params), "P");
+    EXPECT_EQ(loader.createClassicPruning(params, 7), "P");
+    EXPECT_EQ(loader.createClassicAttractor(params), "P");
+    EXPECT_EQ(loader.createClassicSimpleAttractor(params, 0.5, -3.0, 2), "P");
+    std::vector<Point> lattice;
+    for (int i = 0; i < 27; ++i)
+        lattice.emplace_back(i % 3, (i / 3) % 3, i / 9 + 0.5);
+    EXPECT_EQ(loader.createClassicHyperpatch(params, lattice), "P");
+
+    ASSERT_EQ(loader.calls.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        LoaderCall const& c = loader.calls[static_cast<std::size_t>(i)];
+        EXPECT_EQ(c.op, "createNull");
+        EXPECT_EQ(c.name, "P");
+        EXPECT_TRUE(c.params.hide);
+        expectNear(c.matrix * Point(1, 0, 0), Point(3, 2, 3));
+        // The dropped arguments leave no trace.
+        EXPECT_TRUE(c.numbers.empty() && c.ints.empty());
+    }
+    LoaderCall const& ffd = loader.calls[4];
+    EXPECT_EQ(ffd.op, "createFFD");
+    ASSERT_EQ(ffd.points.size(), 27u);
+    for (std::size_t i = 0; i < 27; ++i)
+        expectNear(ffd.points[i], lattice[i], 0.0);
+}
+
+TEST(VdrToVd4Loader, AFailedCreationReachesTheCaller) {
+    RecordingConverter loader;
+    loader.refuse = {"P"};
+    EXPECT_EQ(loader.createClassicSimple(paramsNamed("P")), "");
+    EXPECT_EQ(loader.createClassicWreath(paramsNamed("P"), 5, 1), "");
+}
+
+// Hydra
+
+TEST(VdrToVd4Loader, AHydraWithPlainCurvesKeepsThemInTheClassicOrder) {
+    RecordingConverter loader;
+    vd::CurveParam const spin(0, 1, 0.1, 0.2, "id"), turn(0, 2, 0.3, 0.4, "id"), tilt(0, 3, 0.5, 0.6, "id"),
+        scale(0, 4, 0.7, 0.8, "id");
+    EXPECT_EQ(loader.createClassicHydra(paramsNamed("H"), 3.0, 5.7, spin, turn, tilt, scale), "H");
+    LoaderCall const h = loader.callsOf("createHydra").at(0);
+    EXPECT_THAT(h.numbers, ElementsAre(5.0, 0.0));
+    EXPECT_THAT(h.flags, ElementsAre(false));
+    EXPECT_THAT(h.ints, ElementsAre(1));
+    ASSERT_EQ(h.curves.size(), 4u);
+    // ring = tilt, bend = turn, spin, scale: all unchanged.
+    EXPECT_EQ(h.curves[0], tilt);
+    EXPECT_EQ(h.curves[1], turn);
+    EXPECT_EQ(h.curves[2], spin);
+    EXPECT_EQ(h.curves[3], scale);
+}
+
+TEST(VdrToVd4Loader, AHydraTurnCurveWithAnInnerVertexIsSummedIntoAngles) {
+    // Ends 0 and 1, inner 0.3, n = 4: c0 = 0, inc = 0.25; the angles 0, 0.25, 0.75, 1.5.
+    RecordingConverter loader;
+    vd::CurveParam const turn(0, 1, 0.0, 0.3, 1.0, vd::InterpSmooth);
+    vd::CurveParam const flat(0, 1, 0, 0, "id");
+    loader.createClassicHydra(paramsNamed("H"), 1.0, 4.0, flat, turn, flat, flat);
+    vd::CurveParam const bend = loader.callsOf("createHydra").at(0).curves[1];
+    expectVertices(bend, -0.2, 1.7, {{0, 0}, {1.0 / 3, 0.25}, {2.0 / 3, 0.75}, {1, 1.5}}, "summed turn");
+    EXPECT_EQ(bend.getCv(1)->getInterpolation(), vd::InterpSmooth);
+    EXPECT_EQ(bend.getCv(2)->getInterpolation(), vd::InterpSmooth);
+}
+
+TEST(VdrToVd4Loader, HydraAccumulationFollowsItsClosedForm) {
+    // acc_k = c0 (k + 1) + inc k (k + 1) / 2 with inc = c0 + (c1 - c0) / n, at x = k / (K - 1).
+    struct Row {
+        double n, c0, mid, c1;
+        char const* why;
+    };
+    Row const rows[] = {
+        {7.5, 0.2, 0.9, -0.4, "a fractional count and a falling increment"},
+        {12.0, -0.1, 0.3, 0.5, "a negative start"},
+        {2.0, 1.0, -2.0, 3.0, "two copies: the ends only"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RecordingConverter loader;
+        vd::CurveParam const spin(-5, 5, row.c0, row.mid, row.c1, vd::InterpSmooth);
+        vd::CurveParam const flat(0, 1, 0, 0, "id");
+        loader.createClassicHydra(paramsNamed("H"), 1.0, row.n, spin, flat, flat, flat);
+        vd::CurveParam const got = loader.callsOf("createHydra").at(0).curves[2];
+        int const K = static_cast<int>(std::floor(row.n));
+        double const inc = row.c0 + (row.c1 - row.c0) / row.n;
+        std::vector<std::pair<double, double>> expected;
+        double lo = 0.0, hi = 0.0;
+        for (int k = 0; k < K; ++k) {
+            double const acc = row.c0 * (k + 1) + inc * k * (k + 1) / 2.0;
+            expected.emplace_back(double(k) / (K - 1), acc);
+            lo = std::min(lo, acc);
+            hi = std::max(hi, acc);
+        }
+        expectVertices(got, lo - 0.2, hi + 0.2, expected, "spin", 1e-12);
+    }
+}
+
+TEST(VdrToVd4Loader, AHydraOfAtMostOneCopyGetsAConstantAngleNotADivisionByZero) {
+    for (double const n : {1.0, 0.5, 0.0, -3.0, 1.9}) {
+        SCOPED_TRACE(n);
+        RecordingConverter loader;
+        vd::CurveParam const turn(0, 1, 0.4, 0.3, 1.0, vd::InterpSmooth);
+        vd::CurveParam const flat(0, 1, 0, 0, "id");
+        loader.createClassicHydra(paramsNamed("H"), 1.0, n, flat, turn, flat, flat);
+        LoaderCall const h = loader.callsOf("createHydra").at(0);
+        ASSERT_TRUE(finiteCall(h));
+        // The single copy's angle is c0.
+        expectVertices(h.curves[1], -0.2, 0.6, {{0, 0.4}, {1, 0.4}}, "one copy");
+    }
+}
+
+TEST(VdrToVd4Loader, AHydraWithAHugeCountStaysBounded) {
+    RecordingConverter loader;
+    vd::CurveParam const turn(0, 1, 0.0, 0.3, 1.0, vd::InterpSmooth);
+    vd::CurveParam const flat(0, 1, 0, 0, "id");
+    loader.createClassicHydra(paramsNamed("H"), 1.0, 1e15, flat, turn, flat, flat);
+    LoaderCall const h = loader.callsOf("createHydra").at(0);
+    EXPECT_EQ(h.numbers[0], 1e15);
+    EXPECT_LE(h.curves[1].getCvCount(), unsigned(vd::classicCountLimit));
+}
+
+// Wreath
+
+TEST(VdrToVd4Loader, AWreathIsAHydraRingTurnedAQuarterAboutYFirst) {
+    RecordingConverter loader;
+    loader.createClassicWreath(paramsNamed("W", scaledAndMoved(2.0, {5, 6, 7})), 6.0, 3.0);
+    LoaderCall const h = loader.callsOf("createHydra").at(0);
+    EXPECT_THAT(h.numbers, ElementsAre(6.0, 3.0));
+    EXPECT_THAT(h.flags, ElementsAre(false));
+    EXPECT_THAT(h.ints, ElementsAre(0));
+    // The turn takes x to -z and z to x before the scale and move.
+    expectNear(h.matrix * Point(1, 0, 0), Point(5, 6, 5));
+    expectNear(h.matrix * Point(0, 0, 1), Point(7, 6, 7));
+    expectNear(h.matrix * Point(0, 1, 0), Point(5, 8, 7));
+    expectConstant(h.curves[1], 0, pi, pi / 2, "bend");
+    expectVertices(h.curves[0], 0, 2 * pi, {{0, 0}, {1, 2 * pi}}, "ring");
+    expectConstant(h.curves[2], 0, pi, 0, "spin");
+    expectConstant(h.curves[3], 0, 1, 1, "scale");
+
+    RecordingConverter fractional;
+    fractional.createClassicWreath(paramsNamed("W"), 6.9, 1.0);
+    EXPECT_EQ(fractional.callsOf("createHydra").at(0).numbers[0], 6.0);
+}
+
+// Read from plant-file text
+
+TEST(VdrToVd4Loader, PlantFileHydraWreathPruneAndHyperpatchArguments) {
+    {
+        Conversion c;
+        c.create(componentStruct("Hydra", "Number {5.7,1,500}\nSpin 0.1,0.2,\"id\",-1,1\n"
+                                          "Twist 0.3,0.4,\"id\",-1,1\nFan 0.5,0.6,\"id\",0,3"));
+        LoaderCall const& h = c.call("createHydra");
+        EXPECT_THAT(h.numbers, ElementsAre(5.0, 0.0));
+        // Ranges make curves without inner vertices: they pass unchanged.
+        expectVertices(h.curves[0], 0, 3, {{0, 0.5}, {1, 0.6}}, "ring from the fan");
+        expectVertices(h.curves[1], -1, 1, {{0, 0.3}, {1, 0.4}}, "bend from the twist");
+        expectVertices(h.curves[2], -1, 1, {{0, 0.1}, {1, 0.2}}, "spin");
+    }
+    {
+        Conversion c;
+        c.settings.setFloat(vd::ImportSetting::UnitScale, 10.0);
+        c.create(componentStruct("Wreath", "Number {8,1,500}\nTranslation {2.5,0,10}"));
+        EXPECT_THAT(c.call("createHydra").numbers, ElementsAre(8.0, 25.0));
+    }
+    {
+        Conversion c;
+        c.create(componentStruct("HyperPatch", pointBlock("Patch_Points", {{1, 2, 3}, {4, 5, 6}})));
+        LoaderCall const& f = c.call("createFFD");
+        ASSERT_EQ(f.points.size(), 2u);
+        expectNear(f.points[1], Point(4, 5, 6));
+    }
+    {
+        Conversion c;
+        EXPECT_EQ(c.create(componentStruct("Prune", "Method 3", "Type \"Box\"")), "A");
+        EXPECT_EQ(c.call("createNull").name, "A");
+    }
+}
+
+} // namespace
