@@ -148,7 +148,6 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     // evenly.
     bool const even = total == 0.0 || !std::isfinite(total);
     std::vector<double> fractions;
-    fractions.reserve(static_cast<std::size_t>(stepCount) + 1);
     double acc = 0.0;
     for (int k = 0; k <= stepCount; ++k) {
         if (k == stepCount)
