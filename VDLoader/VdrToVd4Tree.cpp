@@ -10,6 +10,7 @@
 
 #include "ClassicPhiball.h"
 #include "ClassicTree.h"
+#include "TreeConversion.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
@@ -86,6 +87,33 @@ bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, dou
 
 // Tree
 
+CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames const& frames, double G,
+                               CurveParam const& phototropism, CurveParam const& gravitropism) {
+    CurveParam strength;
+    double prevX = 0.0;
+    double prevY = 0.0;
+    std::size_t const count = std::min(stations.size(), frames.size());
+    for (std::size_t k = 0; k < count && prevX <= G; ++k) {
+        double const x = stations[k].first;
+        double y = 0.0;
+        if (k > 1) {
+            // Two stations at one parameter make a step of no width, which holds no area.
+            if (!(x > prevX))
+                continue;
+            double const t = G > 0.0 ? prevX / G : 0.0;
+            double const p = clamp(phototropism.evaluate(t), 0.0, 1.0);
+            double const g = clamp(gravitropism.evaluate(t), 0.0, 1.0);
+            // The step's length in file units: the unit scale cancels out of the area.
+            double const d = (frames[k - 1].second.getPosition() - frames[k - 2].second.getPosition()).length();
+            y = (p - g) * d * 2.0 / (x - prevX) - prevY;
+        }
+        strength.addCv(x, y, InterpLinear);
+        prevY = y;
+        prevX = x;
+    }
+    return strength;
+}
+
 std::string VdrToVd4Loader::createClassicTree(
     ComponentParams const& params, std::string const& primitive, double, double A, double B, double G, bool,
     double N, CurveParam const& thickness, CurveParam const& bend, double C, CurveParam const& zigzag,
@@ -159,31 +187,7 @@ std::string VdrToVd4Loader::createClassicTree(
     }
 
     if (phototropism.isNotZero(1e-8) || gravitropism.isNotZero(1e-8)) {
-        // T gets the area (p - g) * d over each step, by the trapezoid rule, d being the length
-        // of the step before it. The loop stops at the last station that has a frame.
-        CurveParam strength;
-        double prevX = 0.0;
-        double prevY = 0.0;
-        std::size_t const count = std::min(stations.size(), frames.size());
-        for (std::size_t k = 0; k < count && prevX <= G; ++k) {
-            double const x = stations[k].first;
-            double y = 0.0;
-            if (k > 1) {
-                // Two stations at one parameter make a step of no width, which holds no area.
-                if (!(x > prevX))
-                    continue;
-                double const t = G > 0.0 ? prevX / G : 0.0;
-                double const p = clamp(phototropism.evaluate(t), 0.0, 1.0);
-                double const g = clamp(gravitropism.evaluate(t), 0.0, 1.0);
-                // The distance in file units: the unit scale cancels out.
-                double const d = (frames[k - 1].second.getPosition() - frames[k - 2].second.getPosition()).length();
-                double const a = (p - g) * d;
-                y = a * 2.0 / (x - prevX) - prevY;
-            }
-            strength.addCv(x, y, InterpLinear);
-            prevY = y;
-            prevX = x;
-        }
+        CurveParam const strength = treeTropismStrength(stations, frames, G, phototropism, gravitropism);
         std::string const made = createTropism(params.name + "_Tropism", 0, 4, strength);
         insertUnder(made, path);
     }
