@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -249,6 +250,54 @@ TEST(VdrToVd4Loader, PlantFileHydraWreathPruneAndHyperpatchArguments) {
         EXPECT_EQ(c.create(componentStruct("Prune", "Method 3", "Type \"Box\"")), "A");
         EXPECT_EQ(c.call("createNull").name, "A");
     }
+}
+
+} // namespace
+
+namespace {
+
+/// The creations and insertions of a load in order: "op name" for the converter's own objects
+/// and the branch, "child > parent" for an insertion.
+std::vector<std::string> trace(RecordingConverter const& loader) {
+    std::vector<std::string> out;
+    for (LoaderCall const& c : loader.calls) {
+        if (c.op == "insertUnder")
+            out.push_back(c.name + " > " + (c.other.empty() ? "top" : c.other));
+        else if (c.op.starts_with("create"))
+            out.push_back(c.op.substr(6) + " " + c.name);
+    }
+    return out;
+}
+
+TEST(VdrToVd4Loader, AWalkedLeafHangsItsTropismAndLinkObjectBeforeItsChildren) {
+    std::string const path = ::testing::TempDir() + "converter_leaf.vdr";
+    std::ofstream(path, std::ios::binary)
+        << "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"L\"\n}\n}\n"
+           "Struct {\nName \"L\"\nLeaf {\nSegments 4\nPhototropism {\nSize 3\n0,0.5,0\n0.5,0.8,0\n1,0.3,0\n}\n}\n"
+           "Primitive {\nType \"Tube\"\n}\nChildren {\n\"K\"\n}\n}\nStruct {\nName \"K\"\n}\n}\n";
+    RecordingConverter loader;
+    vd::ParameterSetData settings;
+    loader.init(settings, 1.0);
+    ASSERT_TRUE(loader.load(settings, path));
+    std::vector<std::string> const got = trace(loader);
+    auto at = [&](std::string const& line) {
+        auto const it = std::find(got.begin(), got.end(), line);
+        EXPECT_NE(it, got.end()) << line;
+        return it - got.begin();
+    };
+    // The tropism hangs under the curvature spline, the link object third under the branch, the
+    // child after it.
+    EXPECT_LT(at("Curvature L_Curvature"), at("Tropism Phototropism"));
+    EXPECT_LT(at("Tropism Phototropism"), at("Phototropism > L_Curvature"));
+    EXPECT_LT(at("Branch L"), at("Null Standard_Link"));
+    EXPECT_LT(at("Standard_Link > L"), at("K > L"));
+    EXPECT_EQ(std::count(got.begin(), got.end(), "Tropism Gravitropism"), 0);
+    EXPECT_FALSE(loader.hangsUnderItself());
+    EXPECT_FALSE(loader.insertedAnUninserted());
+    // The branch sweeps the walk's cross-section along the curvature spline.
+    LoaderCall const branch = loader.callsOf("createBranch").at(0);
+    EXPECT_EQ(branch.path, "L_Curvature");
+    EXPECT_EQ(branch.other, loader.callsOf("createCircle").at(0).name);
 }
 
 } // namespace
