@@ -46,6 +46,17 @@ struct Conversion {
     }
 };
 
+/// A constant curve over [min, max]: linear ends, no inner vertex.
+inline vd::CurveParam flatCurve(double v, double min = 0.0, double max = 1.0) {
+    return vd::CurveParam(min, max, v, v, "id");
+}
+
+/// A curve with one smooth inner vertex at 0.5, which makes it count as "not zero" whenever ymid
+/// is away from zero.
+inline vd::CurveParam innerCurve(double y0, double ymid, double y1, double min = 0.0, double max = 1.0) {
+    return vd::CurveParam(min, max, y0, ymid, y1, vd::InterpSmooth);
+}
+
 /// A struct named "A" with the given component block lines and primitive lines.
 inline vd::StructData componentStruct(std::string const& component, std::string const& componentLines,
                                       std::string const& primitiveLines = "") {

@@ -12,6 +12,7 @@
 
 #include "RecordingLoader.h"
 #include "vd/BaseNode.h"
+#include "vd/ParameterSetData.h"
 #include "vd/SplineData.h"
 #include "vd/VdrToVd4Loader.h"
 
@@ -33,6 +34,12 @@ public:
 class RecordingConverter : public RecordingBase<vd::VdrToVd4Loader> {
 public:
     using vd::VdrToVd4Loader::setSettings;
+
+    /// Settings of the converter's own, in use from now on: for conversions driven without a load.
+    vd::ParameterSetData& ownSettings() {
+        setSettings(&own_);
+        return own_;
+    }
 
     // Branch, in the argument order of `createBranch`.
     enum BranchCurve { Thickness, NodeAngle, NodeGrowth, NodeFlap, NodeDistribution, NodeScale, NodeScrew,
@@ -133,6 +140,7 @@ private:
     }
 
     std::map<std::string, vd::SplineData> splines_;
+    vd::ParameterSetData own_;
 };
 
 /// The points of a recorded spline, in order.

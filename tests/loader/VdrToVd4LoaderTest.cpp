@@ -12,16 +12,8 @@
 #include "ClassicTree.h"
 #include "mt/Matrix.h"
 
-using loadertest::componentStruct;
-using loadertest::Conversion;
-using loadertest::curveVertices;
-using loadertest::expectConstant;
-using loadertest::expectNear;
-using loadertest::expectVertices;
-using loadertest::finiteCall;
-using loadertest::LoaderCall;
-using loadertest::pointBlock;
-using loadertest::RecordingConverter;
+// The converter tests share their recording converter and helpers.
+using namespace loadertest;
 using mt::Point;
 using ::testing::ElementsAre;
 

@@ -10,17 +10,8 @@
 #include "ClassicTree.h"
 #include "ConverterTestSupport.h"
 
-using loadertest::componentStruct;
-using loadertest::Conversion;
-using loadertest::curveVertices;
-using loadertest::expectConstant;
-using loadertest::expectNear;
-using loadertest::expectVertices;
-using loadertest::finiteCall;
-using loadertest::LoaderCall;
-using loadertest::pointBlock;
-using loadertest::RecordingConverter;
-using loadertest::splinePoints;
+// The converter tests share their recording converter and helpers.
+using namespace loadertest;
 using mt::Point;
 using ::testing::ElementsAre;
 
@@ -30,9 +21,6 @@ constexpr double pi = std::numbers::pi;
 using Curve = vd::CurveParam;
 using RC = RecordingConverter;
 
-Curve constant(double v, double min = 0.0, double max = 1.0) {
-    return Curve(min, max, v, v, "id");
-}
 
 /// The arguments of a classic horn, with plain defaults a test changes one by one.
 struct Horn {
@@ -40,14 +28,14 @@ struct Horn {
     bool totalLength = false;
     vd::ClassicSpline spine;
     Curve thickness = Curve(0, 1, 1.0, 0.5, "id");
-    Curve rotX = constant(0.1), rotY = constant(0.2), rotZ = constant(0.3);
-    Curve moveX = constant(0.4), moveY = constant(0.5), moveZ = constant(0.6);
-    Curve twist = constant(0.0), ribSpin = constant(0.7), ribScale = constant(0.8);
+    Curve rotX = flatCurve(0.1), rotY = flatCurve(0.2), rotZ = flatCurve(0.3);
+    Curve moveX = flatCurve(0.4), moveY = flatCurve(0.5), moveZ = flatCurve(0.6);
+    Curve twist = flatCurve(0.0), ribSpin = flatCurve(0.7), ribScale = flatCurve(0.8);
 
     std::string run(RecordingConverter& loader, std::string const& name = "H") const {
         return loader.createClassicHorn(vd::ComponentParams(name), "H_Tube", size, steps, length, zFactor, true,
                                         totalLength, spine, thickness, rotX, rotY, rotZ, moveX, moveY, moveZ, twist,
-                                        ribSpin, ribScale, constant(0.9), constant(1.0), true);
+                                        ribSpin, ribScale, flatCurve(0.9), flatCurve(1.0), true);
     }
 };
 
@@ -55,22 +43,18 @@ struct Horn {
 struct Leaf {
     bool hasChildren = false;
     double size = 1.0, steps = 4.0, zFactor = 1.0;
-    Curve thickness = constant(1.0);
-    Curve rotX = constant(0.1), rotY = constant(0.2), rotZ = constant(0.3);
-    Curve moveX = constant(0.4), moveY = constant(0.5), moveZ = constant(1.0);
-    Curve photo = constant(0.0), gravi = constant(0.0);
+    Curve thickness = flatCurve(1.0);
+    Curve rotX = flatCurve(0.1), rotY = flatCurve(0.2), rotZ = flatCurve(0.3);
+    Curve moveX = flatCurve(0.4), moveY = flatCurve(0.5), moveZ = flatCurve(1.0);
+    Curve photo = flatCurve(0.0), gravi = flatCurve(0.0);
 
     std::string run(RecordingConverter& loader, std::string const& name = "L") const {
         return loader.createClassicLeaf(vd::ComponentParams(name), "L_Tube", hasChildren, size, steps, zFactor, false,
                                         vd::ClassicSpline(), thickness, rotX, rotY, rotZ, moveX, moveY, moveZ,
-                                        constant(0.0), constant(0.0), constant(0.0), photo, gravi, constant(0.0));
+                                        flatCurve(0.0), flatCurve(0.0), flatCurve(0.0), photo, gravi, flatCurve(0.0));
     }
 };
 
-/// The curves' inner vertex is needed to count as "not zero".
-Curve withInner(double y0, double ymid, double y1, double min = 0.0, double max = 1.0) {
-    return Curve(min, max, y0, ymid, y1, vd::InterpSmooth);
-}
 
 // Horn
 
@@ -91,7 +75,7 @@ TEST(VdrToVd4Horn, ScrewRecordsSumToTheWholeTwistInTurns) {
         RC loader;
         Horn h;
         h.steps = row.steps;
-        h.twist = withInner(row.w0, row.wmid, row.w1, -10, 10);
+        h.twist = innerCurve(row.w0, row.wmid, row.w1, -10, 10);
         h.run(loader);
         Curve const screw = loader.callsOf("createBranch").at(0).curves[RC::NodeScrew];
         auto const v = curveVertices(screw);
@@ -150,9 +134,7 @@ TEST(VdrToVd4Horn, ASpineIsSampledTimesTenOrTakenThroughItsOwnPoints) {
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
-        vd::ParameterSetData settings;
-        settings.setBool(vd::ImportSetting::HornSplineInterpolated, true);
-        loader.setSettings(&settings);
+        loader.ownSettings().setBool(vd::ImportSetting::HornSplineInterpolated, true);
         Horn h;
         h.spine = spine;
         h.steps = row.steps;
@@ -179,9 +161,7 @@ TEST(VdrToVd4Horn, WithoutASpineTheHornGrowsOnACurvatureSpline) {
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
-        vd::ParameterSetData settings;
-        settings.setBool(vd::ImportSetting::CurvatureFractional, true);
-        loader.setSettings(&settings);
+        loader.ownSettings().setBool(vd::ImportSetting::CurvatureFractional, true);
         Horn h;
         h.totalLength = row.totalLength;
         h.length = row.length;
@@ -239,7 +219,7 @@ TEST(VdrToVd4Horn, ZeroOrHugeStepCountsGiveFiniteBoundedCalls) {
             RC loader;
             Horn h;
             h.steps = steps;
-            h.twist = withInner(0, 1, 2);
+            h.twist = innerCurve(0, 1, 2);
             if (withSpine)
                 h.spine = spine;
             h.run(loader);
@@ -267,8 +247,8 @@ TEST(VdrToVd4Leaf, ConstantMoveZGivesTheStepFractionsKOverN) {
         RC loader;
         Leaf l;
         l.steps = N;
-        l.moveZ = constant(0.7);
-        l.thickness = constant(2.0);
+        l.moveZ = flatCurve(0.7);
+        l.thickness = flatCurve(2.0);
         l.run(loader);
         // Constant thickness c tilts to c (1 - u) at x = k / N.
         std::vector<std::pair<double, double>> expected;
@@ -309,7 +289,7 @@ TEST(VdrToVd4Leaf, MoveZSamplesThatSumToZeroShareTheLengthEvenly) {
         char const* why;
     };
     Row const rows[] = {
-        {constant(0.0, -1, 1), 4, "all zero"},
+        {flatCurve(0.0, -1, 1), 4, "all zero"},
         {Curve(-4, 4, 1.0, -3.0, "id"), 2, "samples 1 and -1 cancel"},
     };
     for (Row const& row : rows) {
@@ -318,8 +298,8 @@ TEST(VdrToVd4Leaf, MoveZSamplesThatSumToZeroShareTheLengthEvenly) {
         Leaf l;
         l.moveZ = row.moveZ;
         l.steps = row.steps;
-        l.thickness = constant(1.0);
-        l.photo = withInner(0.2, 0.4, 0.1);
+        l.thickness = flatCurve(1.0);
+        l.photo = innerCurve(0.2, 0.4, 0.1);
         l.run(loader);
         for (LoaderCall const& c : loader.calls)
             EXPECT_TRUE(finiteCall(c)) << c.op;
@@ -336,7 +316,7 @@ TEST(VdrToVd4Leaf, ZeroOrNegativeStepsGiveFiniteCalls) {
         RC loader;
         Leaf l;
         l.steps = steps;
-        l.photo = withInner(0.2, 0.4, 0.1);
+        l.photo = innerCurve(0.2, 0.4, 0.1);
         l.run(loader);
         for (LoaderCall const& c : loader.calls)
             EXPECT_TRUE(finiteCall(c)) << c.op;
@@ -347,7 +327,7 @@ TEST(VdrToVd4Leaf, ZeroOrNegativeStepsGiveFiniteCalls) {
 TEST(VdrToVd4Leaf, AThicknessOfZeroAtTheTipIsHandedOnUnchanged) {
     RC loader;
     Leaf l;
-    l.thickness = withInner(0.5, 0.9, 0.0);
+    l.thickness = innerCurve(0.5, 0.9, 0.0);
     l.run(loader);
     EXPECT_EQ(loader.callsOf("createBranch").at(0).curves[RC::Thickness], l.thickness);
 }
@@ -360,8 +340,8 @@ TEST(VdrToVd4Leaf, TropismsHangUnderTheCurvatureSpline) {
     }
     RC loader;
     Leaf l;
-    l.photo = withInner(0.2, 0.4, 0.1);
-    l.gravi = withInner(0.0, 0.3, 0.6);
+    l.photo = innerCurve(0.2, 0.4, 0.1);
+    l.gravi = innerCurve(0.0, 0.3, 0.6);
     l.run(loader);
     auto const tropisms = loader.callsOf("createTropism");
     ASSERT_EQ(tropisms.size(), 2u);
@@ -383,7 +363,7 @@ TEST(VdrToVd4Leaf, ATropismOutsideItsRangeIsClampedAtTheStepFractions) {
     RC loader;
     Leaf l;
     l.steps = 2;
-    l.photo = withInner(7.0, 1.0, 2.0, 0, 10);
+    l.photo = innerCurve(7.0, 1.0, 2.0, 0, 10);
     l.run(loader);
     Curve const p = loader.callsOf("createTropism").at(0).curves[0];
     expectVertices(p, (0 - 0.1) * 5, (5 + 0.1) * 5, {{0, 25.0}, {0.5, 5.0}, {1, 10.0}}, "clamped and scaled");
@@ -432,7 +412,7 @@ TEST(VdrToVd4Revo, ThicknessKeysAreTheNormalisedCumulativeHeight) {
     // Heights 0, 1, 3, 6: climbed 0, 1, 3, 6 of 6.
     RC loader;
     loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 1.0, 0.8, 0.2}, {0, 1, 3, 6}),
-                             constant(0));
+                             flatCurve(0));
     LoaderCall const path = loader.callsOf("createSpline").at(0);
     EXPECT_EQ(path.name, "R_Path");
     EXPECT_THAT(path.ints, ElementsAre(0, 0));
@@ -453,7 +433,7 @@ TEST(VdrToVd4Revo, ThicknessKeysAreTheNormalisedCumulativeHeight) {
 TEST(VdrToVd4Revo, AFlatStepKeepsTheDirectionAndItsRepeatedKeyIsNotInserted) {
     RC loader;
     loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.1, 0.2, 0.3, 0.4}, {0, 1, 1, 2}),
-                             constant(0));
+                             flatCurve(0));
     EXPECT_TRUE(loader.callsOf("createMesh").empty());
     expectVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness], 0.11, 0.44,
                    {{0, 0.1}, {0.5, 0.2}, {1, 0.4}}, "first point at 0.5 kept");
@@ -464,7 +444,7 @@ TEST(VdrToVd4Revo, AProfileThatTurnsBackIsEvaluatedIntoAMesh) {
     loader.createCircle("R_Tube", mt::Matrix(), 1.0, 8);
     vd::ComponentParams params("R");
     params.matrix.setPosition(Point(1, 2, 3));
-    EXPECT_EQ(loader.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), constant(0)), "R");
+    EXPECT_EQ(loader.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0)), "R");
     EXPECT_TRUE(loader.callsOf("createBranch").empty());
     LoaderCall const mesh = loader.callsOf("createMesh").at(0);
     EXPECT_EQ(mesh.name, "R");
@@ -475,7 +455,7 @@ TEST(VdrToVd4Revo, AProfileThatTurnsBackIsEvaluatedIntoAMesh) {
 
     // Without a cross-section to sweep, the mesh is made empty.
     RC bare;
-    bare.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), constant(0));
+    bare.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0));
     EXPECT_EQ(bare.callsOf("createMesh").at(0).meshPoints, 0u);
 }
 
@@ -493,14 +473,14 @@ TEST(VdrToVd4Revo, ShortOrFlatProfilesGiveFiniteBranches) {
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
-        loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", row.profile, constant(0));
+        loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", row.profile, flatCurve(0));
         ASSERT_EQ(loader.callsOf("createBranch").size(), 1u);
         EXPECT_TRUE(finiteCall(loader.callsOf("createBranch").at(0)));
         EXPECT_TRUE(loader.callsOf("createMesh").empty());
     }
     // A profile of no height stands at its first point's radius.
     RC loader;
-    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), constant(0));
+    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), flatCurve(0));
     Curve const t = loader.callsOf("createBranch").at(0).curves[RC::Thickness];
     EXPECT_EQ(t.evaluate(0.0), 0.5);
     EXPECT_EQ(t.evaluate(1.0), 0.5);

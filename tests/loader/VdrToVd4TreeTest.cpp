@@ -14,17 +14,8 @@
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
 
-using loadertest::componentStruct;
-using loadertest::Conversion;
-using loadertest::curveVertices;
-using loadertest::expectConstant;
-using loadertest::expectNear;
-using loadertest::expectVertices;
-using loadertest::finiteCall;
-using loadertest::finiteCurve;
-using loadertest::LoaderCall;
-using loadertest::RecordingConverter;
-using loadertest::splinePoints;
+// The converter tests share their recording converter and helpers.
+using namespace loadertest;
 using mt::Point;
 using ::testing::ElementsAre;
 
@@ -34,13 +25,7 @@ constexpr double pi = std::numbers::pi;
 using Curve = vd::CurveParam;
 using RC = RecordingConverter;
 
-Curve constant(double v, double min = 0.0, double max = 1.0) {
-    return Curve(min, max, v, v, "id");
-}
 
-Curve withInner(double y0, double ymid, double y1, double min = 0.0, double max = 1.0) {
-    return Curve(min, max, y0, ymid, y1, vd::InterpSmooth);
-}
 
 // clampSplineRange
 
@@ -80,24 +65,24 @@ TEST(ClampSplineRange, FewSamplesGiveTheEndsOnly) {
 struct Tree {
     vd::ComponentParams params{"T"};
     double A = 19, B = 1, G = 1, N = 10, C = 2;
-    Curve thickness = withInner(0.8, 0.6, 0.0);
-    Curve bend = withInner(0, 0, 0);
-    Curve zigzag = withInner(0, 0, 0);
-    Curve nodeDensity = constant(1.0);
+    Curve thickness = innerCurve(0.8, 0.6, 0.0);
+    Curve bend = innerCurve(0, 0, 0);
+    Curve zigzag = innerCurve(0, 0, 0);
+    Curve nodeDensity = flatCurve(1.0);
     Curve divergence = Curve(0, pi, 3.8832221, 3.8832221, "id");
-    Curve angle = withInner(0.4, 0.4, 0.4);
-    Curve scale = withInner(0.5, 0.5, 0.1);
-    Curve growth = withInner(0.8, 0.8, 0.3);
-    Curve frameScale = withInner(1, 1, 1, 0, 2);
+    Curve angle = innerCurve(0.4, 0.4, 0.4);
+    Curve scale = innerCurve(0.5, 0.5, 0.1);
+    Curve growth = innerCurve(0.8, 0.8, 0.3);
+    Curve frameScale = innerCurve(1, 1, 1, 0, 2);
     std::uint16_t arrangement = 0;
-    Curve photo = withInner(0, 0, 0), gravi = withInner(0, 0, 0);
+    Curve photo = innerCurve(0, 0, 0), gravi = innerCurve(0, 0, 0);
     std::uint16_t version = 6;
     vd::ClassicSpline shape;
 
     std::string run(RecordingConverter& loader) const {
         return loader.createClassicTree(params, "T_Tube", 1.0, A, B, G, true, N, thickness, bend, C, zigzag,
                                         nodeDensity, divergence, angle, scale, growth, frameScale, arrangement, photo,
-                                        gravi, version, shape, constant(0), false);
+                                        gravi, version, shape, flatCurve(0), false);
     }
 
     /// The origins of the links of the classic tree with the same values (tropisms and the
@@ -199,7 +184,7 @@ TEST(VdrToVd4Tree, TheBranchCarriesGrowthCountAndTheFixedSwitches) {
 TEST(VdrToVd4Tree, ABranchScaleOfZeroGivesADensityOfTwenty) {
     RC loader;
     Tree t;
-    t.scale = withInner(0, 0, 0);
+    t.scale = innerCurve(0, 0, 0);
     t.run(loader);
     Curve const density = loader.callsOf("createBranch").at(0).curves[RC::NodeDensity];
     EXPECT_NEAR(density.getMin(), -0.1, 1e-12);
@@ -216,8 +201,8 @@ TEST(VdrToVd4Tree, OldVersionsRebuildTheGrowthAtTheNodes) {
         RC loader;
         Tree t;
         t.version = version;
-        t.scale = constant(0.5);
-        t.growth = withInner(1.4, 0.6, 0.2, 0, 2);
+        t.scale = flatCurve(0.5);
+        t.growth = innerCurve(1.4, 0.6, 0.2, 0, 2);
         t.N = 3;
         t.run(loader);
         Curve const growth = loader.callsOf("createBranch").at(0).curves[RC::NodeGrowth];
@@ -250,18 +235,16 @@ TEST(VdrToVd4Tree, PathPointsAreTheClassicFrameOriginsTimesTheUnit) {
         char const* why;
     };
     Row const rows[] = {
-        {6, withInner(0.3, 0.6, 0.2), withInner(0.1, 0.2, 0.05), 1.0, "bent, version 6"},
-        {5, withInner(0.3, 0.6, 0.2), withInner(0.1, 0.2, 0.05), 2.0, "bent, version 5: (-x, -y)"},
-        {3, withInner(0.5, 0.1, 0.4), withInner(0.0, 0.3, 0.0), 1.5, "version 3"},
-        {6, withInner(0, 0, 0), withInner(0, 0, 0), 3.0, "straight"},
+        {6, innerCurve(0.3, 0.6, 0.2), innerCurve(0.1, 0.2, 0.05), 1.0, "bent, version 6"},
+        {5, innerCurve(0.3, 0.6, 0.2), innerCurve(0.1, 0.2, 0.05), 2.0, "bent, version 5: (-x, -y)"},
+        {3, innerCurve(0.5, 0.1, 0.4), innerCurve(0.0, 0.3, 0.0), 1.5, "version 3"},
+        {6, innerCurve(0, 0, 0), innerCurve(0, 0, 0), 3.0, "straight"},
     };
     double const unit = 10.0;
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
-        vd::ParameterSetData settings;
-        settings.setFloat(vd::ImportSetting::UnitScale, unit);
-        loader.setSettings(&settings);
+        loader.ownSettings().setFloat(vd::ImportSetting::UnitScale, unit);
         Tree t;
         t.version = row.version;
         t.bend = row.bend;
@@ -292,10 +275,8 @@ TEST(VdrToVd4Tree, AnInterpolatedPathRunsThroughTheStemsOwnPoints) {
     // Straight stem, no extra samples (C = 0), constant density with N = 3: the stem's points
     // are (0, 0, B * node) at the nodes 0, 1/4, ..., 1; no shape, so the scale B / L is 1.
     RC loader;
-    vd::ParameterSetData settings;
-    settings.setFloat(vd::ImportSetting::UnitScale, 10.0);
-    settings.setBool(vd::ImportSetting::TreePathInterpolated, true);
-    loader.setSettings(&settings);
+    loader.ownSettings().setFloat(vd::ImportSetting::UnitScale, 10.0);
+    loader.ownSettings().setBool(vd::ImportSetting::TreePathInterpolated, true);
     Tree t;
     t.B = 2;
     t.C = 0;
@@ -308,19 +289,23 @@ TEST(VdrToVd4Tree, AnInterpolatedPathRunsThroughTheStemsOwnPoints) {
     for (std::size_t i = 0; i < 5; ++i)
         expectNear(points[i], Point(0, 0, 2.0 * (i / 4.0) * 10.0), 1e-6);
 
-    // A shape of one key has no length to scale by: the points keep theirs.
+    // A shape of one key has no length to scale by (B / 0): the points keep their own, the
+    // shape's only point times the unit.
     RC single;
-    single.setSettings(&settings);
+    single.ownSettings().setFloat(vd::ImportSetting::UnitScale, 10.0);
+    single.ownSettings().setBool(vd::ImportSetting::TreePathInterpolated, true);
     t.shape.setKey(0.0, Point(1, 2, 3));
     t.run(single);
-    for (Point const& p : splinePoints(single.callsOf("createSpline").at(0)))
-        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    auto const kept = splinePoints(single.callsOf("createSpline").at(0));
+    ASSERT_FALSE(kept.empty());
+    for (Point const& p : kept)
+        expectNear(p, Point(10, 20, 30), 1e-9);
 }
 
 TEST(VdrToVd4Tree, NoTropismWithoutPhotoOrGravitropism) {
     RC loader;
     Tree t;
-    t.photo = constant(0.5); // ends only: no inner vertex away from zero
+    t.photo = flatCurve(0.5); // ends only: no inner vertex away from zero
     t.run(loader);
     EXPECT_TRUE(loader.callsOf("createTropism").empty());
 }
@@ -328,9 +313,9 @@ TEST(VdrToVd4Tree, NoTropismWithoutPhotoOrGravitropism) {
 TEST(VdrToVd4Tree, TheTropismHangsUnderThePathWithTheStepAreas) {
     RC loader;
     Tree t;
-    t.photo = withInner(0.5, 0.5, 0.5);
-    t.gravi = withInner(0.1, 0.1, 0.1);
-    t.bend = withInner(0.3, 0.6, 0.2);
+    t.photo = innerCurve(0.5, 0.5, 0.5);
+    t.gravi = innerCurve(0.1, 0.1, 0.1);
+    t.bend = innerCurve(0.3, 0.6, 0.2);
     t.run(loader);
     LoaderCall const tropism = loader.callsOf("createTropism").at(0);
     EXPECT_EQ(tropism.name, "T_Tropism");
@@ -363,8 +348,8 @@ TEST(VdrToVd4Tree, TropismStepAreasEqualTheStrengthTimesThePreviousStep) {
     // photo 0.7, gravi 0.2 everywhere: each step from the third station on has the trapezoid
     // area 0.5 * the length between the two frames before it.
     Stem const stem({0.0, 0.1, 0.3, 0.45, 0.7, 1.0}, {0.0, 1.0, 2.0, 1.5, 2.5, 3.0});
-    Curve const t = vd::treeTropismStrength(stem.stations, stem.frames, 1.0, withInner(0.7, 0.7, 0.7),
-                                            withInner(0.2, 0.2, 0.2));
+    Curve const t = vd::treeTropismStrength(stem.stations, stem.frames, 1.0, innerCurve(0.7, 0.7, 0.7),
+                                            innerCurve(0.2, 0.2, 0.2));
     auto const v = curveVertices(t);
     ASSERT_EQ(v.size(), 6u);
     double const steps[] = {0.0, 1.0, 2.0, 1.5, 2.5, 3.0};
@@ -395,8 +380,8 @@ TEST(VdrToVd4Tree, TheTropismLoopStopsAtTheLastStationAndSkipsStepsOfNoWidth) {
         SCOPED_TRACE(row.why);
         std::vector<double> steps(row.frames, 1.0);
         Stem const stem(row.parameters, steps);
-        Curve const t = vd::treeTropismStrength(stem.stations, stem.frames, row.G, withInner(0.7, 0.7, 0.7),
-                                                withInner(0.2, 0.2, 0.2));
+        Curve const t = vd::treeTropismStrength(stem.stations, stem.frames, row.G, innerCurve(0.7, 0.7, 0.7),
+                                                innerCurve(0.2, 0.2, 0.2));
         EXPECT_TRUE(finiteCurve(t));
         EXPECT_EQ(t.getCvCount(), row.vertices);
     }
@@ -405,8 +390,8 @@ TEST(VdrToVd4Tree, TheTropismLoopStopsAtTheLastStationAndSkipsStepsOfNoWidth) {
 TEST(VdrToVd4Tree, AStemWithoutNodesStillConvertsFinitely) {
     RC loader;
     Tree t;
-    t.nodeDensity = constant(0.0);
-    t.photo = withInner(0.5, 0.5, 0.5);
+    t.nodeDensity = flatCurve(0.0);
+    t.photo = innerCurve(0.5, 0.5, 0.5);
     t.run(loader);
     for (LoaderCall const& c : loader.calls)
         EXPECT_TRUE(finiteCall(c)) << c.op;
@@ -418,8 +403,8 @@ TEST(VdrToVd4Tree, AStemWithoutNodesStillConvertsFinitely) {
 struct Ball {
     vd::ComponentParams params{"B"};
     double size = 2.0, n = 5.0, r = 1.5, f = 0.0;
-    Curve divergence = constant(2.4, 0, 7), limits = Curve(-4, 4, 0.0, pi, "id"), scale = constant(1.0, 0, 4),
-          offset = constant(0.0, -1, 1);
+    Curve divergence = flatCurve(2.4, 0, 7), limits = Curve(-4, 4, 0.0, pi, "id"), scale = flatCurve(1.0, 0, 4),
+          offset = flatCurve(0.0, -1, 1);
 
     std::string run(RecordingConverter& loader) const {
         return loader.createClassicPhiball(params, size, n, r, f, divergence, limits, scale, offset);
@@ -503,8 +488,8 @@ TEST(VdrToVd4Phiball, AnOffsetBallFollowsItsEvaluatedProfile) {
         RC loader;
         Ball b;
         b.n = 9;
-        b.offset = withInner(0.25, 0.25, 0.25, -1, 1);
-        b.scale = constant(scale, 0, 4);
+        b.offset = innerCurve(0.25, 0.25, 0.25, -1, 1);
+        b.scale = flatCurve(scale, 0, 4);
         b.run(loader);
         LoaderCall const s = loader.callsOf("createSpline").at(0);
         EXPECT_EQ(s.name, "B_Spline");
@@ -549,7 +534,7 @@ TEST(VdrToVd4Phiball, CountsBelowTwoGiveFiniteCalls) {
         Ball b;
         b.n = row.n;
         if (row.offset)
-            b.offset = withInner(0.1, 0.3, 0.2, -1, 1);
+            b.offset = innerCurve(0.1, 0.3, 0.2, -1, 1);
         EXPECT_EQ(b.run(loader), "B");
         for (LoaderCall const& c : loader.calls)
             EXPECT_TRUE(finiteCall(c)) << c.op;
