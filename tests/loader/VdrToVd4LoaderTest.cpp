@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "ConverterTestSupport.h"
+#include "ClassicHydra.h"
 #include "ClassicTree.h"
+#include "ClassicWreath.h"
 #include "mt/Matrix.h"
+#include "vd/Hydra.h"
 
 // The converter tests share their recording converter and helpers.
 using namespace loadertest;
@@ -208,6 +211,83 @@ TEST(VdrToVd4Loader, AWreathIsAHydraRingTurnedAQuarterAboutYFirst) {
     RecordingConverter fractional;
     fractional.createClassicWreath(paramsNamed("W"), 6.9, 1.0);
     EXPECT_EQ(fractional.callsOf("createHydra").at(0).numbers[0], 6.0);
+}
+
+// The converted hydra against the classic one
+
+/// The frames of the version-4 hydra that a recorded `createHydra` call sets up, in its parent's
+/// space (the hydra's placement applied).
+std::vector<mt::Matrix> versionFourFrames(LoaderCall const& h) {
+    vd::HydraSettings s;
+    s.number = h.numbers[0];
+    s.radius = h.numbers[1];
+    s.fractionalCount = h.flags[0];
+    s.mode = h.ints[0];
+    vd::CurveParam const growth(0, 1, 1, 1, "id");
+    s.ringAngle = &h.curves[0];
+    s.bendAngle = &h.curves[1];
+    s.spinAngle = &h.curves[2];
+    s.elementScale = &h.curves[3];
+    s.nodeGrowth = &growth;
+    std::vector<vd::Link> links;
+    vd::hydraLinks(s, links);
+    std::vector<mt::Matrix> out;
+    for (vd::Link const& l : links)
+        out.push_back(l.frame * h.matrix);
+    return out;
+}
+
+double largestDifference(mt::Matrix const& a, mt::Matrix const& b) {
+    double worst = 0.0;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(a.at(r, c) - b.at(r, c)));
+    return worst;
+}
+
+TEST(VdrToVd4Loader, AConvertedHydraWithPlainCurvesPlacesItsCopiesAsTheClassicHydra) {
+    for (double const n : {5.0, 5.7, 1.0}) {
+        SCOPED_TRACE(n);
+        vd::CurveParam const spin(-4, 4, 0.1, 0.6, "id"), turn(-4, 4, 0.2, 1.1, "id"), tilt(-4, 4, -pi, pi, "id"),
+            scale(0, 2, 1, 0.5, "id");
+        RecordingConverter loader;
+        loader.createClassicHydra(paramsNamed("H"), 1.0, n, spin, turn, tilt, scale);
+        std::vector<mt::Matrix> const converted = versionFourFrames(loader.callsOf("createHydra").at(0));
+        vd::ClassicHydraSettings c;
+        c.number = n;
+        c.spin = &spin;
+        c.twist = &turn;
+        c.fan = &tilt;
+        c.scale = &scale;
+        std::vector<vd::Link> classic;
+        vd::classicHydraLinks(c, classic);
+        ASSERT_EQ(converted.size(), classic.size());
+        for (std::size_t i = 0; i < classic.size(); ++i)
+            EXPECT_LT(largestDifference(converted[i], classic[i].frame), 1e-12) << i;
+    }
+}
+
+TEST(VdrToVd4Loader, AConvertedWreathKeepsTheClassicCircleButNotItsPlaces) {
+    // Both put floor(n) copies on the circle of radius r about z. The classic wreath starts on +y
+    // and steps by 2 pi / n towards +x; the converted ring starts on +x and steps by
+    // 2 pi / floor(n) towards +y.
+    for (double const n : {6.0, 6.5}) {
+        SCOPED_TRACE(n);
+        RecordingConverter loader;
+        loader.createClassicWreath(paramsNamed("W"), n, 3.0);
+        std::vector<mt::Matrix> const converted = versionFourFrames(loader.callsOf("createHydra").at(0));
+        std::vector<vd::Link> classic;
+        vd::classicWreathLinks(n, 3.0, 1, 1, 1, classic);
+        ASSERT_EQ(converted.size(), classic.size());
+        for (std::size_t i = 0; i < classic.size(); ++i) {
+            double const k = double(i);
+            expectNear(classic[i].frame.getPosition(), Point(3 * std::sin(2 * pi * k / n), 3 * std::cos(2 * pi * k / n), 0),
+                       1e-12);
+            expectNear(converted[i].getPosition(),
+                       Point(3 * std::cos(2 * pi * k / std::floor(n)), 3 * std::sin(2 * pi * k / std::floor(n)), 0),
+                       1e-12);
+        }
+    }
 }
 
 // Read from plant-file text
