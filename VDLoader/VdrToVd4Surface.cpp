@@ -16,6 +16,7 @@
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
 #include "vd/VdrToVd4Loader.h"
+#include "VdrToVd4Curves.h"
 
 namespace vd {
 
@@ -161,12 +162,13 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     double const end = thickness.evaluate(1.0);
     CurveParam tapered = thickness;
     if (std::abs(end) > 1e-8) {
-        tapered = CurveParam();
+        std::vector<std::pair<double, double>> vertices;
         for (int k = 0; k <= stepCount; ++k) {
             double const u = stepParameter(k, steps);
             double const v = thickness.evaluate(u);
-            tapered.addCv(fractions[static_cast<std::size_t>(k)], (1.0 - u) * v + u * (v - end), InterpSmooth);
+            vertices.emplace_back(fractions[static_cast<std::size_t>(k)], (1.0 - u) * v + u * (v - end));
         }
+        tapered = curveOfAddedVertices(vertices, InterpSmooth);
     }
 
     CurvatureCurves const c(steps, size, rotX, rotY, rotZ, moveX, moveY, moveZ);

@@ -4,19 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <vector>
 
 #include "ClassicPhiball.h"
 #include "ClassicTree.h"
-#include "TreeConversion.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
 #include "vd/Scalar.h"
 #include "vd/SceneGraph.h"
 #include "vd/VdrToVd4Loader.h"
+#include "VdrToVd4Curves.h"
 
 namespace vd {
 
@@ -85,11 +86,38 @@ bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, dou
     return true;
 }
 
+CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner) {
+    constexpr double eps = 1e-8;
+    double first = 0.0;
+    double last = 0.0;
+    std::map<double, double> inside;
+    for (auto const& [x, y] : points) {
+        if (x < eps) {
+            first = y;
+        } else if (x > 1.0 - eps) {
+            last = y;
+        } else if (!std::isnan(x)) {
+            auto const next = inside.lower_bound(x);
+            bool const crowded = (next != inside.end() && next->first - x < eps) ||
+                                 (next != inside.begin() && x - std::prev(next)->first < eps);
+            if (!crowded)
+                inside.emplace(x, y);
+        }
+    }
+    inside.emplace(0.0, first);
+    inside.emplace(1.0, last);
+    CurveParam curve(0.0, 1.0, inside, true, "id");
+    // The ends are linear already.
+    if (inner == InterpLinear)
+        curve.setInterpolation(InterpLinear);
+    return curve;
+}
+
 // Tree
 
 CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames const& frames, double G,
                                CurveParam const& phototropism, CurveParam const& gravitropism) {
-    CurveParam strength;
+    std::vector<std::pair<double, double>> vertices;
     double prevX = 0.0;
     double prevY = 0.0;
     std::size_t const count = std::min(stations.size(), frames.size());
@@ -107,11 +135,11 @@ CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames cons
             double const d = (frames[k - 1].second.getPosition() - frames[k - 2].second.getPosition()).length();
             y = (p - g) * d * 2.0 / (x - prevX) - prevY;
         }
-        strength.addCv(x, y, InterpLinear);
+        vertices.emplace_back(x, y);
         prevY = y;
         prevX = x;
     }
-    return strength;
+    return curveOfAddedVertices(vertices, InterpLinear);
 }
 
 std::string VdrToVd4Loader::createClassicTree(

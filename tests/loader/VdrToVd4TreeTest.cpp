@@ -5,12 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "ClassicTree.h"
 #include "ConverterTestSupport.h"
-#include "TreeConversion.h"
+#include "VdrToVd4Curves.h"
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
 
@@ -57,6 +58,58 @@ TEST(ClampSplineRange, FewSamplesGiveTheEndsOnly) {
         EXPECT_TRUE(vd::clampSplineRange(c, samples, 0.0, 1.0));
         expectVertices(c, -0.1, 1.1, {{0, 0.0}, {1, 1.0}}, "ends");
     }
+}
+
+// Curves built vertex by vertex
+
+TEST(CurveOfAddedVertices, EqualsTheDefaultCurveEditedOnePointAtATime) {
+    // Random lists with ends, points beyond them, near-duplicates within 1e-8 and repeats.
+    std::mt19937 random(4357);
+    std::uniform_real_distribution<double> unit(-0.2, 1.2);
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::pair<double, double>> points;
+        int const n = round % 40;
+        for (int i = 0; i < n; ++i) {
+            double x = unit(random);
+            if (i % 7 == 3 && !points.empty())
+                x = points.back().first + (i % 2 ? 5e-9 : 0.0);
+            if (i % 11 == 5)
+                x = i % 2 ? 0.0 : 1.0;
+            points.emplace_back(x, value(random));
+        }
+        for (vd::Interpolation const inner : {vd::InterpLinear, vd::InterpSmooth}) {
+            Curve reference;
+            for (auto const& [x, y] : points)
+                reference.addCv(x, y, inner);
+            Curve const built = vd::curveOfAddedVertices(points, inner);
+            ASSERT_EQ(built.getCvCount(), reference.getCvCount()) << round;
+            for (unsigned i = 0; i < built.getCvCount(); ++i) {
+                Curve::CVert const& a = *built.getCv(i);
+                Curve::CVert const& b = *reference.getCv(i);
+                // An end moved twice lands on its y through a sum: equal within rounding.
+                double const coords[][2] = {{a.getX(), b.getX()},     {a.getY(), b.getY()},
+                                            {a.getInX(), b.getInX()}, {a.getInY(), b.getInY()},
+                                            {a.getOutX(), b.getOutX()}, {a.getOutY(), b.getOutY()}};
+                for (auto const& [got, want] : coords)
+                    EXPECT_NEAR(got, want, 1e-12) << "round " << round << " vertex " << i;
+                EXPECT_EQ(a.getInterpolation(), b.getInterpolation()) << "round " << round << " vertex " << i;
+            }
+            EXPECT_EQ(built.getMin(), reference.getMin());
+            EXPECT_EQ(built.getMax(), reference.getMax());
+        }
+    }
+}
+
+TEST(CurveOfAddedVertices, ManyPointsTakeOnePass) {
+    // A hundred thousand stations, as the largest classic stem has, would take hours one edit
+    // at a time.
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i <= 100000; ++i)
+        points.emplace_back(i / 100000.0, std::sin(i * 0.001));
+    Curve const c = vd::curveOfAddedVertices(points, vd::InterpLinear);
+    EXPECT_EQ(c.getCvCount(), 100001u);
+    EXPECT_NEAR(c.evaluate(0.5), std::sin(50.0), 1e-12);
 }
 
 // Tree
@@ -385,6 +438,31 @@ TEST(VdrToVd4Tree, TheTropismLoopStopsAtTheLastStationAndSkipsStepsOfNoWidth) {
         EXPECT_TRUE(finiteCurve(t));
         EXPECT_EQ(t.getCvCount(), row.vertices);
     }
+}
+
+TEST(VdrToVd4Tree, TheLargestStemConvertsWithABoundedTropism) {
+    // A station count far above the classic limit: the stem keeps at most the limit of stations,
+    // and its tropism one vertex per station.
+    RC loader;
+    Tree t;
+    t.A = 1e9;
+    t.photo = innerCurve(0.5, 0.5, 0.5);
+    t.bend = innerCurve(0.3, 0.6, 0.2);
+    t.run(loader);
+    Curve const strength = loader.callsOf("createTropism").at(0).curves[0];
+    EXPECT_LE(strength.getCvCount(), unsigned(vd::classicCountLimit) + 2);
+    EXPECT_GT(strength.getCvCount(), 1000u);
+    EXPECT_TRUE(finiteCurve(strength));
+}
+
+TEST(VdrToVd4Leaf, TheLargestStepCountConvertsInOnePass) {
+    RC loader;
+    loader.createClassicLeaf(vd::ComponentParams("L"), "", false, 1.0, 1e12, 1.0, false, vd::ClassicSpline(),
+                             innerCurve(1, 0.5, 0.2), flatCurve(0), flatCurve(0), flatCurve(0), flatCurve(0),
+                             flatCurve(0), flatCurve(1), flatCurve(0), flatCurve(0), flatCurve(0),
+                             innerCurve(0.1, 0.3, 0.2), flatCurve(0), flatCurve(0));
+    Curve const thickness = loader.callsOf("createBranch").at(0).curves[RC::Thickness];
+    EXPECT_EQ(thickness.getCvCount(), unsigned(vd::classicCountLimit) + 1);
 }
 
 TEST(VdrToVd4Tree, AStemWithoutNodesStillConvertsFinitely) {
