@@ -1,6 +1,7 @@
 // The conversions of the classic components that grow a surface along a spine: horn, leaf and
 // surface of revolution, each into a branch on a path.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
