@@ -695,9 +695,10 @@ double walkWith(ExpressionAtom const& root, ExprVariables const& variables, doub
 } // namespace
 
 struct Expression::Tree {
-    explicit Tree(ExprNode r) : root(std::move(r)), program(compileProgram(*root)) {}
+    Tree(ExprNode r, std::string t) : root(std::move(r)), program(compileProgram(*root)), text(std::move(t)) {}
     ExprNode root;
     Program program;
+    std::string text;
 };
 
 Expression::operator void*() const {
@@ -713,12 +714,16 @@ bool Expression::set(std::string const& text) {
     tree_.reset();
     ExprNode root = isFunction(text) ? resolve(text + "(x)", variables_) : resolve(text, variables_);
     if (root)
-        tree_ = std::make_shared<Tree const>(std::move(root));
+        tree_ = std::make_shared<Tree const>(std::move(root), text);
     return static_cast<bool>(tree_);
 }
 
 std::string Expression::get() const {
     return tree_ ? tree_->root->str() : std::string();
+}
+
+std::string Expression::text() const {
+    return tree_ ? tree_->text : std::string();
 }
 
 double Expression::evaluate(ExprVariables const& variables) const {

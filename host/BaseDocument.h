@@ -2,6 +2,7 @@
 /// A host document: it owns the objects at its top level (and through them all their children).
 
 #include "BaseObject.h"
+#include "BaseTime.h"
 
 class BaseDocument : public BaseList2D {
 public:
@@ -14,9 +15,18 @@ public:
     /// set, else first at the top level. The document then owns op.
     void InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred);
 
+    /// The current time; 0 s in a new document.
+    BaseTime GetTime() const { return time_; }
+    void SetTime(BaseTime const& t) { time_ = t; }
+    /// Frames per second; 30 in a new document.
+    Int32 GetFps() const { return fps_; }
+    void SetFps(Int32 fps) { fps_ = fps; }
+
 private:
     BaseDocument();
     void freeOwned() override;
 
     List objects_;
+    BaseTime time_;
+    Int32 fps_ = 30;
 };

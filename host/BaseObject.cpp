@@ -2,7 +2,7 @@
 
 #include "Hair.h"
 #include "HostState.h"
-#include "PolygonObject.h"
+#include "PointObject.h"
 
 namespace {
 
@@ -10,6 +10,7 @@ namespace {
 bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
+    case Osweep:
         info = 0;
         return true;
     default:
@@ -44,6 +45,43 @@ void BaseObject::Free(BaseObject*& op) {
 
 void BaseObject::freeOwned() {
     destroyAll(tags_);
+    destroy(cache_);
+    cache_ = nullptr;
+}
+
+BaseObject* BaseObject::GetCacheParent() const {
+    return cacheParent_;
+}
+
+BaseObject* BaseObject::cloneOwn() const {
+    return GetNodeData() ? nullptr : new BaseObject(GetType(), GetInfo());
+}
+
+BaseObject* BaseObject::GetClone() const {
+    if (host::allocationFails())
+        return nullptr;
+    BaseObject* c = cloneOwn();
+    if (!c)
+        return nullptr;
+    c->SetName(GetName());
+    c->SetData(GetData(), false);
+    c->ml_ = ml_;
+    if (cache_)
+        host::setCache(c, cache_->GetClone());
+    return c;
+}
+
+void host::setCache(BaseObject* generator, BaseObject* cache) {
+    if (!generator || cache == generator->cache_)
+        return;
+    BaseObject* old = generator->cache_;
+    generator->cache_ = nullptr;
+    BaseObject::Free(old);
+    generator->cache_ = cache;
+    if (cache) {
+        cache->Remove();
+        cache->cacheParent_ = generator;
+    }
 }
 
 BaseTag* BaseObject::GetFirstTag() const {

@@ -6,13 +6,20 @@
 #include "HostMath.h"
 
 class BaseTag;
+class BaseObject;
+
+namespace host {
+/// Gives the generator a cache (freeing the one it had); the generator owns it. A test's stand-in
+/// for a generator that has run.
+void setCache(BaseObject* generator, BaseObject* cache);
+} // namespace host
 
 /// The host's own object types that the stand-in makes.
 enum : Int32 {
     Onull = 5140,
-    Opolygon = 5100,
     /// The hair library's hair object.
     Ohair = 1017305,
+    Osweep = 5118,
 };
 
 class BaseObject : public BaseList2D {
@@ -43,16 +50,34 @@ public:
     Matrix64 GetMg() const;
     /// Sets the local matrix so that the global one becomes m.
     void SetMg(Matrix64 const& m);
+    /// The local matrix's offset, axis lengths, and rotation as heading, pitch and bank (radians,
+    /// Ml's axes = MatrixRotY(h) * MatrixRotX(p) * MatrixRotZ(b) scaled).
+    Vector64 GetRelPos() const;
+    Vector64 GetRelScale() const;
+    Vector64 GetRelRot() const;
+
+    /// The generator's cache (the objects it made), owned by the generator; null when none.
+    BaseObject* GetCache() const { return cache_; }
+    /// The generator whose cache this object is the top of, or null; objects below a cache's top
+    /// reach the generator through their parents.
+    BaseObject* GetCacheParent() const;
+    /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
+    /// and plug-in objects are not copied (null for a plug-in object).
+    BaseObject* GetClone() const;
 
 protected:
+    friend class BaseTag;
+    friend void host::setCache(BaseObject* generator, BaseObject* cache);
     BaseObject(Int32 type, Int32 info);
+    void freeOwned() override;
+    /// Copies this object's own data into a fresh object of its kind.
+    virtual BaseObject* cloneOwn() const;
 
 private:
-    friend class BaseTag;
-    void freeOwned() override;
-
     List tags_;
     Matrix64 ml_;
+    BaseObject* cache_ = nullptr;
+    BaseObject* cacheParent_ = nullptr;
 };
 
 class BaseTag : public BaseList2D {
@@ -67,7 +92,7 @@ public:
     /// The object the tag is on, or null.
     BaseObject* GetObject() const;
 
-private:
+protected:
     friend class BaseObject;
     BaseTag(Int32 type, Int32 info);
 };

@@ -12,6 +12,8 @@ template <typename T> T valueOr(auto const& v, T fallback) {
 Int32 GeData::GetType() const {
     static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,   DA_REAL,    DA_VECTOR,
                                        DA_MATRIX, DA_STRING, DA_FILENAME, DA_ALIASLINK};
+    if (auto const* c = std::get_if<host::CustomValue>(&value_))
+        return c->type();
     return kTypes[value_.index()];
 }
 
@@ -29,6 +31,10 @@ Matrix64 GeData::GetMatrix() const {
 }
 String GeData::GetString() const {
     return valueOr<String>(value_, String());
+}
+CustomDataType* GeData::GetCustomDataType(Int32 type) const {
+    auto const* c = std::get_if<host::CustomValue>(&value_);
+    return c && c->type() == type ? c->get() : nullptr;
 }
 Filename GeData::GetFilename() const {
     return valueOr<Filename>(value_, Filename());

@@ -1,11 +1,12 @@
 #pragma once
 /// One value of a host container or parameter: nothing, an integer (which also carries bools),
-/// a float, a vector, a matrix, a string or a file name.
+/// a float, a vector, a matrix, a string, a file name or a custom value (its kind is its data type id).
 
 #include <variant>
 
 #include "HostMath.h"
 #include "HostString.h"
+#include "CustomValue.h"
 
 /// The kinds of a GeData value, as the host numbers them.
 enum : Int32 {
@@ -35,6 +36,8 @@ public:
     GeData(Filename const& v) : value_(v) {}
     /// A link to a node (null links nothing).
     GeData(BaseList2D* v) : value_(v) {}
+    /// A copy of a custom value of a registered data type (empty when the type is unknown).
+    GeData(Int32 type, CustomDataType const& v) : value_(host::CustomValue(type, v)) {}
 
     /// One of the DA_ kinds.
     Int32 GetType() const;
@@ -50,7 +53,9 @@ public:
     String GetString() const;
     Filename GetFilename() const;
     BaseList2D* GetLink() const;
+    /// The custom value when this holds one of that data type, else null.
+    CustomDataType* GetCustomDataType(Int32 type) const;
 
 private:
-    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, BaseList2D*> value_;
+    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, BaseList2D*, host::CustomValue> value_;
 };

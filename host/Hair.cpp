@@ -3,7 +3,7 @@
 #include <new>
 
 #include "HostState.h"
-#include "PolygonObject.h"
+#include "PointObject.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "Session.h"
 
 class GeResource;
+class CustomDataTypeClass;
+class CustomGuiData;
 
 namespace host {
 
@@ -25,6 +27,10 @@ struct State {
     bool failNextAllocation = false;
     /// Every command instance handed over, accepted or refused; the host owns them.
     std::vector<std::unique_ptr<CommandData>> commands;
+    // Custom data types and GUIs by id, and installed libraries' (version, size).
+    std::map<Int32, std::shared_ptr<CustomDataTypeClass>> dataTypes;
+    std::map<Int32, std::shared_ptr<CustomGuiData>> guis;
+    std::map<Int32, std::pair<Int32, Int32>> libraries;
 
     // Output.
     std::vector<String> console;

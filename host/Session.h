@@ -19,7 +19,7 @@
 
 namespace host {
 
-enum class RegistrationKind { Object, Tag, Command, Description };
+enum class RegistrationKind { Object, Tag, Command, Description, DataType, Gui, Library };
 
 /// One registration call with all its arguments (texts in UTF-8) and the host's answer.
 struct Registration {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Console.h"
+#include "CurveDataType.h"
 #include "PluginIds.h"
 #include "Registration.h"
 #include "UpdateFeedback.h"
@@ -25,6 +26,7 @@ struct StartupRegistration {
 
 /// In start-up order. A failure costs only that element and one debug-output line.
 constexpr StartupRegistration kRegistrations[] = {
+    {RegisterCurveDataType, "CurveDataType"},
     {RegisterVerdoTag, "VerdoTag"},
     {RegisterCommands, "Commands"},
     {RegisterSwardoTag, "SwardoTag"},

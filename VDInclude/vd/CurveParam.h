@@ -158,6 +158,9 @@ public:
     Interpolation getCvInterpolationById(std::uint32_t id) const;
     /// The formula's text; empty without a formula.
     std::string getExpression() const { return expression_.get(); }
+    /// The formula's text as it was parsed, exact where `getExpression` rounds constants; empty
+    /// without a formula.
+    std::string getExpressionText() const { return expression_.text(); }
     bool hasExpression() const { return !!expression_; }
     /// Replaces the set's content with every variable the formula holder has met while parsing.
     void getExprUsedVariables(std::set<char>& variables) const;

@@ -282,6 +282,10 @@ public:
     virtual bool set(std::string const& text);
     /// The tree printed back to text; empty without a tree.
     virtual std::string get() const;
+    /// The text the tree was parsed from, exactly as given to `set`; empty without a tree.
+    /// Parsing it again gives a tree of the same values, which `get` cannot promise, since it
+    /// prints constants with six significant digits.
+    std::string text() const;
     /// The formula's value for the given variables; 0 without a tree.
     virtual double evaluate(ExprVariables const& variables) const;
     /// The same value as `evaluate` over a copy of the map whose entries for 'x' and 'u' are

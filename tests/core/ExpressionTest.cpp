@@ -181,6 +181,33 @@ TEST(Expression, PrintedTextParsesToTheSameValue) {
     }
 }
 
+TEST(Expression, TextKeepsWhatWasParsed) {
+    // The printed form rounds constants; the kept text parses again to exactly the same values,
+    // for every formula of the table that parses.
+    ExprVariables vars{{'x', 0.7}, {'u', 0.3}};
+    for (Case const& c : kCases) {
+        Expression e;
+        if (!e.set(c.text))
+            continue;
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(e.text(), c.text);
+        Expression again;
+        ASSERT_TRUE(again.set(e.text()));
+        double const a = again.evaluate(vars), b = e.evaluate(vars);
+        if (e.get().find("rnd") == std::string::npos && !std::isnan(b)) {
+            EXPECT_EQ(a, b);
+        }
+    }
+    Expression e;
+    ASSERT_TRUE(e.set("x*1.23456789"));
+    EXPECT_EQ(e.get(), "x*1.23457");
+    EXPECT_EQ(e.text(), "x*1.23456789");
+    Expression copy = e;
+    EXPECT_EQ(copy.text(), "x*1.23456789");
+    EXPECT_FALSE(e.set("x*("));
+    EXPECT_EQ(e.text(), "") << "no tree, no text";
+}
+
 TEST(Expression, NumbersAtTheEdgesOfTheDoubleRange) {
     struct Row {
         std::string text;

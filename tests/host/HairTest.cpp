@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Hair.h"
-#include "PolygonObject.h"
+#include "PointObject.h"
 #include "Random.h"
 #include "Session.h"
 

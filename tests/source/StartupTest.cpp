@@ -87,7 +87,16 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
     host.setString(10013, "Palette");
     host.setString(10014, "Help");
     ASSERT_TRUE(host.start());
-    auto const& r = host.registrations();
+    auto const& all = host.registrations();
+    // The curve data type first: its description, the type, its GUI's library and the GUI.
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ(all[0].id, PluginId::CurveDataType);
+    EXPECT_EQ(all[1].kind, host::RegistrationKind::DataType);
+    EXPECT_EQ(all[2].kind, host::RegistrationKind::Library);
+    EXPECT_EQ(all[3].kind, host::RegistrationKind::Gui);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(all[i].accepted) << i;
+    std::vector<host::Registration> const r(all.begin() + 4, all.end());
     using K = host::RegistrationKind;
     struct Row {
         K kind;
@@ -166,8 +175,11 @@ TEST(Startup, CommandFailuresCostTheirLineOrTheStart) {
         EXPECT_TRUE(contains(host.console(), kBanner));
         if (row.failing == PluginId::AboutCommand) {
             EXPECT_EQ(host.registration(PluginId::SceneLoader), nullptr) << "the loader is not tried";
-            for (host::Registration const& r : host.registrations())
-                EXPECT_NE(r.kind, host::RegistrationKind::Description);
+            for (host::Registration const& r : host.registrations()) {
+                if (r.kind == host::RegistrationKind::Description) {
+                    EXPECT_EQ(r.id, PluginId::CurveDataType) << "only the curve's, which comes first";
+                }
+            }
         }
     }
 }
@@ -176,6 +188,8 @@ TEST(Startup, ResourcesNameEveryRegistration) {
     PluginHost host;
     ASSERT_TRUE(host.start());
     for (host::Registration const& r : host.registrations()) {
+        if (r.kind == host::RegistrationKind::Library)
+            continue; // a library is installed by id alone
         EXPECT_FALSE(r.name.empty()) << r.id;
         if (r.kind == host::RegistrationKind::Object || r.kind == host::RegistrationKind::Tag) {
             EXPECT_NE(host.description(r.description), nullptr)
@@ -188,6 +202,7 @@ TEST(Startup, AMissingNameStringLeavesTheElementOutSilently) {
     PluginHost host;
     host.removeString(10008);
     host.removeString(10026);
+    host.removeString(10028);
     EXPECT_TRUE(host.start());
     for (host::Registration const& r : host.registrations())
         EXPECT_EQ(r.kind, host::RegistrationKind::Command) << "not even tried: " << r.id;

@@ -1,0 +1,79 @@
+#pragma once
+/// Host objects that hold their own geometry: polygon objects (points and quadrangles; a triangle
+/// repeats its third index as d) and line objects (the evaluated polyline of a spline: points,
+/// segments, and per-point spline parameters kept in their line tag). Their arrays are resized
+/// only as a whole; variable tags on the object (UVW) are resized with the polygons.
+
+#include <vector>
+
+#include "BaseObject.h"
+
+enum : Int32 {
+    Opolygon = 5100,
+    Oline = 5137,
+};
+
+/// The message that tells an object its data changed.
+enum : Int32 { MSG_UPDATE = 5 };
+
+struct CPolygon {
+    Int32 a = 0, b = 0, c = 0, d = 0;
+    constexpr CPolygon() = default;
+    constexpr CPolygon(Int32 a_, Int32 b_, Int32 c_) : a(a_), b(b_), c(c_), d(c_) {}
+    constexpr CPolygon(Int32 a_, Int32 b_, Int32 c_, Int32 d_) : a(a_), b(b_), c(c_), d(d_) {}
+    bool IsTriangle() const { return c == d; }
+    bool operator==(CPolygon const&) const = default;
+};
+
+struct Segment {
+    Int32 cnt = 0;
+    Bool closed = false;
+};
+
+class PolygonObject : public BaseObject {
+public:
+    /// A polygon object of pcnt zero points and vcnt zero polygons, or null when allocation fails.
+    static PolygonObject* Alloc(Int32 pcnt, Int32 vcnt);
+
+    Int32 GetPointCount() const { return static_cast<Int32>(points_.size()); }
+    Int32 GetPolygonCount() const { return static_cast<Int32>(polygons_.size()); }
+    Vector64 const* GetPointR() const { return points_.data(); }
+    Vector64* GetPointW() { return points_.data(); }
+    CPolygon const* GetPolygonR() const { return polygons_.data(); }
+    CPolygon* GetPolygonW() { return polygons_.data(); }
+    /// New sizes for both arrays, keeping what fits and zeroing what is new; the object's UVW tags
+    /// follow the polygon count. False (nothing changed) for a negative count or a failed
+    /// allocation.
+    Bool ResizeObject(Int32 pcnt, Int32 vcnt);
+
+private:
+    PolygonObject() : BaseObject(Opolygon, 0) {}
+    BaseObject* cloneOwn() const override;
+
+    std::vector<Vector64> points_;
+    std::vector<CPolygon> polygons_;
+};
+
+class LineObject : public BaseObject {
+public:
+    /// A line object of pcnt zero points and scnt empty open segments with a line tag of pcnt zero
+    /// parameters, or null when allocation fails.
+    static LineObject* Alloc(Int32 pcnt, Int32 scnt);
+
+    Int32 GetPointCount() const { return static_cast<Int32>(points_.size()); }
+    Int32 GetSegmentCount() const { return static_cast<Int32>(segments_.size()); }
+    Vector64 const* GetPointR() const { return points_.data(); }
+    Vector64* GetPointW() { return points_.data(); }
+    Segment const* GetSegmentR() const { return segments_.data(); }
+    Segment* GetSegmentW() { return segments_.data(); }
+    /// The spline parameter of each point, from the object's line tag; null without one.
+    Float const* GetLineR() const;
+    Float* GetLineW();
+
+private:
+    LineObject() : BaseObject(Oline, 0) {}
+    BaseObject* cloneOwn() const override;
+
+    std::vector<Vector64> points_;
+    std::vector<Segment> segments_;
+};

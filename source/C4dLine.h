@@ -1,0 +1,56 @@
+#pragma once
+/// A host line object (the evaluated polyline of a host spline) read and edited as an engine
+/// spline. Points are read through `matrix` and in engine axes; parameters come from the line's
+/// own per-point data. Points are written back in engine axes without `matrix` and their
+/// parameters are not stored: the host computes those itself.
+///
+/// The adapter is small on purpose: the line's layout (points, segments) is the host's, so only
+/// point positions can be edited.
+
+#include "c4d.h"
+#include "vd/Spline.h"
+
+class C4dLine : public vd::Spline {
+public:
+    /// Identity matrix, no line.
+    C4dLine() = default;
+    /// Over `line`, read through `m`; the destructor frees the line only when owned is non-zero.
+    C4dLine(LineObject* line, Matrix64 const& m, int owned);
+    C4dLine(C4dLine const&) = default;
+    /// Copies every field, ownership included.
+    C4dLine& operator=(C4dLine const&) = default;
+    ~C4dLine() override;
+
+    /// Whether a line object is held.
+    operator void*() const override { return line; }
+    bool operator!() const override { return line == nullptr; }
+
+    // Reading
+    unsigned int getSegmentCount() const override;
+    unsigned int getSegmentPointCount(unsigned int segment) const override;
+    bool isSegmentClosed(unsigned int segment) const override;
+    unsigned int getLinearPointCount() const override;
+    /// The point through `matrix` in engine axes and the line's parameter for it; false without a
+    /// line or past the last point.
+    bool getLinearPoint(unsigned int i, double& t, mt::Point& p) const override;
+    /// The point of the segment at parameter t, blended linearly between the points around t;
+    /// (0, 0, 0) for a missing or empty segment.
+    mt::Point uniformPosition(double t, unsigned int segment) const override;
+
+    // Writing
+    bool isEditable() const override { return true; }
+    /// The layout cannot change: always false.
+    bool init(unsigned int nPoints, unsigned int nSegments) override;
+    /// Stores the point in host axes (not through `matrix`); t is not kept.
+    bool setLinearPoint(unsigned int i, double t, mt::Point const& p) override;
+    /// Tells the line it changed; false without a line.
+    bool finish() override;
+
+    Matrix64 matrix;
+    LineObject* line = nullptr;
+    int owned = 0;
+
+private:
+    /// Point i in engine axes, through `matrix`.
+    mt::Point point(Int32 i) const;
+};

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "BaseDocument.h"
+#include "Modeling.h"
+#include "PointObject.h"
+#include "RayCollider.h"
+#include "Session.h"
+#include "VariableTag.h"
+
+namespace {
+
+void freeObject(BaseObject* op) {
+    BaseObject::Free(op);
+}
+
+} // namespace
+
+TEST(PolygonObject, ResizeKeepsWhatFitsAndCarriesTheUvwTag) {
+    host::Session session;
+    PolygonObject* op = PolygonObject::Alloc(2, 2);
+    ASSERT_NE(op, nullptr);
+    op->GetPointW()[1] = Vector64(1, 2, 3);
+    auto* uvw = static_cast<UVWTag*>(VariableTag::Alloc(Tuvw, 2));
+    op->InsertTag(uvw);
+    uvw->SetSlow(1, UVWStruct{Vector64(1, 0, 0), {}, {}, {}});
+    ASSERT_TRUE(op->ResizeObject(4, 5));
+    EXPECT_EQ(op->GetPointR()[1], Vector64(1, 2, 3));
+    EXPECT_EQ(op->GetPointR()[3], Vector64());
+    EXPECT_EQ(uvw->GetDataCount(), 5);
+    EXPECT_EQ(uvw->GetSlow(1).a, Vector64(1, 0, 0));
+    // Out of range: zero, and writes go nowhere.
+    uvw->SetSlow(5, UVWStruct{Vector64(9, 9, 9), {}, {}, {}});
+    EXPECT_EQ(uvw->GetSlow(5), UVWStruct());
+    EXPECT_FALSE(op->ResizeObject(-1, 0));
+    session.failNextAllocation();
+    EXPECT_FALSE(op->ResizeObject(1, 1));
+    EXPECT_EQ(op->GetPointCount(), 4);
+    freeObject(op);
+    EXPECT_EQ(PolygonObject::Alloc(-1, 0), nullptr);
+    EXPECT_EQ(VariableTag::Alloc(Tpolygonselection, 1), nullptr);
+    EXPECT_EQ(SelectionTag::Alloc(Tuvw), nullptr);
+}
+
+TEST(Cache, OwnedByTheGeneratorAndReplaced) {
+    host::Session session;
+    BaseDocument* doc = session.newDocument();
+    BaseObject* gen = BaseObject::Alloc(Onull);
+    doc->InsertObject(gen, nullptr, nullptr);
+    BaseObject* first = BaseObject::Alloc(Onull);
+    host::setCache(gen, first);
+    BaseObject* below = BaseObject::Alloc(Onull);
+    below->InsertUnder(first);
+    EXPECT_EQ(gen->GetCache(), first);
+    EXPECT_EQ(first->GetCacheParent(), gen);
+    EXPECT_EQ(below->GetCacheParent(), nullptr);
+    EXPECT_EQ(below->GetUp(), first);
+    EXPECT_EQ(first->GetUp(), nullptr);
+    EXPECT_EQ(first->GetDocument(), nullptr);
+    // The old cache is freed (the address sanitizer would see a leak otherwise).
+    host::setCache(gen, PolygonObject::Alloc(1, 0));
+    EXPECT_EQ(gen->GetCache()->GetType(), Opolygon);
+}
+
+TEST(Clone, CopiesDataGeometryAndCacheButNotPluginObjects) {
+    host::Session session;
+    PolygonObject* op = PolygonObject::Alloc(3, 1);
+    op->GetPointW()[2] = Vector64(4, 5, 6);
+    op->GetPolygonW()[0] = CPolygon(0, 1, 2, 2);
+    op->SetName(String("p"));
+    op->GetDataInstance()->SetFloat(3, 0.5);
+    op->SetMl(MatrixScale(Vector64(2, 2, 2)));
+    host::setCache(op, BaseObject::Alloc(Onull));
+    BaseObject* c = op->GetClone();
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->GetType(), Opolygon);
+    auto* pc = static_cast<PolygonObject*>(c);
+    EXPECT_EQ(pc->GetPointR()[2], Vector64(4, 5, 6));
+    EXPECT_EQ(pc->GetPolygonR()[0], CPolygon(0, 1, 2, 2));
+    EXPECT_EQ(host::utf8(c->GetName()), "p");
+    EXPECT_EQ(c->GetDataInstance()->GetFloat(3), 0.5);
+    EXPECT_EQ(c->GetMl(), op->GetMl());
+    ASSERT_NE(c->GetCache(), nullptr);
+    EXPECT_NE(c->GetCache(), op->GetCache());
+
+    LineObject* l = LineObject::Alloc(2, 1);
+    l->GetLineW()[1] = 0.75;
+    BaseObject* lc = l->GetClone();
+    EXPECT_EQ(static_cast<LineObject*>(lc)->GetLineR()[1], 0.75);
+    for (BaseObject* o : {static_cast<BaseObject*>(op), c, static_cast<BaseObject*>(l), lc})
+        freeObject(o);
+}
+
+TEST(CurrentState, PolygonObjectsAndGeneratorCaches) {
+    host::Session session;
+    PolygonObject* poly = PolygonObject::Alloc(3, 1);
+    BaseObject* gen = BaseObject::Alloc(Onull);
+    BaseObject* inner = BaseObject::Alloc(Onull);
+    host::setCache(gen, inner);
+    host::setCache(inner, PolygonObject::Alloc(5, 0));
+    BaseObject* empty = BaseObject::Alloc(Onull);
+    struct Row {
+        char const* why;
+        Int32 command;
+        BaseObject* op;
+        Int32 points; // -1: the command fails
+    };
+    Row const rows[] = {
+        {"a polygon object is copied", MCOMMAND_CURRENTSTATETOOBJECT, poly, 3},
+        {"a generator answers its cache's current state, down cache tops", MCOMMAND_CURRENTSTATETOOBJECT, gen, 5},
+        {"an object with no polygon form fails", MCOMMAND_CURRENTSTATETOOBJECT, empty, -1},
+        {"no object fails", MCOMMAND_CURRENTSTATETOOBJECT, nullptr, -1},
+        {"other commands are not modelled", 12, poly, -1},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        ModelingCommandData cd;
+        cd.op = r.op;
+        bool const ok = SendModelingCommand(r.command, cd);
+        EXPECT_EQ(ok, r.points >= 0);
+        ASSERT_EQ(cd.result.size(), ok ? 1u : 0u);
+        if (ok) {
+            EXPECT_NE(cd.result[0], r.op);
+            EXPECT_EQ(static_cast<PolygonObject*>(cd.result[0])->GetPointCount(), r.points);
+            freeObject(cd.result[0]);
+        }
+    }
+    for (BaseObject* o : {static_cast<BaseObject*>(poly), gen, empty})
+        freeObject(o);
+}
+
+TEST(RayCollider, AgreesWithAPlaneHitOnRandomRays) {
+    host::Session session;
+    // A square of side 2 in the plane z = 1, as one quadrangle.
+    PolygonObject* op = PolygonObject::Alloc(4, 1);
+    Vector64 const corners[4] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}};
+    for (Int32 k = 0; k < 4; ++k)
+        op->GetPointW()[k] = corners[k];
+    op->GetPolygonW()[0] = CPolygon(0, 1, 2, 3);
+    GeRayCollider* rc = GeRayCollider::Alloc();
+    ASSERT_TRUE(rc->Init(op));
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> u(-2.0, 2.0);
+    for (int k = 0; k < 500; ++k) {
+        Vector64 const start(u(gen), u(gen), -1.0 + 0.5 * u(gen));
+        Vector64 const dir = Vector64(u(gen), u(gen), u(gen)).GetNormalized();
+        // The plane crossing, and whether it lies inside the square.
+        double const t = (1.0 - start.z) / dir.z;
+        Vector64 const at = start + dir * t;
+        bool const want = t >= 0.0 && std::abs(at.x) < 1.0 && std::abs(at.y) < 1.0;
+        if (std::abs(std::abs(at.x) - 1.0) < 1e-9 || std::abs(std::abs(at.y) - 1.0) < 1e-9)
+            continue;
+        GeRayColResult res;
+        EXPECT_EQ(rc->Intersect(start, dir, 1e38), want) << k;
+        EXPECT_EQ(rc->GetNearestIntersection(&res), want);
+        if (want) {
+            EXPECT_NEAR(res.distance, t, 1e-9);
+            EXPECT_EQ(res.face_id, 0);
+            // Limited short of the plane: no hit.
+            EXPECT_FALSE(rc->Intersect(start, dir, t * 0.999));
+        }
+    }
+    GeRayCollider::Free(rc);
+    EXPECT_EQ(rc, nullptr);
+    freeObject(op);
+}
+
+TEST(DocumentTime, FramesAtTheRate) {
+    host::Session session;
+    BaseDocument* doc = session.newDocument();
+    EXPECT_EQ(doc->GetTime().Get(), 0.0);
+    EXPECT_EQ(doc->GetFps(), 30);
+    struct Row {
+        BaseTime time;
+        double fps;
+        Int32 frame;
+    };
+    Row const rows[] = {
+        {BaseTime(0.1 * 3), 10, 3},      // 0.30000000000000004 s is frame 3
+        {BaseTime(7.0, 30.0), 30, 7},    // the time of a frame reads back as it
+        {BaseTime(1.0 / 3.0), 30, 10},   // within rounding below a whole frame
+        {BaseTime(0.99 / 30.0), 30, 0},  // rounded down inside a frame
+        {BaseTime(-0.5 / 30.0), 30, -1}, // before 0, still rounded down
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(r.time.GetFrame(r.fps), r.frame) << r.time.Get();
+}
+
+TEST(RelativeValues, RotationScaleAndPositionRoundTrip) {
+    host::Session session;
+    BaseObject* op = BaseObject::Alloc(Onull);
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> angle(-3.0, 3.0), pitch(-1.5, 1.5), scale(0.1, 4.0);
+    for (int k = 0; k < 200; ++k) {
+        Vector64 const hpb(angle(gen), pitch(gen), angle(gen));
+        Vector64 const s(scale(gen), scale(gen), scale(gen));
+        Vector64 const pos(angle(gen), angle(gen), angle(gen));
+        Matrix64 m = MatrixRotY(hpb.x) * MatrixRotX(hpb.y) * MatrixRotZ(hpb.z) * MatrixScale(s);
+        m.off = pos;
+        op->SetMl(m);
+        Vector64 const r = op->GetRelRot(), sc = op->GetRelScale();
+        EXPECT_NEAR(r.x, hpb.x, 1e-9);
+        EXPECT_NEAR(r.y, hpb.y, 1e-9);
+        EXPECT_NEAR(r.z, hpb.z, 1e-9);
+        EXPECT_NEAR(sc.x, s.x, 1e-12);
+        EXPECT_NEAR(sc.z, s.z, 1e-12);
+        EXPECT_EQ(op->GetRelPos(), pos);
+    }
+    freeObject(op);
+}
