@@ -31,8 +31,11 @@ struct LoaderCall {
     /// The requested name; the child of `insertUnder`, the object of `addMaterial`, the
     /// parameters' name of a classic component.
     std::string name;
-    /// The parent of `insertUnder`; the primitive of a tree, horn, leaf or revo.
+    /// The parent of `insertUnder`; the primitive of a tree, horn, leaf or revo; the cross-section
+    /// of a branch and the path of a phyllotaxis.
     std::string other;
+    /// The path of a branch.
+    std::string path;
     mt::Matrix matrix;
     std::vector<double> numbers;
     /// Ints, unsigned counts, 16-bit words and spline types.
@@ -51,9 +54,13 @@ struct LoaderCall {
     unsigned int meshPoints = 0;
 };
 
-class RecordingLoader : public vd::VdrLoader {
+/// The recording of every operation a loader and a converter share; `Base` is the loader class
+/// whose operations are recorded.
+template <typename Base> class RecordingBase : public Base {
 public:
-    using vd::VdrLoader::createSpline;
+    using Base::createSpline;
+    using Matrix = mt::BaseMatrix<double>;
+    using Points = std::vector<mt::Point>;
 
     std::vector<LoaderCall> calls;
     std::vector<int> frameCounts;
@@ -119,7 +126,7 @@ public:
 
     /// True when an object that the walk reports as hanging nowhere was inserted after all.
     bool insertedAnUninserted() const {
-        std::vector<std::string> const left = uninsertedObjects();
+        std::vector<std::string> const left = this->uninsertedObjects();
         std::set<std::string> const nowhere(left.begin(), left.end());
         for (LoaderCall const& c : calls)
             if (c.op == "insertUnder" && nowhere.contains(c.name))
@@ -201,6 +208,58 @@ public:
         return solid("createVariation", name, Matrix(), {}, {mode, seed, index});
     }
 
+protected:
+    LoaderCall& record(std::string const& op, std::string const& name, Matrix const& matrix = Matrix()) {
+        ++callCount;
+        LoaderCall& c = keepCalls ? calls.emplace_back() : scratch_;
+        c.op = op;
+        c.name = name;
+        c.matrix = matrix;
+        return c;
+    }
+    LoaderCall& recordClassic(std::string const& op, vd::ComponentParams const& params) {
+        LoaderCall& c = record(op, params.name, params.matrix);
+        c.params = params;
+        return c;
+    }
+    /// True when a create call has answered this name.
+    bool made(std::string const& name) const { return answered_.contains(name); }
+    std::string answer(std::string const& name) {
+        if (refuse.contains(name) || answered_.size() >= capacity)
+            return std::string();
+        std::string given = name;
+        for (int k = 2; uniqueNames && answered_.contains(given); ++k)
+            given = name + "_" + std::to_string(k);
+        if (!given.empty())
+            answered_.insert(given);
+        return given;
+    }
+    std::string solid(std::string const& op, std::string const& name, Matrix const& matrix,
+                      std::vector<double> numbers, std::vector<long> ints) {
+        LoaderCall& c = record(op, name, matrix);
+        c.numbers = std::move(numbers);
+        c.ints = std::move(ints);
+        return answer(name);
+    }
+    std::string classic(std::string const& op, vd::ComponentParams const& params, std::vector<double> numbers = {},
+                        std::vector<long> ints = {}, std::vector<bool> flags = {},
+                        std::vector<vd::CurveParam> curves = {}) {
+        LoaderCall& c = recordClassic(op, params);
+        c.numbers = std::move(numbers);
+        c.ints = std::move(ints);
+        c.flags = std::move(flags);
+        c.curves = std::move(curves);
+        return answer(params.name);
+    }
+
+private:
+    std::multiset<std::string> answered_;
+    LoaderCall scratch_;
+};
+
+/// A loader that records the classic create operations too.
+class RecordingLoader : public RecordingBase<vd::VdrLoader> {
+public:
     std::string createClassicSimple(vd::ComponentParams const& params) override {
         return classic("createClassicSimple", params);
     }
@@ -293,51 +352,7 @@ public:
                     scale, geomScale, phototropism, gravitropism, displace};
         return answer(params.name);
     }
-
-private:
-    LoaderCall& record(std::string const& op, std::string const& name, Matrix const& matrix = Matrix()) {
-        ++callCount;
-        LoaderCall& c = keepCalls ? calls.emplace_back() : scratch_;
-        c.op = op;
-        c.name = name;
-        c.matrix = matrix;
-        return c;
-    }
-    LoaderCall& recordClassic(std::string const& op, vd::ComponentParams const& params) {
-        LoaderCall& c = record(op, params.name, params.matrix);
-        c.params = params;
-        return c;
-    }
-    std::string answer(std::string const& name) {
-        if (refuse.contains(name) || answered_.size() >= capacity)
-            return std::string();
-        std::string given = name;
-        for (int k = 2; uniqueNames && answered_.contains(given); ++k)
-            given = name + "_" + std::to_string(k);
-        if (!given.empty())
-            answered_.insert(given);
-        return given;
-    }
-    std::string solid(std::string const& op, std::string const& name, Matrix const& matrix,
-                      std::vector<double> numbers, std::vector<long> ints) {
-        LoaderCall& c = record(op, name, matrix);
-        c.numbers = std::move(numbers);
-        c.ints = std::move(ints);
-        return answer(name);
-    }
-    std::string classic(std::string const& op, vd::ComponentParams const& params, std::vector<double> numbers = {},
-                        std::vector<long> ints = {}, std::vector<bool> flags = {},
-                        std::vector<vd::CurveParam> curves = {}) {
-        LoaderCall& c = recordClassic(op, params);
-        c.numbers = std::move(numbers);
-        c.ints = std::move(ints);
-        c.flags = std::move(flags);
-        c.curves = std::move(curves);
-        return answer(params.name);
-    }
-
-    std::multiset<std::string> answered_;
-    LoaderCall scratch_;
 };
+
 
 } // namespace loadertest

@@ -1,0 +1,29 @@
+#pragma once
+// Curves that the version-4 conversions build vertex by vertex, shared by the leaf and the tree
+// and open to tests on their own.
+
+#include <utility>
+#include <vector>
+
+#include "ClassicTree.h"
+#include "vd/CurveParam.h"
+
+namespace vd {
+
+/// The curve that the default curve CurveParam() becomes when `addCv(x, y, inner)` is called for
+/// each point in order, built in one pass instead of one edit per point (each edit recomputes
+/// the whole curve, which makes long lists take minutes): a point with x below 1e-8 moves the
+/// first vertex, one above 1 - 1e-8 the last, any other becomes an inner vertex unless it comes
+/// within 1e-8 of one already there; a point whose x is not a number is dropped. Inner vertices
+/// are numbered in x order from 2. `inner` is `InterpLinear` or `InterpSmooth`.
+CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner);
+
+/// The strength curve of a converted tree's tropism deformer: a polyline over the station
+/// parameters whose area over each step, by the trapezoid rule, equals (p - g) times the length
+/// of the step before it, p and g being the photo- and gravitropism (clamped to [0, 1]) at the
+/// step's start over G. It runs while the previous station lies at or below G, and stops at the
+/// last station that has a frame; a station at the parameter of the one before adds no vertex.
+CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames const& frames, double G,
+                               CurveParam const& phototropism, CurveParam const& gravitropism);
+
+} // namespace vd

@@ -1,0 +1,277 @@
+// The conversions of the classic components that grow a surface along a spine: horn, leaf and
+// surface of revolution, each into a branch on a path.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "ClassicRevo.h"
+#include "ClassicSpline.h"
+#include "ClassicTree.h"
+#include "vd/BaseNode.h"
+#include "vd/CurveParam.h"
+#include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
+#include "vd/PolygonStream.h"
+#include "vd/VdrToVd4Loader.h"
+#include "VdrToVd4Curves.h"
+
+namespace vd {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+/// u = k / steps; the single step of a zero step count sits at 0.
+double stepParameter(int k, double steps) {
+    return k == 0 ? 0.0 : k / steps;
+}
+
+/// The number of the steps k = 0, 1, ... with k <= steps, bounded like every count from a file.
+int stepSamples(double steps) {
+    return steps >= 0.0 ? classicCount(std::min(steps, double(classicCountLimit - 1))) + 1 : 0;
+}
+
+/// The factor 20 (steps + 1) / steps that turns a classic angle per step into the curvature
+/// spline's; 20 where steps leave it without a finite value (no steps at all).
+double rotationScale(double steps) {
+    double const f = 20.0 * (steps + 1.0) / steps;
+    return std::isfinite(f) ? f : 20.0;
+}
+
+/// The rotation and move curves scaled as a curvature spline reads them.
+struct CurvatureCurves {
+    CurveParam rotX, rotY, rotZ, moveX, moveY, moveZ;
+
+    CurvatureCurves(double steps, double size, CurveParam const& rx, CurveParam const& ry, CurveParam const& rz,
+                    CurveParam const& mx, CurveParam const& my, CurveParam const& mz)
+        : rotX(rx), rotY(ry), rotZ(rz), moveX(mx), moveY(my), moveZ(mz) {
+        double const f = rotationScale(steps);
+        rotX.scale(f);
+        rotY.scale(f);
+        rotZ.scale(f);
+        moveX.scale(size);
+        moveY.scale(size);
+        moveZ.scale(size);
+    }
+};
+
+/// A constant curve on [min, max].
+CurveParam constant(double min, double max, double value) {
+    return CurveParam(min, max, value, value, "id");
+}
+
+} // namespace
+
+// Horn
+
+std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std::string const& primitive,
+                                              double size, double steps, double length, double zFactor, bool,
+                                              bool totalLength, ClassicSpline const& spine,
+                                              CurveParam const& thickness, CurveParam const& rotX,
+                                              CurveParam const& rotY, CurveParam const& rotZ,
+                                              CurveParam const& moveX, CurveParam const& moveY,
+                                              CurveParam const& moveZ, CurveParam const& twist,
+                                              CurveParam const& ribSpin, CurveParam const& ribScale,
+                                              CurveParam const&, CurveParam const&, bool) {
+    int const samples = stepSamples(steps);
+
+    // The screw holds each step's increment of the twist, in whole turns.
+    CurveParam screw = constant(0.0, 1.0, 0.0);
+    if (twist.isNotZero(1e-8)) {
+        std::map<double, double> increments;
+        double prev = 0.0;
+        for (int k = 0; k < samples; ++k) {
+            double const u = stepParameter(k, steps);
+            double const v = twist.evaluate(u);
+            increments.emplace(u, (v - prev) / (2.0 * pi));
+            prev = v;
+        }
+        screw = CurveParam(0.0, 1.0, increments, false, "id");
+    }
+
+    std::string path;
+    if (spine) {
+        if (setting(ImportSetting::HornSplineInterpolated)) {
+            Points points;
+            for (auto const& [t, p] : spine.keys())
+                points.push_back(p);
+            unsigned int subdivision = 0;
+            if (steps >= 1.0) {
+                double const perPoint = std::floor(steps - 1.0) / double(points.size());
+                subdivision = static_cast<unsigned int>(std::min(perPoint, double(classicCountLimit)));
+            }
+            path = createSpline(params.name + "_Spline", false, Matrix(), ImportSplineType::Interpolated, false,
+                                subdivision, points);
+        } else {
+            Points points;
+            points.reserve(static_cast<std::size_t>(samples));
+            for (int k = 0; k < samples; ++k) {
+                mt::Point const p = spine.evaluate(stepParameter(k, steps));
+                points.emplace_back(p.x * 10.0, p.y * 10.0, p.z * 10.0);
+            }
+            path = createSpline(params.name + "_Spline", false, Matrix(), ImportSplineType::Linear, false, 0, points);
+        }
+    } else {
+        CurvatureCurves const c(steps, size, rotX, rotY, rotZ, moveX, moveY, moveZ);
+        double const spanned = totalLength ? length / 20.0 : length * steps / 20.0;
+        path = createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
+                               zFactor * 20.0, spanned, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
+    }
+    if (path.empty())
+        return std::string();
+
+    return createBranch(params, primitive, path, 1.0, false, false, false, thickness, steps - 1.0, true, false,
+                        constant(0.0, pi, pi / 2.0), false, constant(0.0, 1.0, 1.0), ribSpin,
+                        constant(0.0, 1.0, 0.5), ribScale, screw, false, constant(0.0, 4.0, 1.0), 0);
+}
+
+// Leaf
+
+std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std::string const& primitive,
+                                              bool hasChildren, double size, double steps, double zFactor, bool,
+                                              ClassicSpline const&, CurveParam const& thickness,
+                                              CurveParam const& rotX, CurveParam const& rotY,
+                                              CurveParam const& rotZ, CurveParam const& moveX,
+                                              CurveParam const& moveY, CurveParam const& moveZ, CurveParam const&,
+                                              CurveParam const&, CurveParam const&, CurveParam const& phototropism,
+                                              CurveParam const& gravitropism, CurveParam const&) {
+    // N = the integer part of steps, bounded like every count from a file.
+    int const stepCount = classicCount(steps);
+
+    // f_k: the share of the leaf's length grown before step k, by the moveZ samples.
+    double total = 0.0;
+    for (int k = 0; k < stepCount; ++k)
+        total += moveZ.evaluate(stepParameter(k, steps));
+    // Samples that sum to nothing (or to no number) cannot share the length: the steps share it
+    // evenly.
+    bool const even = total == 0.0 || !std::isfinite(total);
+    std::vector<double> fractions;
+    double acc = 0.0;
+    for (int k = 0; k <= stepCount; ++k) {
+        if (k == stepCount)
+            fractions.push_back(1.0);
+        else
+            fractions.push_back(even ? double(k) / stepCount : acc / total);
+        acc += moveZ.evaluate(stepParameter(k, steps));
+    }
+
+    // The thickness resampled at the step fractions and tilted to end at 0.
+    double const end = thickness.evaluate(1.0);
+    CurveParam tapered = thickness;
+    if (std::abs(end) > 1e-8) {
+        std::vector<std::pair<double, double>> vertices;
+        for (int k = 0; k <= stepCount; ++k) {
+            double const u = stepParameter(k, steps);
+            double const v = thickness.evaluate(u);
+            vertices.emplace_back(fractions[static_cast<std::size_t>(k)], (1.0 - u) * v + u * (v - end));
+        }
+        tapered = curveOfAddedVertices(vertices, InterpSmooth);
+    }
+
+    CurvatureCurves const c(steps, size, rotX, rotY, rotZ, moveX, moveY, moveZ);
+    std::string const path =
+        createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
+                        zFactor * 20.0, 0.05, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
+
+    // Tropism axis 4 bends towards +z, 5 away from it.
+    auto tropism = [&](CurveParam const& curve, std::string const& name, int axis) {
+        if (!curve.isNotZero(1e-8))
+            return;
+        CurveParam strength = curve;
+        clampSplineRange(strength, fractions, 0.0, 5.0);
+        strength.scaleVertex(5.0);
+        std::string const made = createTropism(name, 0, axis, strength);
+        insertUnder(made, path);
+    };
+    tropism(phototropism, "Phototropism", 4);
+    tropism(gravitropism, "Gravitropism", 5);
+
+    std::string const result = createBranch(
+        params, primitive, path, 1.0, false, false, false, tapered, 10.0, true, false, constant(0.0, pi, pi / 2.0),
+        false, CurveParam(0.0, 1.0, 0.5, 0.5, 0.5, InterpSmooth), constant(-pi / 2.0, pi, 0.0),
+        CurveParam(0.0, 1.0, 0.0, 0.5, 0.2, InterpSmooth), constant(0.0, 4.0, 1.0),
+        constant(0.0, 2.0 * pi, 3.883221519818898), false, constant(0.0, 4.0, 1.0), 0);
+
+    // The branch's third child carries the nodes' links; what the walk hangs under the branch
+    // afterwards (ribs, children) follows it, the first on the tip.
+    if (hasChildren) {
+        std::string const link = createNull(ComponentParams("Standard_Link"));
+        insertUnder(link, result);
+    }
+    return result;
+}
+
+// Surface of revolution
+
+std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std::string const& primitive,
+                                              Points const& profile, CurveParam const& displace) {
+    // A profile whose height turns back (a step of 1e-8 or less keeps the direction) cannot be
+    // a branch. A profile of fewer than two points has no step and counts as monotonous.
+    bool turnsBack = false;
+    if (profile.size() >= 2) {
+        double prev = profile[1].z - profile[0].z;
+        for (std::size_t i = 2; i < profile.size() && !turnsBack; ++i) {
+            double const d = profile[i].z - profile[i - 1].z;
+            if (std::abs(d) > 1e-8 && std::abs(prev) > 1e-8 && (d > 0.0) != (prev > 0.0))
+                turnsBack = true;
+            if (std::abs(d) > 1e-8)
+                prev = d;
+        }
+    }
+
+    if (turnsBack) {
+        ClassicRevo revo;
+        revo.profile = profile;
+        std::unique_ptr<BaseNode> const section = getObject(primitive);
+        ParameterSetData set;
+        set.setCurve(ClassicId::Profile, displace);
+        set.setInt(ClassicId::PhotoAxis, params.photoAxis);
+        set.setInt(ClassicId::PhotoMode, params.photoMode);
+        set.setFloat(ClassicId::PhotoStrength, params.photoValue);
+        set.setPrimitive(section.get());
+        MeshData mesh;
+        {
+            OPolygonStream out(mesh, true);
+            std::vector<LinkSegment> segments;
+            revo.evaluate(set, out, LinkPrimitive, segments, 1.0);
+            out.flush();
+        }
+        return createMesh(params.name, false, params.matrix, mesh, true);
+    }
+
+    Points heights;
+    heights.reserve(profile.size());
+    for (mt::Point const& p : profile)
+        heights.emplace_back(0.0, 0.0, p.z);
+    std::string const path =
+        createSpline(params.name + "_Path", false, Matrix(), ImportSplineType::Linear, false, 0, heights);
+
+    // The radius over the fraction of the height climbed.
+    double total = 0.0;
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        total += (heights[i] - heights[i - 1]).length();
+    std::map<double, double> radius;
+    double minX = profile.empty() ? 0.0 : 1e38;
+    double maxX = profile.empty() ? 0.0 : -1e38;
+    double climbed = 0.0;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        if (i > 0)
+            climbed += (heights[i] - heights[i - 1]).length();
+        // A profile of no height has no fraction to climb: every point stands at its start.
+        radius.emplace(total > 0.0 ? climbed / total : 0.0, profile[i].x);
+        minX = std::min(minX, profile[i].x);
+        maxX = std::max(maxX, profile[i].x);
+    }
+    CurveParam thickness(minX + 0.1 * minX, maxX + 0.1 * maxX, radius, true, "id");
+    thickness.setInterpolation(InterpLinear);
+
+    CurveParam const plain;
+    return createBranch(params, primitive, path, 1.0, false, false, false, thickness, 0.0, true, false, plain, false,
+                        plain, plain, plain, plain, plain, false, plain, 0);
+}
+
+} // namespace vd

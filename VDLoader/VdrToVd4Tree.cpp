@@ -1,0 +1,312 @@
+// The conversions that run part of the classic geometry first: the tree on a path through its
+// classic stem, the phi-ball on a meridian path; and the resampling of a curve into a range that
+// they share with the leaf.
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "ClassicPhiball.h"
+#include "ClassicTree.h"
+#include "vd/CurveParam.h"
+#include "vd/ParameterSetData.h"
+#include "vd/PolygonStream.h"
+#include "vd/Scalar.h"
+#include "vd/SceneGraph.h"
+#include "vd/VdrToVd4Loader.h"
+#include "VdrToVd4Curves.h"
+
+namespace vd {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+/// The inner entries samples[1] .. samples[size - 2]; none for fewer than three.
+template <typename F> void forInner(std::vector<double> const& samples, F&& f) {
+    for (std::size_t k = 1; k + 1 < samples.size(); ++k)
+        f(samples[k]);
+}
+
+/// What the arrangement says of the branches on each node.
+struct Arrangement {
+    double startAngle = pi;
+    bool constantScrew = false;
+    bool whorl = false;
+    int preset = 1;
+};
+
+Arrangement arrangementOf(std::uint16_t arrangement, std::uint16_t version) {
+    Arrangement a;
+    if (arrangement >= 1 && arrangement <= 5) {
+        a.startAngle = arrangement % 2 == 1 ? pi / 2.0 : pi;
+        a.constantScrew = arrangement >= 2;
+        a.whorl = arrangement >= 4;
+        a.preset = arrangement + 1;
+    }
+    if (version == 2) {
+        a.startAngle = 0.0;
+        a.preset = 0;
+    } else if (version >= 3 && version <= 5) {
+        a.startAngle -= pi;
+        a.preset = 0;
+    }
+    return a;
+}
+
+/// Older trees stand mirrored about their own axis.
+mt::Point turnedForVersion(mt::Point const& p, std::uint16_t version) {
+    return version < 6 ? mt::Point(-p.x, -p.y, p.z) : p;
+}
+
+mt::Point times(mt::Point const& p, double f) {
+    return {p.x * f, p.y * f, p.z * f};
+}
+
+} // namespace
+
+bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi) {
+    std::map<double, double> values;
+    bool outside = false;
+    auto sample = [&](double x) {
+        double const v = curve.evaluate(x);
+        outside = outside || v < lo || v > hi;
+        values.emplace(x, clamp(v, lo, hi));
+    };
+    sample(0.0);
+    forInner(samples, sample);
+    sample(1.0);
+    if (!outside)
+        return false;
+    curve = CurveParam(lo - 0.1, hi + 0.1, values, false, "id");
+    curve.setInterpolation(InterpLinear);
+    return true;
+}
+
+CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner) {
+    constexpr double eps = 1e-8;
+    double first = 0.0;
+    double last = 0.0;
+    std::map<double, double> inside;
+    for (auto const& [x, y] : points) {
+        if (x < eps) {
+            first = y;
+        } else if (x > 1.0 - eps) {
+            last = y;
+        } else if (!std::isnan(x)) {
+            auto const next = inside.lower_bound(x);
+            bool const crowded = (next != inside.end() && next->first - x < eps) ||
+                                 (next != inside.begin() && x - std::prev(next)->first < eps);
+            if (!crowded)
+                inside.emplace(x, y);
+        }
+    }
+    inside.emplace(0.0, first);
+    inside.emplace(1.0, last);
+    CurveParam curve(0.0, 1.0, inside, true, "id");
+    // The ends are linear already.
+    if (inner == InterpLinear)
+        curve.setInterpolation(InterpLinear);
+    return curve;
+}
+
+// Tree
+
+CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames const& frames, double G,
+                               CurveParam const& phototropism, CurveParam const& gravitropism) {
+    std::vector<std::pair<double, double>> vertices;
+    double prevX = 0.0;
+    double prevY = 0.0;
+    std::size_t const count = std::min(stations.size(), frames.size());
+    for (std::size_t k = 0; k < count && prevX <= G; ++k) {
+        double const x = stations[k].first;
+        double y = 0.0;
+        if (k > 1) {
+            // Two stations at one parameter make a step of no width, which holds no area.
+            if (!(x > prevX))
+                continue;
+            double const t = G > 0.0 ? prevX / G : 0.0;
+            double const p = clamp(phototropism.evaluate(t), 0.0, 1.0);
+            double const g = clamp(gravitropism.evaluate(t), 0.0, 1.0);
+            // The step's length in file units: the unit scale cancels out of the area.
+            double const d = (frames[k - 1].second.getPosition() - frames[k - 2].second.getPosition()).length();
+            y = (p - g) * d * 2.0 / (x - prevX) - prevY;
+        }
+        vertices.emplace_back(x, y);
+        prevY = y;
+        prevX = x;
+    }
+    return curveOfAddedVertices(vertices, InterpLinear);
+}
+
+std::string VdrToVd4Loader::createClassicTree(
+    ComponentParams const& params, std::string const& primitive, double, double A, double B, double G, bool,
+    double N, CurveParam const& thickness, CurveParam const& bend, double C, CurveParam const& zigzag,
+    CurveParam const& nodeDensity, CurveParam const& divergence, CurveParam const& branchAngle,
+    CurveParam const& branchScale, CurveParam const& branchGrowth, CurveParam const& frameScale,
+    std::uint16_t arrangement, CurveParam const& phototropism, CurveParam const& gravitropism,
+    std::uint16_t version, ClassicSpline const& shape, CurveParam const&, bool) {
+    Arrangement const arranged = arrangementOf(arrangement, version);
+    CurveParam const flap(-pi, 2.0 * pi, arranged.startAngle, arranged.startAngle, "id");
+    CurveParam const screw = arranged.constantScrew ? CurveParam(0.0, 2.0 * pi, pi, pi, "id") : divergence;
+
+    // The classic stem, with the density state 1 throughout.
+    std::vector<double> const nodes = ClassicTree::getNodeParameters(nodeDensity, N, version, 1.0);
+    ClassicStations stations;
+    double length = 0.0;
+    ClassicSpline const stem =
+        ClassicTree::createTreeSpline(nodes, A, B, version, C, zigzag, bend, shape, divergence, stations, length, 1.0);
+    SpineFrames const frames = ClassicTree::evaluateTreeSpline(B, G, version, stem, stations, length, shape, 1.0);
+
+    CurveParam stemThickness = thickness;
+    clampSplineRange(stemThickness, nodes, 0.0, 1.0);
+    bool const tube = params.primitiveType == "Tube" || params.primitiveType == "Area";
+    CurveParam angle = branchAngle;
+    clampSplineRange(angle, nodes, 0.0, pi);
+
+    // Density: the inverse of the branch scale, held away from zero.
+    std::map<double, double> inverse;
+    double lo = 0.0;
+    double hi = 1.0;
+    auto densityAt = [&](double x) {
+        double v = branchScale.evaluate(x);
+        if (v < 0.05)
+            v = 0.05;
+        inverse[x] = 1.0 / v;
+        lo = std::min(lo, 1.0 / v);
+        hi = std::max(hi, 1.0 / v);
+    };
+    densityAt(0.0);
+    forInner(nodes, densityAt);
+    densityAt(1.0);
+    CurveParam const density(lo - 0.1, hi + 0.1, inverse, false, "id");
+
+    CurveParam growth = branchGrowth;
+    if (version < 4) {
+        std::map<double, double> perNode;
+        for (double const x : nodes)
+            perNode.emplace(x, clamp(growth.evaluate(x), 0.0, 1.0) / density.evaluate(x));
+        growth = CurveParam(0.0, 1.0, perNode, false, "id");
+        growth.setInterpolation(InterpLinear);
+    } else {
+        clampSplineRange(growth, nodes, 0.0, 1.0);
+    }
+    CurveParam scale = frameScale;
+    clampSplineRange(scale, nodes, 0.0, 1.0);
+
+    double const unit = unitScale();
+    Points points;
+    std::string path;
+    if (setting(ImportSetting::TreePathInterpolated)) {
+        // A shape of no length leaves the stem at its own size.
+        double const hull = shape ? shape.hullLength() : B;
+        double const f = hull > 0.0 ? B / hull : 1.0;
+        for (auto const& [t, p] : stem.keys())
+            points.push_back(times(turnedForVersion(p, version), f * unit));
+        path = createSpline(params.name + "_Path", false, Matrix(), ImportSplineType::Interpolated, false, 0, points);
+    } else {
+        points.reserve(frames.size());
+        for (auto const& [t, frame] : frames)
+            points.push_back(times(turnedForVersion(frame.getPosition(), version), unit));
+        path = createSpline(params.name + "_Path", false, Matrix(), ImportSplineType::Linear, false, 0, points);
+    }
+
+    if (phototropism.isNotZero(1e-8) || gravitropism.isNotZero(1e-8)) {
+        CurveParam const strength = treeTropismStrength(stations, frames, G, phototropism, gravitropism);
+        std::string const made = createTropism(params.name + "_Tropism", 0, 4, strength);
+        insertUnder(made, path);
+    }
+
+    return createBranch(params, primitive, path, G, true, tube, true, stemThickness, N, arranged.whorl, true, angle,
+                        true, growth, flap, nodeDensity, scale, screw, true, density, arranged.preset);
+}
+
+// Phi-ball
+
+std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, double size, double n, double r,
+                                                 double f, CurveParam const& divergence,
+                                                 CurveParam const& polarLimits, CurveParam const& scale,
+                                                 CurveParam const& offset) {
+    double a = polarLimits.evaluate(0.0);
+    double b = polarLimits.evaluate(1.0);
+
+    // The polar angle from a to b with its cosine changing linearly: equal areas per copy.
+    std::map<double, double> polarAngles;
+    int const samples = n > 0.0 ? classicCount(std::ceil(std::min(n, double(classicCountLimit)))) : 0;
+    for (int k = 0; k < samples && k < n; ++k) {
+        // A single copy has no run: it stands at the start.
+        double const t = n > 1.0 ? clamp(k / (n - 1.0), 0.0, 1.0) : 0.0;
+        polarAngles[t] = std::acos(std::cos(a) * (1.0 - t) + std::cos(b) * t);
+    }
+    CurveParam polar(0.0, pi, polarAngles, false, "id");
+    bool follow = true;
+
+    std::string path;
+    if (offset.isNotZero(1e-8)) {
+        // The ball is evaluated for its frames only; its profile in the plane of its axis is the
+        // path, and the polar curve is read from the frames' axes.
+        ClassicPhiball ball;
+        ParameterSetData set;
+        set.setFloat(20300, n);
+        set.setFloat(20301, r);
+        set.setFloat(20302, f);
+        set.setCurve(20303, divergence);
+        set.setCurve(20304, polarLimits);
+        set.setCurve(20305, scale);
+        set.setCurve(20306, offset);
+        set.setFloat(ClassicId::Size, size);
+        set.setInt(ClassicId::PhotoAxis, params.photoAxis);
+        set.setInt(ClassicId::PhotoMode, params.photoMode);
+        set.setFloat(ClassicId::PhotoStrength, params.photoValue);
+        OMeshDummy discard;
+        std::vector<LinkSegment> segments;
+        {
+            OPolygonStream out(discard, true);
+            ball.evaluate(set, out, LinkDistributed, segments, 1.0);
+        }
+        // A ball of no copies has no profile to follow; it keeps the meridian below.
+        if (!segments.empty()) {
+            Points profile;
+            std::map<double, double> tilt;
+            for (Link const& link : segments.front().links) {
+                mt::Point const o = link.frame.getPosition();
+                profile.emplace_back(std::sqrt(o.x * o.x + o.y * o.y), 0.0, o.z);
+                // The axis is scaled with the copy; its direction alone gives the tilt.
+                mt::Vector const up = link.frame.getUp().normalized();
+                tilt[link.v] = std::acos(clamp(-up.z, -1.0, 1.0));
+            }
+            path = createSpline(params.name + "_Spline", false, Matrix(), ImportSplineType::Linear, false, 0,
+                                profile);
+            polar = CurveParam(0.0, pi, tilt, false, "id");
+            follow = false;
+        }
+    }
+    if (follow) {
+        if (b < a)
+            std::swap(a, b);
+        if (b - a > 1e-6) {
+            // A zone that lies in one half of the ball is widened so that its widest ring keeps
+            // the ball's radius, and moved so that ring stays at height 0.
+            double R = r * size;
+            double lift = 0.0;
+            if (b < pi / 2.0) {
+                R = R / std::sin(b);
+                lift = -std::sin(pi / 2.0 - b) * R;
+            } else if (a > pi / 2.0) {
+                R = R / std::sin(a);
+                lift = -std::sin(pi / 2.0 - a) * R;
+            }
+            path = createArc(params.name + "_Arc", R, pi / 2.0 - a, pi / 2.0 - b, lift);
+        } else {
+            path = createSpline(params.name + "_CS", false, Matrix(), ImportSplineType::Linear, false, 0,
+                                {mt::Point(r * size, 0.0, 0.0), mt::Point(0.0, 0.0, 0.0)});
+        }
+    }
+
+    return createPhyllotaxis(params, path, n, divergence, scale, f, false, false, polar, follow);
+}
+
+} // namespace vd

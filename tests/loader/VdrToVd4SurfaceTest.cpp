@@ -1,0 +1,527 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ClassicSpline.h"
+#include "ClassicTree.h"
+#include "ConverterTestSupport.h"
+
+// The converter tests share their recording converter and helpers.
+using namespace loadertest;
+using mt::Point;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+using Curve = vd::CurveParam;
+using RC = RecordingConverter;
+
+
+/// The arguments of a classic horn, with plain defaults a test changes one by one.
+struct Horn {
+    double size = 1.0, steps = 4.0, length = 1.0, zFactor = 1.0;
+    bool totalLength = false;
+    vd::ClassicSpline spine;
+    Curve thickness = Curve(0, 1, 1.0, 0.5, "id");
+    Curve rotX = flatCurve(0.1), rotY = flatCurve(0.2), rotZ = flatCurve(0.3);
+    Curve moveX = flatCurve(0.4), moveY = flatCurve(0.5), moveZ = flatCurve(0.6);
+    Curve twist = flatCurve(0.0), ribSpin = flatCurve(0.7), ribScale = flatCurve(0.8);
+
+    std::string run(RecordingConverter& loader, std::string const& name = "H") const {
+        return loader.createClassicHorn(vd::ComponentParams(name), "H_Tube", size, steps, length, zFactor, true,
+                                        totalLength, spine, thickness, rotX, rotY, rotZ, moveX, moveY, moveZ, twist,
+                                        ribSpin, ribScale, flatCurve(0.9), flatCurve(1.0), true);
+    }
+};
+
+/// The arguments of a classic leaf.
+struct Leaf {
+    bool hasChildren = false;
+    double size = 1.0, steps = 4.0, zFactor = 1.0;
+    Curve thickness = flatCurve(1.0);
+    Curve rotX = flatCurve(0.1), rotY = flatCurve(0.2), rotZ = flatCurve(0.3);
+    Curve moveX = flatCurve(0.4), moveY = flatCurve(0.5), moveZ = flatCurve(1.0);
+    Curve photo = flatCurve(0.0), gravi = flatCurve(0.0);
+
+    std::string run(RecordingConverter& loader, std::string const& name = "L") const {
+        return loader.createClassicLeaf(vd::ComponentParams(name), "L_Tube", hasChildren, size, steps, zFactor, false,
+                                        vd::ClassicSpline(), thickness, rotX, rotY, rotZ, moveX, moveY, moveZ,
+                                        flatCurve(0.0), flatCurve(0.0), flatCurve(0.0), photo, gravi, flatCurve(0.0));
+    }
+};
+
+
+// Horn
+
+TEST(VdrToVd4Horn, ScrewRecordsSumToTheWholeTwistInTurns) {
+    // Each record holds a step's increment, the first W(0) itself (prev starts at 0), so for a
+    // whole step count the records telescope to W(1) / (2 pi).
+    struct Row {
+        double steps, w0, wmid, w1;
+        char const* why;
+    };
+    Row const rows[] = {
+        {4, 0.0, 3.0, 2 * pi, "a full turn from 0"},
+        {7, 1.5, -2.0, 5.0, "a start away from 0 lands in the first record"},
+        {1, -1.0, 4.0, 3.0, "one step: two records"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Horn h;
+        h.steps = row.steps;
+        h.twist = innerCurve(row.w0, row.wmid, row.w1, -10, 10);
+        h.run(loader);
+        Curve const screw = loader.callsOf("createBranch").at(0).curves[RC::NodeScrew];
+        auto const v = curveVertices(screw);
+        ASSERT_EQ(v.size(), std::size_t(row.steps) + 1);
+        double sum = 0.0;
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            EXPECT_NEAR(v[k].first, k / row.steps, 1e-12);
+            sum += v[k].second;
+        }
+        EXPECT_NEAR(v[0].second, row.w0 / (2 * pi), 1e-12);
+        EXPECT_NEAR(sum, row.w1 / (2 * pi), 1e-12);
+    }
+}
+
+TEST(VdrToVd4Horn, AZeroTwistGivesTheConstantZeroScrew) {
+    RC loader;
+    Horn h;
+    h.twist = Curve(0, 1, 3.0, 5.0, "id"); // ends away from zero, no inner vertex
+    h.run(loader);
+    expectConstant(loader.callsOf("createBranch").at(0).curves[RC::NodeScrew], 0, 1, 0, "screw");
+}
+
+TEST(VdrToVd4Horn, ASpineIsSampledTimesTenOrTakenThroughItsOwnPoints) {
+    vd::ClassicSpline spine;
+    for (int i = 0; i < 6; ++i)
+        spine.setKey(i / 5.0, Point(i, i * i * 0.1, 2 * i));
+    {
+        RC loader;
+        Horn h;
+        h.spine = spine;
+        h.steps = 4;
+        h.run(loader);
+        LoaderCall const s = loader.callsOf("createSpline").at(0);
+        EXPECT_EQ(s.name, "H_Spline");
+        EXPECT_THAT(s.ints, ElementsAre(0, 0));
+        auto const points = splinePoints(s);
+        ASSERT_EQ(points.size(), 5u);
+        for (int k = 0; k <= 4; ++k) {
+            Point const p = spine.evaluate(k / 4.0);
+            expectNear(points[std::size_t(k)], Point(p.x * 10, p.y * 10, p.z * 10));
+        }
+        EXPECT_EQ(loader.callsOf("createBranch").at(0).path, "H_Spline");
+        EXPECT_TRUE(loader.callsOf("createCurvature").empty());
+    }
+    struct Row {
+        double steps;
+        long subdivision;
+        char const* why;
+    };
+    Row const rows[] = {
+        {4, 0, "floor(3) / 6 has integer part 0"},
+        {13, 2, "floor(12) / 6 = 2"},
+        {15.5, 2, "floor(14.5) / 6 = 2.33"},
+        {0.5, 0, "below one step: no subdivision"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        loader.ownSettings().setBool(vd::ImportSetting::HornSplineInterpolated, true);
+        Horn h;
+        h.spine = spine;
+        h.steps = row.steps;
+        h.run(loader);
+        LoaderCall const s = loader.callsOf("createSpline").at(0);
+        EXPECT_THAT(s.ints, ElementsAre(1, row.subdivision));
+        auto const points = splinePoints(s);
+        ASSERT_EQ(points.size(), 6u);
+        for (int i = 0; i < 6; ++i)
+            expectNear(points[std::size_t(i)], Point(i, i * i * 0.1, 2 * i));
+    }
+}
+
+TEST(VdrToVd4Horn, WithoutASpineTheHornGrowsOnACurvatureSpline) {
+    struct Row {
+        bool totalLength;
+        double length, steps, expectedLength;
+        char const* why;
+    };
+    Row const rows[] = {
+        {false, 2.0, 10.0, 1.0, "length per step: 2 * 10 / 20"},
+        {true, 2.0, 10.0, 0.1, "whole length: 2 / 20"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        loader.ownSettings().setBool(vd::ImportSetting::CurvatureFractional, true);
+        Horn h;
+        h.totalLength = row.totalLength;
+        h.length = row.length;
+        h.steps = row.steps;
+        h.size = 3.0;
+        h.zFactor = 0.25;
+        h.run(loader);
+        LoaderCall const c = loader.callsOf("createCurvature").at(0);
+        EXPECT_EQ(c.name, "H_Curvature");
+        EXPECT_THAT(c.numbers, ElementsAre(row.steps, 5.0, row.expectedLength));
+        EXPECT_THAT(c.flags, ElementsAre(true));
+        // Rotations times 20 (steps + 1) / steps = 22, moves times the size 3, in x, y, z order.
+        double const f = 20.0 * (row.steps + 1) / row.steps;
+        double const expected[] = {0.1 * f, 0.2 * f, 0.3 * f, 0.4 * 3, 0.5 * 3, 0.6 * 3};
+        ASSERT_EQ(c.curves.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(c.curves[i].evaluate(0.5), expected[i], 1e-12) << i;
+        EXPECT_EQ(loader.callsOf("createBranch").at(0).path, "H_Curvature");
+    }
+}
+
+TEST(VdrToVd4Horn, TheBranchCarriesTheHornsCurvesAndFixedValues) {
+    RC loader;
+    Horn h;
+    h.steps = 6;
+    EXPECT_EQ(h.run(loader), "H");
+    LoaderCall const b = loader.callsOf("createBranch").at(0);
+    EXPECT_EQ(b.other, "H_Tube");
+    EXPECT_THAT(b.numbers, ElementsAre(1.0, 5.0));
+    EXPECT_THAT(b.flags, ElementsAre(false, false, false, true, false, false, false));
+    EXPECT_THAT(b.ints, ElementsAre(0));
+    EXPECT_EQ(b.curves[RC::Thickness], h.thickness);
+    expectConstant(b.curves[RC::NodeAngle], 0, pi, pi / 2, "angle");
+    expectConstant(b.curves[RC::NodeGrowth], 0, 1, 1, "growth");
+    EXPECT_EQ(b.curves[RC::NodeFlap], h.ribSpin);
+    expectConstant(b.curves[RC::NodeDistribution], 0, 1, 0.5, "distribution");
+    EXPECT_EQ(b.curves[RC::NodeScale], h.ribScale);
+    expectConstant(b.curves[RC::NodeDensity], 0, 4, 1, "density");
+}
+
+TEST(VdrToVd4Horn, AHornWhosePathIsNotMadeMakesNoBranch) {
+    RC loader;
+    loader.refuse = {"H_Curvature"};
+    EXPECT_EQ(Horn().run(loader), "");
+    EXPECT_TRUE(loader.callsOf("createBranch").empty());
+}
+
+TEST(VdrToVd4Horn, ZeroOrHugeStepCountsGiveFiniteBoundedCalls) {
+    vd::ClassicSpline spine;
+    spine.setKey(0, Point(0, 0, 0));
+    spine.setKey(1, Point(0, 0, 1));
+    for (double const steps : {0.0, -2.0, 1e-300, 1e12}) {
+        for (bool const withSpine : {false, true}) {
+            SCOPED_TRACE(std::to_string(steps) + (withSpine ? " spine" : ""));
+            RC loader;
+            Horn h;
+            h.steps = steps;
+            h.twist = innerCurve(0, 1, 2);
+            if (withSpine)
+                h.spine = spine;
+            h.run(loader);
+            for (LoaderCall const& c : loader.calls) {
+                if (c.op == "createBranch" || c.op == "createCurvature") {
+                    EXPECT_TRUE(finiteCall(c)) << c.op;
+                }
+                if (c.op == "createSpline") {
+                    EXPECT_TRUE(finiteCall(c));
+                    EXPECT_LE(splinePoints(c).size(), std::size_t(vd::classicCountLimit) + 1);
+                }
+            }
+            ASSERT_FALSE(loader.callsOf("createBranch").empty());
+            EXPECT_LE(loader.callsOf("createBranch").at(0).curves[RC::NodeScrew].getCvCount(),
+                      unsigned(vd::classicCountLimit) + 1);
+        }
+    }
+}
+
+// Leaf
+
+TEST(VdrToVd4Leaf, ConstantMoveZGivesTheStepFractionsKOverN) {
+    for (int const N : {1, 3, 8}) {
+        SCOPED_TRACE(N);
+        RC loader;
+        Leaf l;
+        l.steps = N;
+        l.moveZ = flatCurve(0.7);
+        l.thickness = flatCurve(2.0);
+        l.run(loader);
+        // Constant thickness c tilts to c (1 - u) at x = k / N.
+        std::vector<std::pair<double, double>> expected;
+        for (int k = 0; k <= N; ++k)
+            expected.emplace_back(double(k) / N, 2.0 * (1.0 - double(k) / N));
+        auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness]);
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, expected[i].first, 1e-12);
+            EXPECT_NEAR(got[i].second, expected[i].second, 1e-12);
+        }
+    }
+}
+
+TEST(VdrToVd4Leaf, StepFractionsFollowTheMoveZSamples) {
+    // moveZ from 1 to 3: samples 1, 1.5, 2, 2.5 at u = 0 .. 0.75, total 7; shares 0, 1/7, 2.5/7,
+    // 4.5/7 and the end 1.
+    RC loader;
+    Leaf l;
+    l.moveZ = Curve(0, 4, 1.0, 3.0, "id");
+    l.thickness = Curve(0, 1, 1.0, 0.5, "id");
+    l.run(loader);
+    auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness]);
+    double const xs[] = {0, 1 / 7.0, 2.5 / 7, 4.5 / 7, 1};
+    ASSERT_EQ(got.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        double const u = k / 4.0;
+        double const v = 1.0 - 0.5 * u;
+        EXPECT_NEAR(got[k].first, xs[k], 1e-12);
+        EXPECT_NEAR(got[k].second, (1 - u) * v + u * (v - 0.5), 1e-12);
+    }
+}
+
+TEST(VdrToVd4Leaf, MoveZSamplesThatSumToZeroShareTheLengthEvenly) {
+    struct Row {
+        Curve moveZ;
+        double steps;
+        char const* why;
+    };
+    Row const rows[] = {
+        {flatCurve(0.0, -1, 1), 4, "all zero"},
+        {Curve(-4, 4, 1.0, -3.0, "id"), 2, "samples 1 and -1 cancel"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Leaf l;
+        l.moveZ = row.moveZ;
+        l.steps = row.steps;
+        l.thickness = flatCurve(1.0);
+        l.photo = innerCurve(0.2, 0.4, 0.1);
+        l.run(loader);
+        for (LoaderCall const& c : loader.calls)
+            EXPECT_TRUE(finiteCall(c)) << c.op;
+        auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness]);
+        ASSERT_EQ(got.size(), std::size_t(row.steps) + 1);
+        for (std::size_t k = 0; k < got.size(); ++k)
+            EXPECT_NEAR(got[k].first, k / row.steps, 1e-12);
+    }
+}
+
+TEST(VdrToVd4Leaf, ZeroOrNegativeStepsGiveFiniteCalls) {
+    for (double const steps : {0.0, -3.0, 0.5, 1e-300, -1e12}) {
+        SCOPED_TRACE(steps);
+        RC loader;
+        Leaf l;
+        l.steps = steps;
+        l.photo = innerCurve(0.2, 0.4, 0.1);
+        l.run(loader);
+        for (LoaderCall const& c : loader.calls)
+            EXPECT_TRUE(finiteCall(c)) << c.op;
+        EXPECT_EQ(loader.callsOf("createBranch").size(), 1u);
+    }
+}
+
+TEST(VdrToVd4Leaf, AThicknessOfZeroAtTheTipIsHandedOnUnchanged) {
+    RC loader;
+    Leaf l;
+    l.thickness = innerCurve(0.5, 0.9, 0.0);
+    l.run(loader);
+    EXPECT_EQ(loader.callsOf("createBranch").at(0).curves[RC::Thickness], l.thickness);
+}
+
+TEST(VdrToVd4Leaf, TropismsHangUnderTheCurvatureSpline) {
+    {
+        RC loader;
+        Leaf().run(loader);
+        EXPECT_TRUE(loader.callsOf("createTropism").empty());
+    }
+    RC loader;
+    Leaf l;
+    l.photo = innerCurve(0.2, 0.4, 0.1);
+    l.gravi = innerCurve(0.0, 0.3, 0.6);
+    l.run(loader);
+    auto const tropisms = loader.callsOf("createTropism");
+    ASSERT_EQ(tropisms.size(), 2u);
+    EXPECT_EQ(tropisms[0].name, "Phototropism");
+    EXPECT_THAT(tropisms[0].ints, ElementsAre(0, 4));
+    EXPECT_EQ(tropisms[1].name, "Gravitropism");
+    EXPECT_THAT(tropisms[1].ints, ElementsAre(0, 5));
+    // Within [0, 5] the curves are kept and scaled by 5, range and all.
+    expectVertices(tropisms[0].curves[0], 0, 5, {{0, 1.0}, {0.5, 2.0}, {1, 0.5}}, "photo");
+    expectVertices(tropisms[1].curves[0], 0, 5, {{0, 0.0}, {0.5, 1.5}, {1, 3.0}}, "gravi");
+    std::vector<std::string> inserted;
+    for (LoaderCall const& c : loader.callsOf("insertUnder"))
+        inserted.push_back(c.name + " > " + c.other);
+    EXPECT_THAT(inserted, ElementsAre("Phototropism > L_Curvature", "Gravitropism > L_Curvature"));
+}
+
+TEST(VdrToVd4Leaf, ATropismOutsideItsRangeIsClampedAtTheStepFractions) {
+    // Steps 2, constant moveZ: fractions 0, 0.5, 1; the curve 7 at 0 is clamped to 5 there.
+    RC loader;
+    Leaf l;
+    l.steps = 2;
+    l.photo = innerCurve(7.0, 1.0, 2.0, 0, 10);
+    l.run(loader);
+    Curve const p = loader.callsOf("createTropism").at(0).curves[0];
+    expectVertices(p, (0 - 0.1) * 5, (5 + 0.1) * 5, {{0, 25.0}, {0.5, 5.0}, {1, 10.0}}, "clamped and scaled");
+    EXPECT_EQ(p.getCv(1)->getInterpolation(), vd::InterpLinear);
+}
+
+TEST(VdrToVd4Leaf, TheBranchHasTheLeafsFixedCurvesAndAStandardLinkForChildren) {
+    RC loader;
+    Leaf l;
+    l.hasChildren = true;
+    EXPECT_EQ(l.run(loader), "L");
+    LoaderCall const b = loader.callsOf("createBranch").at(0);
+    EXPECT_EQ(b.other, "L_Tube");
+    EXPECT_EQ(b.path, "L_Curvature");
+    EXPECT_THAT(b.numbers, ElementsAre(1.0, 10.0));
+    EXPECT_THAT(b.flags, ElementsAre(false, false, false, true, false, false, false));
+    expectVertices(b.curves[RC::NodeGrowth], 0, 1, {{0, 0.5}, {0.5, 0.5}, {1, 0.5}}, "growth");
+    expectConstant(b.curves[RC::NodeFlap], -pi / 2, pi, 0, "flap");
+    expectVertices(b.curves[RC::NodeDistribution], 0, 1, {{0, 0}, {0.5, 0.5}, {1, 0.2}}, "distribution");
+    expectConstant(b.curves[RC::NodeScrew], 0, 2 * pi, 3.883221519818898, "screw");
+    LoaderCall const curvature = loader.callsOf("createCurvature").at(0);
+    EXPECT_EQ(curvature.numbers[2], 0.05);
+    LoaderCall const link = loader.callsOf("createNull").at(0);
+    EXPECT_EQ(link.name, "Standard_Link");
+    EXPECT_EQ(loader.calls.back().op, "insertUnder");
+    EXPECT_EQ(loader.calls.back().name, "Standard_Link");
+    EXPECT_EQ(loader.calls.back().other, "L");
+
+    // The link object is made whatever the branch answered.
+    RC failing;
+    failing.refuse = {"L_Curvature"};
+    EXPECT_EQ(l.run(failing), "");
+    EXPECT_EQ(failing.callsOf("createNull").size(), 1u);
+}
+
+// Revo
+
+std::vector<Point> profileOf(std::vector<double> const& radii, std::vector<double> const& heights) {
+    std::vector<Point> out;
+    for (std::size_t i = 0; i < radii.size(); ++i)
+        out.emplace_back(radii[i], 0.0, heights[i]);
+    return out;
+}
+
+TEST(VdrToVd4Revo, ThicknessKeysAreTheNormalisedCumulativeHeight) {
+    // Heights 0, 1, 3, 6: climbed 0, 1, 3, 6 of 6.
+    RC loader;
+    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 1.0, 0.8, 0.2}, {0, 1, 3, 6}),
+                             flatCurve(0));
+    LoaderCall const path = loader.callsOf("createSpline").at(0);
+    EXPECT_EQ(path.name, "R_Path");
+    EXPECT_THAT(path.ints, ElementsAre(0, 0));
+    auto const points = splinePoints(path);
+    ASSERT_EQ(points.size(), 4u);
+    expectNear(points[2], Point(0, 0, 3));
+    LoaderCall const b = loader.callsOf("createBranch").at(0);
+    EXPECT_EQ(b.path, "R_Path");
+    expectVertices(b.curves[RC::Thickness], 0.2 * 1.1, 1.0 * 1.1, {{0, 0.5}, {1 / 6.0, 1.0}, {0.5, 0.8}, {1, 0.2}},
+                   "radius over height");
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_EQ(b.curves[RC::Thickness].getCv(i)->getInterpolation(), vd::InterpLinear);
+    EXPECT_THAT(b.numbers, ElementsAre(1.0, 0.0));
+    EXPECT_THAT(b.flags, ElementsAre(false, false, false, true, false, false, false));
+    expectConstant(b.curves[RC::NodeScrew], 0, 1, 0, "a default curve");
+}
+
+TEST(VdrToVd4Revo, AFlatStepKeepsTheDirectionAndItsRepeatedKeyIsNotInserted) {
+    RC loader;
+    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.1, 0.2, 0.3, 0.4}, {0, 1, 1, 2}),
+                             flatCurve(0));
+    EXPECT_TRUE(loader.callsOf("createMesh").empty());
+    expectVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness], 0.11, 0.44,
+                   {{0, 0.1}, {0.5, 0.2}, {1, 0.4}}, "first point at 0.5 kept");
+}
+
+TEST(VdrToVd4Revo, AProfileThatTurnsBackIsEvaluatedIntoAMesh) {
+    RC loader;
+    loader.createCircle("R_Tube", mt::Matrix(), 1.0, 8);
+    vd::ComponentParams params("R");
+    params.matrix.setPosition(Point(1, 2, 3));
+    EXPECT_EQ(loader.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0)), "R");
+    EXPECT_TRUE(loader.callsOf("createBranch").empty());
+    LoaderCall const mesh = loader.callsOf("createMesh").at(0);
+    EXPECT_EQ(mesh.name, "R");
+    EXPECT_THAT(mesh.flags, ElementsAre(false, true));
+    expectNear(mesh.matrix.getPosition(), Point(1, 2, 3));
+    // Three rings of the eight-point circle.
+    EXPECT_GE(mesh.meshPoints, 24u);
+
+    // Without a cross-section to sweep, the mesh is made empty.
+    RC bare;
+    bare.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0));
+    EXPECT_EQ(bare.callsOf("createMesh").at(0).meshPoints, 0u);
+}
+
+TEST(VdrToVd4Revo, ShortOrFlatProfilesGiveFiniteBranches) {
+    struct Row {
+        std::vector<Point> profile;
+        char const* why;
+    };
+    Row const rows[] = {
+        {{}, "no point"},
+        {{Point(0.5, 0, 1)}, "one point: no first step"},
+        {profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), "no height"},
+        {profileOf({0.5, 0.9}, {1, 1 + 1e-9}), "a step below the tolerance"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", row.profile, flatCurve(0));
+        ASSERT_EQ(loader.callsOf("createBranch").size(), 1u);
+        EXPECT_TRUE(finiteCall(loader.callsOf("createBranch").at(0)));
+        EXPECT_TRUE(loader.callsOf("createMesh").empty());
+    }
+    // A profile of no height stands at its first point's radius.
+    RC loader;
+    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), flatCurve(0));
+    Curve const t = loader.callsOf("createBranch").at(0).curves[RC::Thickness];
+    EXPECT_EQ(t.evaluate(0.0), 0.5);
+    EXPECT_EQ(t.evaluate(1.0), 0.5);
+}
+
+// Read from plant-file text
+
+TEST(VdrToVd4Surface, PlantFileHornLeafAndRevoArguments) {
+    {
+        // A horn with a spine of two knots, 4 segments: five path points.
+        Conversion c;
+        c.create(componentStruct("Horn", "Segments {4,1,100}\nSpline\n" + pointBlock("Knots", {{0, 0, 0}, {0, 0, 1}}),
+                                 "Type \"Tube\""));
+        auto const points = splinePoints(c.call("createSpline"));
+        EXPECT_EQ(points.size(), 5u);
+        LoaderCall const& b = c.call("createBranch");
+        EXPECT_EQ(b.path, "A_Spline");
+        EXPECT_EQ(b.other, c.call("createCircle").name);
+        EXPECT_EQ(b.numbers[1], 3.0);
+    }
+    {
+        // A revo's profile heights are lengths: times the unit scale 10.
+        Conversion c;
+        c.settings.setFloat(vd::ImportSetting::UnitScale, 10.0);
+        c.create(componentStruct("Revo", pointBlock("Shape", {{0.4, 0, 0}, {0.8, 0, 1}, {0.6, 0, 3}}),
+                                 "Type \"Tube\""));
+        auto const points = splinePoints(c.call("createSpline"));
+        ASSERT_EQ(points.size(), 3u);
+        expectNear(points[2], Point(0, 0, 30));
+        LoaderCall const& b = c.call("createBranch");
+        EXPECT_EQ(b.other, c.call("createCircle").name);
+        expectVertices(b.curves[RC::Thickness], 0.44, 0.88, {{0, 0.4}, {1 / 3.0, 0.8}, {1, 0.6}}, "profile");
+    }
+    {
+        // A leaf on a tube becomes a branch on a curvature spline.
+        Conversion c;
+        c.create(componentStruct("Leaf", "Segments 5", "Type \"Tube\""));
+        EXPECT_EQ(c.call("createCurvature").numbers[0], 5.0);
+        EXPECT_EQ(c.call("createBranch").path, "A_Curvature");
+        EXPECT_TRUE(c.loader.callsOf("createNull").empty());
+    }
+}
+
+} // namespace
