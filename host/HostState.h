@@ -52,6 +52,11 @@ struct State {
     GeResource const* resource = nullptr;
     std::map<Int32, std::optional<String>> stringOverrides;
 
+    // Break requests of evaluation threads: tests so far, and the number after which TestBreak
+    // answers true (-1: never).
+    Int32 breakTests = 0;
+    Int32 breakAfter = -1;
+
     // The started plug-in that receives plug-in messages.
     PluginEntry started = nullptr;
 };

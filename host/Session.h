@@ -140,6 +140,14 @@ public:
 
     /// A new document that the session owns.
     BaseDocument* newDocument();
+    /// Evaluates the document as the host does before drawing: every top-level object and what
+    /// lies below it, at the level of detail given, on a thread that tests for breaks.
+    void evaluate(BaseDocument* doc, Float lod = 1.0);
+    /// From now on, the evaluation thread's TestBreak answers false n more times and then true
+    /// (n < 0: never true again). Counting starts afresh.
+    void breakAfterTests(Int32 n);
+    /// The TestBreak calls since the session started or the last breakAfterTests.
+    Int32 breakTests() const;
 
     // The clock.
 
