@@ -63,6 +63,14 @@ void Session::failNextAllocation() {
     state().failNextAllocation = true;
 }
 
+void Session::failAllocationAfter(Int32 n) {
+    state().allocationsBeforeFault = n;
+}
+
+void Session::advanceClockOnRead(Int32 ms) {
+    state().clockStepOnRead = ms;
+}
+
 bool Session::load(PluginEntry entry) {
     if (!entry || entry_)
         return false;

@@ -84,6 +84,8 @@ public:
     void failRegistration(Int32 id);
     /// The next node allocation (object or tag) answers null.
     void failNextAllocation();
+    /// After n more allocations that succeed, the next one answers null (once).
+    void failAllocationAfter(Int32 n);
 
     // The plug-in.
 
@@ -153,6 +155,8 @@ public:
 
     void setClock(Int32 ms);
     void advanceClock(Int32 ms);
+    /// From now on the clock moves on by ms after each reading, as if every step took that long.
+    void advanceClockOnRead(Int32 ms);
 
     // Reading what happened.
 
