@@ -19,10 +19,6 @@ bool builtinObject(Int32 type, Int32& info) {
     }
 }
 
-} // namespace
-
-namespace {
-
 UInt32 nextSerial = 0;
 
 /// The info flags of the host's own tag types.
@@ -35,14 +31,6 @@ Int32 hostTagInfo(Int32 type) {
         return TAG_VISIBLE | TAG_HIERARCHICAL;
     default:
         return 0;
-    }
-}
-
-/// Every object of the tree below top (top included).
-void forEachInTree(BaseObject* top, void (*f)(BaseObject*, BaseObject*), BaseObject* arg) {
-    for (BaseObject* o = top; o; o = o->GetNext()) {
-        f(o, arg);
-        forEachInTree(o->GetDown(), f, arg);
     }
 }
 
@@ -80,7 +68,11 @@ void BaseObject::freeOwned() {
 }
 
 BaseObject* BaseObject::GetCacheParent() const {
-    return cacheParent_;
+    // Objects below a cache's top belong to the same cache.
+    BaseObject const* top = this;
+    while (BaseObject const* up = top->GetUp())
+        top = up;
+    return top->cacheParent_;
 }
 
 BaseObject* BaseObject::cloneOwn() const {
@@ -211,9 +203,7 @@ void host::setCache(BaseObject* generator, BaseObject* cache) {
     generator->cache_ = cache;
     if (cache) {
         cache->Remove();
-        // Every object of a cache knows the generator that made it.
         cache->cacheParent_ = generator;
-        forEachInTree(cache->GetDown(), [](BaseObject* o, BaseObject* g) { o->cacheParent_ = g; }, generator);
     }
 }
 

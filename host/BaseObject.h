@@ -117,8 +117,7 @@ public:
 
     /// The generator's cache (the objects it made), owned by the generator; null when none.
     BaseObject* GetCache() const { return cache_; }
-    /// The generator whose cache this object is the top of, or null; objects below a cache's top
-    /// reach the generator through their parents.
+    /// The generator whose cache holds this object (at its top or below it), or null.
     BaseObject* GetCacheParent() const;
     /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
     /// and plug-in objects are not copied (null for a plug-in object).
