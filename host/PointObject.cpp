@@ -53,8 +53,7 @@ Float* LineObject::GetLineW() {
 
 BaseObject* LineObject::cloneOwn() const {
     auto* c = new LineObject();
-    c->points_ = points_;
-    c->segments_ = segments_;
+    copyInto(*c);
     return c;
 }
 
@@ -76,8 +75,7 @@ Bool SplineObject::ResizeObject(Int32 pcnt, Int32 scnt) {
 
 BaseObject* SplineObject::cloneOwn() const {
     auto* c = new SplineObject(type_);
-    c->points_ = points_;
-    c->segments_ = segments_;
+    copyInto(*c);
     return c;
 }
 

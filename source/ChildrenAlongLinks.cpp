@@ -109,6 +109,21 @@ bool insertCopy(Matrix64 const& M, PolygonObject* obj, BaseObject* target, std::
     return ok;
 }
 
+/// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
+/// in order, after one status step per link and skipping degenerate links; stops when place
+/// answers false.
+template <typename Place> void forEachLink(std::vector<vd::LinkSegment> const& links, int t, Place place) {
+    for (vd::LinkSegment const& segment : links) {
+        if (!(segment.type & t))
+            continue;
+        for (vd::Link const& link : segment.links) {
+            stepStatus();
+            if (!degenerate(link) && !place(link, segment.links.size()))
+                return;
+        }
+    }
+}
+
 } // namespace
 
 int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkSegment> const& links, int t,
@@ -123,48 +138,41 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
     BaseObject* previous = nullptr;
     bool previousTagged = false;
     int placed = 0;
-    for (vd::LinkSegment const& segment : links) {
-        if (!(segment.type & t))
-            continue;
-        for (vd::Link const& link : segment.links) {
-            stepStatus();
-            if (degenerate(link))
-                continue;
-            BaseObject* copy = child;
-            if (previous) {
-                copy = previous->GetClone(COPYFLAGS_0, nullptr);
-                if (!copy)
-                    continue;
-                // The clone repeats the tag its model got first; each copy carries only its own.
-                if (previousTagged)
-                    if (BaseTag* inheritedTag = copy->GetFirstTag(); inheritedTag && isDataTag(inheritedTag))
-                        BaseTag::Free(inheritedTag);
-            }
-            copy->SetName(name + String(("." + std::to_string(link.index)).c_str()));
-            copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
-            bool tagged = false;
-            if (link.hasState) {
-                BaseTag* tag = BaseTag::Alloc(PluginId::DataTag);
-                if (tag) {
-                    copy->InsertTag(tag);
-                    fillDataTag(tag, link, segment.links.size());
-                    tagged = true;
-                } else {
-                    GePrint(String("Verdo Warning: Data Tag Insertion failed!"));
-                }
-            }
-            copy->InsertUnderLast(parent);
-            MakeDirty(copy);
-            previous = copy;
-            previousTagged = tagged;
-            ++placed;
-            if (breakRequested(thread)) {
-                if (stopped)
-                    *stopped = true;
-                return placed;
+    forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+        BaseObject* copy = child;
+        if (previous) {
+            copy = previous->GetClone(COPYFLAGS_0, nullptr);
+            if (!copy)
+                return true;
+            // The clone repeats the tag its model got first; each copy carries only its own.
+            if (previousTagged)
+                if (BaseTag* inheritedTag = copy->GetFirstTag(); inheritedTag && isDataTag(inheritedTag))
+                    BaseTag::Free(inheritedTag);
+        }
+        copy->SetName(name + String(("." + std::to_string(link.index)).c_str()));
+        copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
+        bool tagged = false;
+        if (link.hasState) {
+            BaseTag* tag = BaseTag::Alloc(PluginId::DataTag);
+            if (tag) {
+                copy->InsertTag(tag);
+                fillDataTag(tag, link, segmentLinks);
+                tagged = true;
+            } else {
+                GePrint(String("Verdo Warning: Data Tag Insertion failed!"));
             }
         }
-    }
+        copy->InsertUnderLast(parent);
+        MakeDirty(copy);
+        previous = copy;
+        previousTagged = tagged;
+        ++placed;
+        if (!breakRequested(thread))
+            return true;
+        if (stopped)
+            *stopped = true;
+        return false;
+    });
     if (placed == 0)
         BaseObject::Free(child);
     return placed;
@@ -180,45 +188,36 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     }
     BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
     int merged = 0;
-    for (vd::LinkSegment const& segment : links) {
-        if (!(segment.type & t))
-            continue;
-        for (vd::Link const& link : segment.links) {
-            stepStatus();
-            if (degenerate(link))
-                continue;
-            if (link.hasState) {
-                BaseTag* tag = child->GetTag(PluginId::DataTag);
-                if (!tag) {
-                    tag = BaseTag::Alloc(PluginId::DataTag);
-                    if (tag)
-                        child->InsertTag(tag);
-                }
-                if (!tag) {
-                    GePrint(String("Verdo Error: Data Tag insertion failed!"));
-                    BaseObject::Free(child);
-                    return merged;
-                }
-                fillDataTag(tag, link, segment.links.size());
+    forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+        if (link.hasState) {
+            BaseTag* tag = child->GetTag(PluginId::DataTag);
+            if (!tag) {
+                tag = BaseTag::Alloc(PluginId::DataTag);
+                if (tag)
+                    child->InsertTag(tag);
             }
-            Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
-            child->SetMl(placed);
-            child->SetMg(opMg * placed);
-            MakeDirty(child);
-            BaseObject* cs = GetCurrentStateSafe(child, doc, 0);
-            MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
-                         op ? op->GetRenderMode() : MODE_UNDEF);
-            BaseObject::Free(cs);
-            ++merged;
-            if (breakRequested(thread)) {
-                if (stopped)
-                    *stopped = true;
-                break;
+            if (!tag) {
+                // Ends the merging; the child is freed below all the same.
+                GePrint(String("Verdo Error: Data Tag insertion failed!"));
+                return false;
             }
+            fillDataTag(tag, link, segmentLinks);
         }
-        if (stopped && *stopped)
-            break;
-    }
+        Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
+        child->SetMl(placed);
+        child->SetMg(opMg * placed);
+        MakeDirty(child);
+        BaseObject* cs = GetCurrentStateSafe(child, doc, 0);
+        MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
+                     op ? op->GetRenderMode() : MODE_UNDEF);
+        BaseObject::Free(cs);
+        ++merged;
+        if (!breakRequested(thread))
+            return true;
+        if (stopped)
+            *stopped = true;
+        return false;
+    });
     BaseObject::Free(child);
     return merged;
 }
