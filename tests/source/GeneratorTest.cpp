@@ -584,3 +584,43 @@ TEST(ChildrenAlongLinks, TagComparisonPassesOverDataTagsAndCountsInheritedOnes) 
     for (BaseObject* o : {a, b, holder})
         BaseObject::Free(o);
 }
+
+TEST_F(Generators, ABranchPlacesItsNodeAndTipChildrenOnItsOwnMesh) {
+    struct Row {
+        char const* why;
+        bool multiply;
+    };
+    Row const rows[] = {
+        {"merge (the default): one polygon child gathers every copy", false},
+        {"multiply: each copy hangs under the generated mesh", true},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* branch = add(PluginId::BranchObject, "Branch");
+        if (r.multiply)
+            setBool(branch, 1115, true);
+        circle(20, branch);
+        straightPath(branch);
+        quads("Node", 1, branch);
+        quads("Tip", 1, branch);
+        host.evaluate(doc);
+        BaseObject* mesh = branch->GetCache();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetType(), Opolygon);
+        EXPECT_EQ(name(mesh), "Branch");
+        std::vector<BaseObject*> below = childrenOf(mesh);
+        // Ten nodes on the one path segment and one tip at its open end.
+        if (r.multiply) {
+            ASSERT_EQ(below.size(), 11u);
+            for (int k = 0; k < 10; ++k)
+                EXPECT_EQ(name(below[static_cast<std::size_t>(k)]), "Node." + std::to_string(k));
+            EXPECT_EQ(name(below[10]).rfind("Tip.", 0), 0u);
+        } else {
+            ASSERT_EQ(below.size(), 1u);
+            ASSERT_EQ(below[0]->GetType(), Opolygon);
+            EXPECT_EQ(static_cast<PolygonObject*>(below[0])->GetPolygonCount(), 11);
+            EXPECT_EQ(static_cast<PolygonObject*>(below[0])->GetPointCount(), 44);
+        }
+        BaseObject::Free(branch);
+    }
+}
