@@ -624,3 +624,51 @@ TEST_F(Generators, ABranchPlacesItsNodeAndTipChildrenOnItsOwnMesh) {
         BaseObject::Free(branch);
     }
 }
+
+TEST_F(Generators, MakeDirtyPassesOnToDeformerAndSplineChildrenWithoutTags) {
+    for (Int32 id : {PluginId::TropismObject, PluginId::DeviationObject, PluginId::CurvatureSpline})
+        ASSERT_TRUE(RegisterObjectPlugin(id, String("Plain"), 0, [] { return static_cast<NodeData*>(new ObjectData); },
+                                         String("Oplain"), String(""), String(""), 0));
+    BaseObject* top = add(Onull, "Top");
+    BaseObject* tropism = add(PluginId::TropismObject, "Tropism", top);
+    BaseObject* inner = add(PluginId::CurvatureSpline, "Inner", tropism);
+    BaseObject* tagged = add(PluginId::DeviationObject, "Tagged", top);
+    tagged->InsertTag(BaseTag::Alloc(PluginId::DataTag));
+    BaseObject* plain = add(Onull, "Plain", top);
+    BaseObject* under = add(PluginId::TropismObject, "UnderPlain", plain);
+    struct Row {
+        char const* why;
+        BaseObject* op;
+        UInt32 marks;
+    };
+    Row const rows[] = {
+        {"the object itself", top, 1},
+        {"a tropism child without a data tag", tropism, 1},
+        {"and, recursively, its curvature-spline child", inner, 1},
+        {"a deviation child with its own data tag", tagged, 0},
+        {"a plain child", plain, 0},
+        {"nothing passes through a plain child", under, 0},
+    };
+    std::vector<UInt32> before;
+    for (Row const& r : rows)
+        before.push_back(r.op->GetDirty(DIRTYFLAGS_DATA));
+    MakeDirty(top);
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].why);
+        EXPECT_EQ(rows[k].op->GetDirty(DIRTYFLAGS_DATA) - before[k], rows[k].marks);
+    }
+    MakeDirty(nullptr);
+}
+
+TEST_F(Generators, CurrentStateSafeWorksOnAClone) {
+    EXPECT_EQ(GetCurrentStateSafe(nullptr, doc, 0), nullptr);
+    BaseObject* h = hydra(2, true);
+    quads("Cube", 1, h);
+    BaseObject* state = GetCurrentStateSafe(h, doc, 0);
+    ASSERT_NE(state, nullptr);
+    // The hydra's cache, made for the clone: a null holding the two copies.
+    EXPECT_EQ(state->GetType(), Onull);
+    EXPECT_EQ(childrenOf(state).size(), 2u);
+    EXPECT_EQ(h->GetCache(), nullptr) << "the original did not run";
+    BaseObject::Free(state);
+}
