@@ -146,8 +146,8 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
                 return true;
             // The clone repeats the tag its model got first; each copy carries only its own.
             if (previousTagged)
-                if (BaseTag* inheritedTag = copy->GetFirstTag(); inheritedTag && isDataTag(inheritedTag))
-                    BaseTag::Free(inheritedTag);
+                if (BaseTag* modelTag = copy->GetFirstTag(); modelTag && isDataTag(modelTag))
+                    BaseTag::Free(modelTag);
         }
         copy->SetName(name + String(("." + std::to_string(link.index)).c_str()));
         copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
