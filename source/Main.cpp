@@ -53,7 +53,9 @@ Bool PluginMessage(Int32 id, void* data) {
 
 Bool PluginStart() {
     InitMessages();
-    updateFeedback = new VerdoUpdateFeedback;
+    // A second start in one process (a second session) keeps the one feedback object.
+    if (!updateFeedback)
+        updateFeedback = new VerdoUpdateFeedback;
     for (StartupRegistration const& r : kRegistrations)
         if (!r.run())
             GeDebugOut(String("Verdo Error: no ") + String(r.what));
