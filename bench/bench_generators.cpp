@@ -18,10 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "CurveDataType.h"
+#include "Main.h"
 #include "PathParams.h"
 #include "QuadRate.h"
-#include "Registration.h"
 #include "Session.h"
 #include "VerdoObjectData.h"
 #include "../tests/core/SplineNode.h"
@@ -57,8 +56,8 @@ struct HostScene {
     BaseObject* phyllotaxis = nullptr;
 
     explicit HostScene(bool multiply) {
-        RegisterCurveDataType();
-        RegisterVerdoTag();
+        session.setPluginFolder(Filename(VERDO_SOURCE_DIR));
+        session.load(c4d_main);
         RegisterObjectPlugin(1009762, String("Phyllotaxis"), OBJECT_GENERATOR | OBJECT_INPUT, PhyllotaxisObject::Alloc,
                              String("Ophyllotaxis"), String(""), String(""), 0);
         doc = session.newDocument();
@@ -83,9 +82,25 @@ struct HostScene {
     }
 };
 
+/// The leaves in the generator's cache: merged polygons, or copies.
+Int32 leavesMade(BaseObject const* cache, bool multiply) {
+    if (!cache)
+        return 0;
+    if (!multiply)
+        return cache->GetType() == Opolygon ? static_cast<PolygonObject const*>(cache)->GetPolygonCount() : 0;
+    Int32 n = 0;
+    for (BaseObject const* c = cache->GetDown(); c; c = c->GetNext())
+        ++n;
+    return n;
+}
+
 void hostRebuild(benchmark::State& state, bool multiply) {
     HostScene scene(multiply);
     scene.rebuild();
+    if (leavesMade(scene.phyllotaxis->GetCache(), multiply) != leaves) {
+        state.SkipWithError("the generator did not make its leaves");
+        return;
+    }
     for (auto _ : state) {
         scene.rebuild();
         benchmark::DoNotOptimize(scene.phyllotaxis->GetCache());
