@@ -125,7 +125,13 @@ std::string expressionConvert(std::string const& classic) {
         }
         Token const token = level.tokens[level.next++];
         if (std::optional<std::string_view> formula = classicVariable(token.text)) {
-            out += token.group ? "(" + std::string(*formula) + ")" : std::string(*formula);
+            // Appended piece by piece: GCC 12 at -O3 takes a concatenated temporary for an
+            // overlapping copy and stops a warnings-as-errors build.
+            if (token.group)
+                out += '(';
+            out += *formula;
+            if (token.group)
+                out += ')';
             // The token after a variable (its argument list, or whatever stands there) goes.
             if (level.next < level.tokens.size())
                 ++level.next;

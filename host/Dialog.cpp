@@ -8,7 +8,12 @@
 namespace {
 
 std::string quoted(String const& s) {
-    return "\"" + host::utf8(s) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 takes a concatenated temporary for an overlapping
+    // copy and stops a warnings-as-errors build.
+    std::string out = "\"";
+    out += host::utf8(s);
+    out += '"';
+    return out;
 }
 
 std::string num(Int32 v) {

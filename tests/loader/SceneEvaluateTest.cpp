@@ -19,6 +19,7 @@
 #include "vd/PolygonStream.h"
 #include "vd/SceneGraph.h"
 #include "vd/Simple.h"
+#include "vd/Solid.h"
 #include "vd/SplineData.h"
 
 using mt::Matrix;
@@ -927,6 +928,57 @@ TEST(SceneEvaluate, PairedTwigsAllFaceOutward) {
         if (k % 2 == 1) {
             EXPECT_NEAR(volumes[k], volumes[k - 1], 1e-12 * volumes[k - 1])
                 << "twig " << k << " mirrors twig " << k - 1;
+        }
+    }
+}
+
+TEST(SceneEvaluate, APlacementThatMirrorsKeepsASolidsOutwardSide) {
+    // A plant file's Scale with negative components reaches the scene as a node placement; it
+    // mirrors when an odd number of them is negative. A 2 x 3 x 4 box encloses 24 before scaling.
+    Matrix const turn = mt::rotate(0.4, Vector(1, -2, 2).normalized()) * mt::translate<double>(Vector(2, -1, 3));
+    auto const boxUnder = [](Matrix const& placement) {
+        vd::SceneGraph root;
+        auto* node = new vd::Node();
+        node->setName("box");
+        node->setObject(new vd::Box());
+        node->getParameters().setInt(10003, 2);
+        node->getParameters().setVector(10600, Vector(2, 3, 4));
+        node->setParentToObject(placement.inverted());
+        EXPECT_TRUE(root.insertUnder(node, ""));
+        vd::MeshData mesh;
+        {
+            vd::OPolygonStream stream(mesh, true);
+            vd::EHierarchyHelp help(vd::progress);
+            EXPECT_TRUE(root.evaluate(help, stream));
+        }
+        return mesh;
+    };
+    vd::MeshData const plain = boxUnder(Matrix());
+    // Only the size is checked here: which sign the box's own faces give is its own rule.
+    double const plainVolume = vdtest::signedVolume(plain);
+    ASSERT_NEAR(std::fabs(plainVolume), 24.0, 1e-9);
+    struct Row {
+        Vector scale;
+        char const* why;
+    } const rows[] = {
+        {{1, 1, 1}, "turned and moved only"},
+        {{1, -1, 1}, "one negative component: a mirror"},
+        {{-2, 0.5, 3}, "a mirror of unequal lengths"},
+        {{-1, -1, 1}, "two negative components: a half turn"},
+        {{-1, -1, -1}, "three: the point reflection"},
+    };
+    for (Row const& row : rows) {
+        // The scale acts first on a point, as a file's Scale does before its rotation and move.
+        Matrix const placement = mt::scale<double>(row.scale) * turn;
+        vd::MeshData const got = boxUnder(placement);
+        double const size = std::fabs(row.scale.x * row.scale.y * row.scale.z);
+        EXPECT_NEAR(vdtest::signedVolume(got), plainVolume * size, 1e-9) << row.why << ": the same side outward";
+        ASSERT_EQ(got.points.size(), plain.points.size()) << row.why;
+        for (std::size_t i = 0; i < got.points.size(); ++i) {
+            Point const want = placement * plain.points[i];
+            EXPECT_NEAR(got.points[i].x, want.x, 1e-12) << row.why << ", point " << i;
+            EXPECT_NEAR(got.points[i].y, want.y, 1e-12) << row.why << ", point " << i;
+            EXPECT_NEAR(got.points[i].z, want.z, 1e-12) << row.why << ", point " << i;
         }
     }
 }
