@@ -149,7 +149,10 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
                 if (BaseTag* modelTag = copy->GetFirstTag(); modelTag && isDataTag(modelTag))
                     BaseTag::Free(modelTag);
         }
-        copy->SetName(name + String(("." + std::to_string(link.index)).c_str()));
+        // Appended piece by piece: GCC 12 at -O3 misreads "." + string as an overlapping copy.
+        std::string suffix(".");
+        suffix += std::to_string(link.index);
+        copy->SetName(name + String(suffix.c_str()));
         copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
         bool tagged = false;
         if (link.hasState) {
