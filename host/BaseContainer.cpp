@@ -72,3 +72,7 @@ BaseList2D* BaseContainer::GetLink(Int32 id, BaseDocument const*) const {
     GeData const* d = find(id, DA_ALIASLINK);
     return d ? d->GetLink() : nullptr;
 }
+BaseContainer BaseContainer::GetContainer(Int32 id) const {
+    GeData const* d = find(id, DA_CONTAINER);
+    return d ? *d->GetContainer() : BaseContainer();
+}

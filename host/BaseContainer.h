@@ -40,6 +40,8 @@ public:
     void SetMatrix(Int32 id, Matrix64 const& v) { SetData(id, GeData(v)); }
     void SetString(Int32 id, String const& v) { SetData(id, GeData(v)); }
     void SetFilename(Int32 id, Filename const& v) { SetData(id, GeData(v)); }
+    /// A copy of the container.
+    void SetContainer(Int32 id, BaseContainer const& v) { SetData(id, GeData(v)); }
     /// A link to a node; the container does not own it.
     void SetLink(Int32 id, BaseList2D* v) { SetData(id, GeData(v)); }
 
@@ -50,6 +52,8 @@ public:
     Matrix64 GetMatrix(Int32 id, Matrix64 const& preset = Matrix64()) const;
     String GetString(Int32 id, String const& preset = String()) const;
     Filename GetFilename(Int32 id, Filename const& preset = Filename()) const;
+    /// A copy of the container under id; an empty container for a missing id or another kind.
+    BaseContainer GetContainer(Int32 id) const;
     /// The linked node, or null. The document argument is the host's; the stand-in answers the
     /// node as linked.
     BaseList2D* GetLink(Int32 id, BaseDocument const* doc = nullptr) const;

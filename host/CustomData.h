@@ -67,6 +67,7 @@ void FillBaseCustomGui(BaseCustomGuiLib& lib);
 Bool InstallLibrary(Int32 id, C4DLibrary const* lib, Int32 version, Int32 size);
 
 class GeDialog;
+struct CUSTOMGUIPLUGIN;
 
 /// The factory of a custom GUI.
 class CustomGuiData {
@@ -75,7 +76,10 @@ public:
     virtual Int32 GetId() = 0;
     /// The GUI's dialog for these settings, or null.
     virtual GeDialog* Alloc(BaseContainer const& settings) = 0;
+    /// Destroys a dialog that `Alloc` made; the host passes that dialog as both arguments.
     virtual void Free(GeDialog* dialog, void* userData) = 0;
+    /// The host's handle of this GUI plug-in.
+    CUSTOMGUIPLUGIN* GetPlugin() { return reinterpret_cast<CUSTOMGUIPLUGIN*>(this); }
     virtual char const* GetResourceSym() = 0;
     /// Hands out the table of data type ids the GUI edits; answers its length.
     virtual Int32 GetResourceDataType(Int32*& table) = 0;

@@ -1,5 +1,9 @@
 #include "GeData.h"
 
+#include <iterator>
+
+#include "BaseContainer.h"
+
 namespace {
 
 template <typename T> T valueOr(auto const& v, T fallback) {
@@ -9,9 +13,28 @@ template <typename T> T valueOr(auto const& v, T fallback) {
 
 } // namespace
 
+namespace host {
+
+ContainerValue::ContainerValue(BaseContainer const& c) : value_(std::make_shared<BaseContainer const>(c)) {}
+
+bool ContainerValue::operator==(ContainerValue const& o) const {
+    return *value_ == *o.value_;
+}
+
+} // namespace host
+
+GeData::GeData(BaseContainer const& v) : value_(host::ContainerValue(v)) {}
+
+BaseContainer const* GeData::GetContainer() const {
+    auto const* c = std::get_if<host::ContainerValue>(&value_);
+    return c ? &c->get() : nullptr;
+}
+
 Int32 GeData::GetType() const {
-    static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,   DA_REAL,    DA_VECTOR,
-                                       DA_MATRIX, DA_STRING, DA_FILENAME, DA_ALIASLINK};
+    // By the variant's index; a custom value (index 8) answers its own type above.
+    static constexpr Int32 kTypes[] = {DA_NIL,    DA_LONG,     DA_REAL,      DA_VECTOR, DA_MATRIX,
+                                       DA_STRING, DA_FILENAME, DA_ALIASLINK, DA_NIL,    DA_CONTAINER};
+    static_assert(std::size(kTypes) == std::variant_size_v<decltype(value_)>);
     if (auto const* c = std::get_if<host::CustomValue>(&value_))
         return c->type();
     return kTypes[value_.index()];

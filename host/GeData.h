@@ -2,6 +2,7 @@
 /// One value of a host container or parameter: nothing, an integer (which also carries bools),
 /// a float, a vector, a matrix, a string, a file name or a custom value (its kind is its data type id).
 
+#include <memory>
 #include <variant>
 
 #include "HostMath.h"
@@ -11,6 +12,7 @@
 /// The kinds of a GeData value, as the host numbers them.
 enum : Int32 {
     DA_NIL = 0,
+    DA_CONTAINER = 1,
     DA_LONG = 15,
     DA_REAL = 19,
     DA_VECTOR = 23,
@@ -21,6 +23,22 @@ enum : Int32 {
 };
 
 class BaseList2D;
+class BaseContainer;
+
+namespace host {
+
+/// A container held as a value: a deep copy, never changed in place.
+class ContainerValue {
+public:
+    explicit ContainerValue(BaseContainer const& c);
+    BaseContainer const& get() const { return *value_; }
+    bool operator==(ContainerValue const& o) const;
+
+private:
+    std::shared_ptr<BaseContainer const> value_;
+};
+
+} // namespace host
 
 class GeData {
 public:
@@ -38,6 +56,8 @@ public:
     GeData(BaseList2D* v) : value_(v) {}
     /// A copy of a custom value of a registered data type (empty when the type is unknown).
     GeData(Int32 type, CustomDataType const& v) : value_(host::CustomValue(type, v)) {}
+    /// A copy of a container.
+    explicit GeData(BaseContainer const& v);
 
     /// One of the DA_ kinds.
     Int32 GetType() const;
@@ -55,7 +75,10 @@ public:
     BaseList2D* GetLink() const;
     /// The custom value when this holds one of that data type, else null.
     CustomDataType* GetCustomDataType(Int32 type) const;
+    /// The container when this holds one, else null.
+    BaseContainer const* GetContainer() const;
 
 private:
-    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, BaseList2D*, host::CustomValue> value_;
+    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, BaseList2D*, host::CustomValue,
+                 host::ContainerValue> value_;
 };

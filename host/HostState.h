@@ -11,6 +11,7 @@
 
 #include "Command.h"
 #include "Entry.h"
+#include "GuiState.h"
 #include "HostString.h"
 #include "Session.h"
 
@@ -50,6 +51,7 @@ struct State {
     Int32 operatingSystem = 1;
     std::vector<std::string> dialogLog;
     std::deque<Int32> dialogPresses;
+    GuiState gui;
 
     // Resources.
     Filename pluginFolder;

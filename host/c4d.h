@@ -6,6 +6,7 @@
 #include "BaseDocument.h"
 #include "BaseObject.h"
 #include "CustomData.h"
+#include "CustomGui.h"
 #include "Description.h"
 #include "HyperFile.h"
 #include "Bitmap.h"
@@ -27,4 +28,5 @@
 #include "RayCollider.h"
 #include "Registry.h"
 #include "Resource.h"
+#include "UserArea.h"
 #include "VariableTag.h"

@@ -26,24 +26,6 @@ constexpr Int32 kDiskLevel = 3;
 /// The size of the GUI's library table as the host expects it.
 constexpr Int32 kGuiLibrarySize = 520;
 
-constexpr Int32 fourCc(char const (&s)[5]) {
-    return (Int32(s[0]) << 24) | (Int32(s[1]) << 16) | (Int32(s[2]) << 8) | Int32(s[3]);
-}
-
-/// The host unit format for the UNIT property; any unknown value shows plain numbers.
-Int32 unitFormat(Int32 unit) {
-    switch (unit) {
-    case 1:
-        return fourCc("fpct");
-    case 2:
-        return fourCc("fdgr");
-    case 3:
-        return fourCc("fmet");
-    default:
-        return fourCc("frea");
-    }
-}
-
 CurveDataType* curveOf(CustomDataType* d) {
     return static_cast<CurveDataType*>(d);
 }
@@ -53,15 +35,6 @@ CurveDataType const* curveOf(CustomDataType const* d) {
 
 std::string stdString(String const& s) {
     return StdString(s, STRINGENCODING_8BIT);
-}
-
-/// y clamped to the curve's fixed bounds.
-double clampToFixed(vd::CurveParam const& c, double y) {
-    if (c.hasMaxLimit() && y > c.getMax())
-        y = c.getMax();
-    if (c.hasMinLimit() && y < c.getMin())
-        y = c.getMin();
-    return y;
 }
 
 // Stored record
@@ -74,7 +47,7 @@ bool readOldTail(HyperFile& f, vd::CurveParam& c) {
     if (!f.ReadString(&formula) || !f.ReadFloat(&max) || !f.ReadFloat(&min) || !f.ReadInt32(&interpolation) ||
         !f.ReadInt32(&limit))
         return false;
-    c.setExpression(stdString(formula));
+    setFormula(c, stdString(formula));
     c.setMax(max);
     c.setMin(min);
     c.setInterpolation(interpolation);
@@ -174,7 +147,7 @@ bool readLevel3(HyperFile& f, vd::CurveParam& c) {
     Int32 limit = 0;
     if (!f.ReadString(&formula) || !f.ReadFloat(&max) || !f.ReadFloat(&min) || !f.ReadInt32(&limit))
         return false;
-    c.setExpression(stdString(formula));
+    setFormula(c, stdString(formula));
     c.setMax(max);
     c.setMin(min);
     c.setLimit(limit);
@@ -212,6 +185,35 @@ vd::CurveParam::CVert const* vertexOf(vd::CurveParam const& c, Int32 subId, Int3
 }
 
 } // namespace
+
+Int32 CurveUnitFormat(Int32 unit) {
+    switch (unit) {
+    case 1:
+        return FORMAT_PERCENT;
+    case 2:
+        return FORMAT_DEGREE;
+    case 3:
+        return FORMAT_METER;
+    default:
+        return FORMAT_REAL;
+    }
+}
+
+double clampToFixed(vd::CurveParam const& c, double y) {
+    if (c.hasMaxLimit() && y > c.getMax())
+        y = c.getMax();
+    if (c.hasMinLimit() && y < c.getMin())
+        y = c.getMin();
+    return y;
+}
+
+bool setFormula(vd::CurveParam& c, std::string const& text) {
+    vd::CurveParam trial = c;
+    if (!trial.setExpression(text))
+        return false;
+    c = trial;
+    return true;
+}
 
 CurveDataType::CurveDataType(double min, double max, double y0, double y1, String const& formula)
     : curve(min, max, y0, y1, stdString(formula)) {}
@@ -316,7 +318,7 @@ void CurveDataTypeClass::GetDefaultProperties(BaseContainer& container) {
 
 Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description& description, Int32& flags,
                                          BaseContainer const& settings) {
-    Int32 const unit = unitFormat(settings.GetInt32(CURVE_PROP_UNIT, 0));
+    Int32 const unit = CurveUnitFormat(settings.GetInt32(CURVE_PROP_UNIT, 0));
     BaseContainer real = defaults(DA_REAL);
     real.SetInt32(DESC_UNIT, unit);
     real.SetInt32(DESC_ANIMATE, 0);
@@ -326,6 +328,9 @@ Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description
     if (!data)
         return false;
     vd::CurveParam const& c = curveOf(data)->curve;
+    BaseContainer choices;
+    for (Int32 i = 0; i < 4; ++i)
+        choices.SetString(i, GeLoadString(10095 + i));
     std::vector<vd::CurveParam::CVert const*> byId;
     for (unsigned i = 0; i < c.getCvCount(); ++i)
         byId.push_back(c.getCv(i));
@@ -353,6 +358,7 @@ Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description
         }
         addParameter(description, base + 1, DA_REAL, name(10035, 10036, 10030), stepUnit);
         BaseContainer interpolation = defaults(DA_LONG);
+        interpolation.SetContainer(DESC_CYCLE, choices);
         interpolation.SetInt32(DESC_ANIMATE, 0);
         addParameter(description, base + 2, DA_LONG, name(10037, 10038, 10039), interpolation);
         bool const handles = cv->getInterpolation() == vd::InterpBezierMirrored ||
@@ -410,7 +416,7 @@ Bool CurveDataTypeClass::SetDParameter(CustomDataType* data, DescID const& id, G
         if (auto const* whole = curveOf(value.GetCustomDataType(PluginId::CurveDataType)))
             c = whole->curve;
     } else if (subId == CURVE_SUB_FORMULA)
-        c.setExpression(stdString(value.GetString()));
+        setFormula(c, stdString(value.GetString()));
     else if (subId == CURVE_SUB_MIN)
         c.setMin(value.GetFloat());
     else if (subId == CURVE_SUB_MAX)
@@ -460,12 +466,6 @@ Bool CurveDataTypeClass::SetDParameter(CustomDataType* data, DescID const& id, G
 Int32 CurveGuiData::GetId() {
     return PluginId::CurveGui;
 }
-
-GeDialog* CurveGuiData::Alloc(BaseContainer const&) {
-    return nullptr;
-}
-
-void CurveGuiData::Free(GeDialog*, void*) {}
 
 char const* CurveGuiData::GetResourceSym() {
     return g_ResourceSymbol;

@@ -44,8 +44,9 @@ public:
 class CurveGuiData : public CustomGuiData {
 public:
     Int32 GetId() override;
-    /// Null: the editor dialog is not part of this build yet.
+    /// A new curve editor for these settings, or null when it cannot be made.
     GeDialog* Alloc(BaseContainer const& settings) override;
+    /// Destroys an editor that `Alloc` made; nothing when either argument is null.
     void Free(GeDialog* dialog, void* userData) override;
     char const* GetResourceSym() override;
     Int32 GetResourceDataType(Int32*& table) override;
@@ -56,6 +57,18 @@ public:
 bool RegisterCurveDataType();
 /// Installs the GUI's library and registers its factory.
 bool RegisterCurveGui();
+
+/// The host number format in which y values of a curve with this UNIT property are shown; any
+/// unknown unit shows plain numbers.
+Int32 CurveUnitFormat(Int32 unit);
+
+/// y clamped to max when the curve's max bound is fixed and to min when its min bound is fixed.
+double clampToFixed(vd::CurveParam const& c, double y);
+
+/// Sets the curve's formula. A text that does not parse leaves the curve exactly as it was: the
+/// curve's own refusal re-parses the previous formula from its printed form, which rounds its
+/// constants.
+bool setFormula(vd::CurveParam& c, std::string const& text);
 
 /// The curve property ids a GUI's settings hold.
 enum : Int32 { CURVE_PROP_UNIT = 1000, CURVE_PROP_FIXEDLIMITS = 1001 };

@@ -367,6 +367,14 @@ TEST_F(CurveType, DescriptionNamesEverySubParameter) {
         bool const isY = want[i].type == DA_REAL && (want[i].id < 1003 || want[i].id % 10 == 1 ||
                                                      want[i].id % 10 == 4 || want[i].id % 10 == 6);
         EXPECT_EQ(got[i].settings.GetInt32(DESC_UNIT), isY ? percent : 0);
+        if (want[i].type == DA_LONG) {
+            // The interpolation offers its four kinds by name.
+            BaseContainer const choices = got[i].settings.GetContainer(DESC_CYCLE);
+            ASSERT_EQ(choices.GetCount(), 4);
+            EXPECT_EQ(host::utf8(choices.GetString(0)), "Linear");
+            EXPECT_EQ(host::utf8(choices.GetString(3)), "Bezier (free handles)");
+            EXPECT_EQ(got[i].settings.GetInt32(DESC_ANIMATE, -1), 0);
+        }
     }
     // Without a value only the range and the formula are described.
     Description bare;
@@ -474,6 +482,12 @@ TEST_F(CurveType, SetDParameterEditsVertices) {
     d = threeVertices();
     cls().SetDParameter(&d, DescID(1000), GeData(String("x*0.5")), flags);
     EXPECT_NEAR(d.curve.evaluate(0.5), 0.5, 1e-12);
+    // A formula that does not parse leaves the old one exactly, not re-parsed from its rounded
+    // printed form.
+    cls().SetDParameter(&d, DescID(1000), GeData(String("x*1.23456789")), flags);
+    cls().SetDParameter(&d, DescID(1000), GeData(String("x*(")), flags);
+    EXPECT_EQ(d.curve.getExpressionText(), "x*1.23456789");
+    EXPECT_EQ(d.curve.evaluate(0.5), 1.23456789);
     cls().SetDParameter(&d, DescID(1001), GeData(-3.0), flags);
     cls().SetDParameter(&d, DescID(1002), GeData(4.0), flags);
     EXPECT_EQ(d.curve.getMin(), -3.0);
