@@ -1,0 +1,267 @@
+// The whole road of a mesh import: a generated classic plant file (one trunk, about 10 branches,
+// about 100 twigs and about 1,000 leaves; tube cross-sections of 16, 12 and 8 points) loaded by
+// the scene loader and evaluated into one mesh, against the stream floor of the polygon-stream
+// benchmark for the same number of quads, measured in the same run.
+//
+// Cases, each reported in ns per quad of the plant:
+// - WholePlant_Cold: every iteration parses the text, builds a fresh graph and evaluates it into
+//   a fresh mesh.
+// - WholePlant_Warm: the same, into one mesh reused (emptied, keeping its room).
+// - Load: parsing and building the graph only. Evaluate_Warm: evaluating a graph built once into
+//   the reused mesh.
+// - Floor_Cold / Floor_Warm and Stream_Warm: the polygon-stream benchmark's floor and stream over
+//   closed 9 x 20 tube patches, repeated to the plant's quad count.
+// Before the table the program prints the plant's counts and the peak heap of one cold import.
+// Run it with --benchmark_repetitions=5 on a busy machine and read the fastest repetition.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "QuadRate.h"
+#include "StreamFloor.h"
+#include "vd/MeshData.h"
+#include "vd/ParameterSetData.h"
+#include "vd/PolygonStream.h"
+#include "vd/SceneGraph.h"
+#include "vd/VdrSceneLoader.h"
+
+#include "../tests/loader/ScenePlant.h"
+
+// Heap accounting: live and peak bytes while `accounting` is set (for the peak of one import);
+// off during the timed cases, which then pay one test per call.
+namespace {
+std::atomic<bool> accounting{false};
+std::atomic<long long> liveBytes{0};
+std::atomic<long long> peakBytes{0};
+
+void* counted(std::size_t size) {
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    if (!accounting.load(std::memory_order_relaxed))
+        return p;
+    long long const now = liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                          static_cast<long long>(malloc_usable_size(p));
+    long long peak = peakBytes.load();
+    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void uncounted(void* p) {
+    if (!p)
+        return;
+    if (accounting.load(std::memory_order_relaxed))
+        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+    std::free(p);
+}
+} // namespace
+
+// Kept out of line: once inlined, the compiler takes malloc/free for a mismatch with the new- and
+// delete-expressions around them.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    return counted(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size) {
+    return counted(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    uncounted(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept {
+    uncounted(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    uncounted(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
+    uncounted(p);
+}
+
+namespace {
+
+/// One level of the plant: a classic tree (or, for the last, a leaf) with its cross-section.
+struct Level {
+    char const* name;
+    int segments;
+    int branches;
+    int tubePoints;
+};
+
+/// The plant file: a camera holding a trunk whose branch links carry branches, theirs twigs and
+/// theirs leaves; each level wears a material of its own, so that its polygons can be counted.
+std::string plantFile() {
+    Level const levels[] = {{"Trunk", 24, 5, 16}, {"Branch", 16, 4, 12}, {"Twig", 10, 16, 8}};
+    std::ostringstream f;
+    f << "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Trunk\"\n}\n}\n";
+    for (int i = 0; i < 3; ++i) {
+        Level const& l = levels[i];
+        char const* next = i < 2 ? levels[i + 1].name : "Leaf";
+        f << "Struct {\nName \"" << l.name << "\"\nTree {\nSegments {" << l.segments << ",1,100}\nBranch_Num {"
+          << l.branches << ",1,100}\nBranches {\n\"" << next << "\"\n}\n}\nPrimitive {\nType \"Tube\"\nPoints "
+          << l.tubePoints << "\nUse_GFXColor\nColor \"" << l.name << "\"\n}\n}\n";
+    }
+    f << "Struct {\nName \"Leaf\"\nLeaf {\nSegments 4\n}\nPrimitive {\nType \"Area\"\nApplyProfil\n"
+         "Use_GFXColor\nColor \"Leaf\"\nProfil {\nSize 3\n0,0.1,0\n0,0.3,0\n0,0.1,0\n}\n}\n}\n}\n";
+    return f.str();
+}
+
+std::string const& plant() {
+    static std::string const text = plantFile();
+    return text;
+}
+
+/// Loads the plant into `scene`.
+void load(vd::SceneGraph& scene) {
+    vd::VdrSceneLoader loader(scene);
+    vd::ParameterSetData settings;
+    loader.init(settings, 100.0);
+    std::istringstream in(plant());
+    if (!loader.loadFrom(settings, in))
+        std::abort();
+}
+
+/// The plant's quad count, from one import.
+long long plantQuads() {
+    static long long const quads = static_cast<long long>(scenetest::importText(plant()).mesh.polygons.size());
+    return quads;
+}
+
+/// Stream-floor repeats of the 152-quad tube patch nearest to the plant's quad count.
+int floorRepeats() {
+    return static_cast<int>((plantQuads() + benchstream::tubeGrid().quads() / 2) / benchstream::tubeGrid().quads());
+}
+
+void BM_WholePlant_Cold(benchmark::State& state) {
+    for (auto _ : state) {
+        vd::SceneGraph scene;
+        load(scene);
+        vd::MeshData mesh;
+        scenetest::evaluateScene(scene, mesh);
+        benchmark::DoNotOptimize(mesh.points.data());
+    }
+    benchsupport::perQuad(state, plantQuads());
+}
+
+void BM_WholePlant_Warm(benchmark::State& state) {
+    vd::MeshData mesh;
+    for (auto _ : state) {
+        scenetest::clearMesh(mesh);
+        vd::SceneGraph scene;
+        load(scene);
+        scenetest::evaluateScene(scene, mesh);
+        benchmark::DoNotOptimize(mesh.points.data());
+    }
+    benchsupport::perQuad(state, plantQuads());
+}
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) {
+        vd::SceneGraph scene;
+        load(scene);
+        benchmark::DoNotOptimize(&scene);
+    }
+    benchsupport::perQuad(state, plantQuads());
+}
+
+void BM_Evaluate_Warm(benchmark::State& state) {
+    vd::SceneGraph scene;
+    load(scene);
+    vd::MeshData mesh;
+    scenetest::evaluateScene(scene, mesh);
+    for (auto _ : state) {
+        scenetest::clearMesh(mesh);
+        scenetest::evaluateScene(scene, mesh);
+        benchmark::DoNotOptimize(mesh.points.data());
+    }
+    benchsupport::perQuad(state, plantQuads());
+}
+
+void BM_Floor_Cold(benchmark::State& state) {
+    benchstream::runFloor(state, benchstream::tubeGrid(), floorRepeats(), true);
+}
+void BM_Floor_Warm(benchmark::State& state) {
+    benchstream::runFloor(state, benchstream::tubeGrid(), floorRepeats(), false);
+}
+void BM_Stream_Warm(benchmark::State& state) {
+    benchstream::runStreamWarm(state, benchstream::tubeGrid(), floorRepeats());
+}
+
+BENCHMARK(BM_WholePlant_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePlant_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Evaluate_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Cold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stream_Warm)->Unit(benchmark::kMillisecond);
+
+/// Counts the node evaluations of a scene evaluation: each sets one progress value.
+class CountedProgress : public vd::ProgressHandler {
+public:
+    CountedProgress() { vd::progress.setHandler(this); }
+    ~CountedProgress() override { vd::progress.setHandler(nullptr); }
+    CountedProgress(CountedProgress const&) = delete;
+    CountedProgress& operator=(CountedProgress const&) = delete;
+    void init(std::string const&) override {}
+    void clear() override {}
+    void spin() override {}
+    void setVal(double) override { ++values; }
+    bool getCancel() const override { return false; }
+    long values = 0;
+};
+
+/// The plant's counts by material, its node evaluations, and the heap peak of one cold import.
+void printPlant() {
+    scenetest::Import const out = scenetest::importText(plant());
+    long evaluations = 0;
+    {
+        vd::SceneGraph scene;
+        load(scene);
+        CountedProgress counter;
+        vd::MeshData mesh;
+        scenetest::evaluateScene(scene, mesh);
+        evaluations = counter.values;
+    }
+    std::printf("node evaluations (each with one parameter-set copy): %ld\n", evaluations);
+    std::map<int, long long> perMaterial;
+    for (vd::Polygon const& p : out.mesh.polygons)
+        ++perMaterial[p.material];
+    std::printf("plant: %zu quads, %zu points, %d floor patches of %d quads\n", out.mesh.polygons.size(),
+                out.mesh.points.size(), floorRepeats(), benchstream::tubeGrid().quads());
+    for (auto const& [id, count] : perMaterial) {
+        auto const m = out.materials.find(id);
+        std::printf("  %-12s %8lld quads\n", m == out.materials.end() ? "(none)" : m->second.name.c_str(), count);
+    }
+    // Blocks made before and freed during the import count negative: the peak is not overstated.
+    accounting = true;
+    long long const before = liveBytes.load();
+    peakBytes.store(before);
+    {
+        vd::SceneGraph scene;
+        load(scene);
+        long long const graph = liveBytes.load() - before;
+        vd::MeshData mesh;
+        scenetest::evaluateScene(scene, mesh);
+        std::printf("heap: graph %.2f MB, mesh %.2f MB, peak of one cold import %.2f MB\n", graph / 1e6,
+                    (liveBytes.load() - before - graph) / 1e6, (peakBytes.load() - before) / 1e6);
+    }
+    accounting = false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    printPlant();
+    // Each case against the warm floor of the same quad count.
+    return benchsupport::runAndPrintRatios(argc, argv, [](std::string const& name) {
+        return name == "BM_Floor_Warm" ? std::string() : std::string("BM_Floor_Warm");
+    });
+}
