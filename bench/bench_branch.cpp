@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BranchSweep.h"
+#include "PathParams.h"
 #include "QuadRate.h"
 #include "../tests/core/SplineNode.h"
 #include "vd/BaseNode.h"
@@ -42,18 +43,7 @@ constexpr int mask = vd::LinkPrimitive | vd::LinkDistributed | vd::LinkEnd;
 
 using vdtest::SplineNode;
 
-/// The in-memory set, answering the path as the host would.
-class Params : public vd::ParameterSetData {
-public:
-    vd::BaseNode const* path = nullptr;
-    vd::BaseNode const* getObject(long id, bool* found) const override {
-        if (id != 1007)
-            return vd::ParameterSetData::getObject(id, found);
-        if (found)
-            *found = path != nullptr;
-        return path;
-    }
-};
+using Params = benchsupport::PathParams;
 
 /// A branch over a gently winding path, with the defaults and a constant
 /// distribution.

@@ -3,6 +3,7 @@
 #include "Hair.h"
 #include "HostState.h"
 #include "PointObject.h"
+#include "VariableTag.h"
 
 namespace {
 
@@ -18,9 +19,24 @@ bool builtinObject(Int32 type, Int32& info) {
     }
 }
 
+UInt32 nextSerial = 0;
+
+/// The info flags of the host's own tag types.
+Int32 hostTagInfo(Int32 type) {
+    switch (type) {
+    case Tphong:
+    case Tdisplay:
+        return TAG_VISIBLE;
+    case Ttexture:
+        return TAG_VISIBLE | TAG_HIERARCHICAL;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
-BaseObject::BaseObject(Int32 type, Int32 info) : BaseList2D(Kind::Object, type, info) {
+BaseObject::BaseObject(Int32 type, Int32 info) : BaseList2D(Kind::Object, type, info), serial_(++nextSerial) {
     tags_.owner = this;
 }
 
@@ -47,17 +63,33 @@ void BaseObject::freeOwned() {
     destroyAll(tags_);
     destroy(cache_);
     cache_ = nullptr;
+    destroy(line_);
+    line_ = nullptr;
 }
 
 BaseObject* BaseObject::GetCacheParent() const {
-    return cacheParent_;
+    // Objects below a cache's top belong to the same cache.
+    BaseObject const* top = this;
+    while (BaseObject const* up = top->GetUp())
+        top = up;
+    return top->cacheParent_;
 }
 
 BaseObject* BaseObject::cloneOwn() const {
-    return GetNodeData() ? nullptr : new BaseObject(GetType(), GetInfo());
+    if (!GetNodeData())
+        return new BaseObject(GetType(), GetInfo());
+    // A plug-in object's copy gets fresh data from the registered allocator; its Init does not
+    // run, as the container is copied over it.
+    Int32 info = 0;
+    NodeData* data = host::newPluginData(GetType(), host::RegistrationKind::Object, info);
+    if (!data)
+        return nullptr;
+    auto* c = new BaseObject(GetType(), info);
+    c->attachCopiedData(data);
+    return c;
 }
 
-BaseObject* BaseObject::GetClone() const {
+BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
     if (host::allocationFails())
         return nullptr;
     BaseObject* c = cloneOwn();
@@ -66,10 +98,101 @@ BaseObject* BaseObject::GetClone() const {
     c->SetName(GetName());
     c->SetData(GetData(), false);
     c->ml_ = ml_;
+    c->editorMode_ = editorMode_;
+    c->renderMode_ = renderMode_;
+    c->dirtyData_ = dirtyData_;
+    c->dirtyMatrix_ = dirtyMatrix_;
+    // Everything of a clone's own is new to the host: a generator clone runs at its first
+    // evaluation, though its cache is copied.
     if (cache_)
-        host::setCache(c, cache_->GetClone());
+        host::setCache(c, cache_->GetClone(COPYFLAGS_0, trans));
+    bool whole = CopyTagsTo(c, NOTOK, NOTOK, NOTOK, trans);
+    if (whole && !(flags & COPYFLAGS_NO_HIERARCHY))
+        for (BaseObject* child = GetDown(); child && whole; child = child->GetNext()) {
+            BaseObject* cc = child->GetClone(flags, trans);
+            whole = cc != nullptr;
+            if (cc)
+                cc->InsertUnderLast(c);
+        }
+    if (!whole)
+        BaseObject::Free(c);
     return c;
 }
+
+Bool BaseObject::CopyTagsTo(BaseObject* dest, Int32 visible, Int32 variable, Int32 hierarchical,
+                            AliasTrans* trans) const {
+    if (!dest)
+        return false;
+    auto fits = [](Int32 want, bool has) { return want == NOTOK || (want != 0) == has; };
+    for (BaseTag* t = GetFirstTag(); t; t = t->GetNext()) {
+        Int32 const info = t->GetInfo();
+        if (!fits(visible, info & TAG_VISIBLE) || !fits(variable, info & TAG_VARIABLE) ||
+            !fits(hierarchical, info & TAG_HIERARCHICAL))
+            continue;
+        BaseTag* c = t->GetClone(COPYFLAGS_0, trans);
+        if (!c)
+            return false;
+        dest->InsertTag(c, static_cast<BaseTag*>(dest->tags_.last));
+    }
+    return true;
+}
+
+void BaseObject::SetDirty(DIRTYFLAGS flags) {
+    if (flags & DIRTYFLAGS_DATA)
+        ++dirtyData_;
+    if (flags & DIRTYFLAGS_MATRIX)
+        ++dirtyMatrix_;
+    if (flags & DIRTYFLAGS_CACHE)
+        ++dirtyCache_;
+}
+
+UInt32 BaseObject::GetDirty(DIRTYFLAGS flags) const {
+    UInt32 sum = 0;
+    if (flags & DIRTYFLAGS_DATA)
+        sum += dirtyData_;
+    if (flags & DIRTYFLAGS_MATRIX)
+        sum += dirtyMatrix_;
+    if (flags & DIRTYFLAGS_CACHE)
+        sum += dirtyCache_;
+    return sum;
+}
+
+Bool BaseObject::IsDirty(DIRTYFLAGS flags) const {
+    return ((flags & DIRTYFLAGS_DATA) && dirtyData_ != builtData_) ||
+           ((flags & DIRTYFLAGS_MATRIX) && dirtyMatrix_ != builtMatrix_);
+}
+
+void BaseObject::NewDependenceList() {
+    building_.clear();
+}
+
+void BaseObject::AddDependence(HierarchyHelp*, BaseObject* op) {
+    if (op)
+        building_.emplace_back(op->serial_, op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX | DIRTYFLAGS_CACHE));
+}
+
+Bool BaseObject::CompareDependenceList() const {
+    return building_ == kept_;
+}
+
+void BaseObject::TouchDependenceList() {
+    kept_ = building_;
+}
+
+AliasTrans* AliasTrans::Alloc() {
+    return host::allocationFails() ? nullptr : new AliasTrans();
+}
+
+void AliasTrans::Free(AliasTrans*& trans) {
+    delete trans;
+    trans = nullptr;
+}
+
+Bool AliasTrans::Init(BaseDocument*) {
+    return true;
+}
+
+void AliasTrans::Translate(Bool) {}
 
 void host::setCache(BaseObject* generator, BaseObject* cache) {
     if (!generator || cache == generator->cache_)
@@ -120,6 +243,8 @@ BaseTag::BaseTag(Int32 type, Int32 info) : BaseList2D(Kind::Tag, type, info) {}
 BaseTag* BaseTag::Alloc(Int32 type) {
     if (host::allocationFails())
         return nullptr;
+    if (Int32 const hostInfo = hostTagInfo(type))
+        return new BaseTag(type, hostInfo);
     Int32 info = 0;
     NodeData* data = host::newPluginData(type, host::RegistrationKind::Tag, info);
     return data ? adopt(new BaseTag(type, info), data) : nullptr;
@@ -128,6 +253,29 @@ BaseTag* BaseTag::Alloc(Int32 type) {
 void BaseTag::Free(BaseTag*& tag) {
     destroy(tag);
     tag = nullptr;
+}
+
+BaseTag* BaseTag::cloneOwn() const {
+    if (!GetNodeData())
+        return new BaseTag(GetType(), GetInfo());
+    Int32 info = 0;
+    NodeData* data = host::newPluginData(GetType(), host::RegistrationKind::Tag, info);
+    if (!data)
+        return nullptr;
+    auto* c = new BaseTag(GetType(), info);
+    c->attachCopiedData(data);
+    return c;
+}
+
+BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
+    if (host::allocationFails())
+        return nullptr;
+    BaseTag* c = cloneOwn();
+    if (!c)
+        return nullptr;
+    c->SetName(GetName());
+    c->SetData(GetData(), false);
+    return c;
 }
 
 BaseObject* BaseTag::GetObject() const {

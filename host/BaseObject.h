@@ -2,11 +2,18 @@
 /// Host objects and tags. An object has a local matrix relative to its parent, ordered children
 /// and ordered tags; a tag belongs to one object.
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "GeListNode.h"
 #include "HostMath.h"
 
+class AliasTrans;
 class BaseTag;
 class BaseObject;
+class HierarchyHelp;
+class LineObject;
 
 namespace host {
 /// Gives the generator a cache (freeing the one it had); the generator owns it. A test's stand-in
@@ -21,6 +28,55 @@ enum : Int32 {
     Ohair = 1017305,
     Osweep = 5118,
 };
+
+/// Info flags of object types (the registration's info, `GetInfo`).
+enum : Int32 {
+    OBJECT_MODIFIER = 1,
+    OBJECT_GENERATOR = 4,
+    /// A generator that consumes its children: the host evaluates them only through it.
+    OBJECT_INPUT = 8,
+    OBJECT_ISSPLINE = 0x80,
+};
+
+/// Info flags of tag types.
+enum : Int32 {
+    TAG_VISIBLE = 1,
+    TAG_VARIABLE = 2,
+    TAG_HIERARCHICAL = 4,
+};
+
+/// The dirty counts an object keeps; flags combine.
+enum DIRTYFLAGS : Int32 {
+    DIRTYFLAGS_0 = 0,
+    DIRTYFLAGS_MATRIX = 1 << 1,
+    DIRTYFLAGS_DATA = 1 << 2,
+    DIRTYFLAGS_CACHE = 1 << 4,
+};
+inline DIRTYFLAGS operator|(DIRTYFLAGS a, DIRTYFLAGS b) {
+    return static_cast<DIRTYFLAGS>(static_cast<Int32>(a) | static_cast<Int32>(b));
+}
+
+/// What `GetClone` leaves out; 0 copies tags, children and cache.
+enum : Int32 {
+    COPYFLAGS_0 = 0,
+    COPYFLAGS_NO_HIERARCHY = 1 << 2,
+};
+
+enum : Int32 {
+    HIERARCHYCLONEFLAGS_0 = 0,
+    /// The clone as polygons: generators come with their caches.
+    HIERARCHYCLONEFLAGS_ASPOLY = 1 << 2,
+};
+
+/// Editor and render visibility of an object.
+enum : Int32 {
+    MODE_ON = 0,
+    MODE_OFF = 1,
+    MODE_UNDEF = 2,
+};
+
+/// For `CopyTagsTo`: a criterion that does not matter.
+enum : Int32 { NOTOK = -1 };
 
 class BaseObject : public BaseList2D {
 public:
@@ -45,7 +101,10 @@ public:
 
     /// The local matrix, relative to the parent.
     Matrix64 GetMl() const { return ml_; }
-    void SetMl(Matrix64 const& m) { ml_ = m; }
+    void SetMl(Matrix64 const& m) {
+        ml_ = m;
+        ++dirtyMatrix_;
+    }
     /// The global matrix: the parents' local matrices applied after this one's.
     Matrix64 GetMg() const;
     /// Sets the local matrix so that the global one becomes m.
@@ -58,12 +117,52 @@ public:
 
     /// The generator's cache (the objects it made), owned by the generator; null when none.
     BaseObject* GetCache() const { return cache_; }
-    /// The generator whose cache this object is the top of, or null; objects below a cache's top
-    /// reach the generator through their parents.
+    /// The generator whose cache holds this object (at its top or below it), or null.
     BaseObject* GetCacheParent() const;
     /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
     /// and plug-in objects are not copied (null for a plug-in object).
-    BaseObject* GetClone() const;
+    BaseObject* GetClone(Int32 flags = COPYFLAGS_0, AliasTrans* trans = nullptr) const;
+    /// Clones of this object's tags that match the criteria (each true: the tag type must have
+    /// the info flag, false: must not, NOTOK: either), appended after dest's tags. False when a
+    /// clone cannot be made.
+    Bool CopyTagsTo(BaseObject* dest, Int32 visible, Int32 variable, Int32 hierarchical, AliasTrans* trans) const;
+
+    // Visibility (MODE_ON, MODE_OFF, MODE_UNDEF: inherit).
+    Int32 GetEditorMode() const { return editorMode_; }
+    void SetEditorMode(Int32 mode) { editorMode_ = mode; }
+    Int32 GetRenderMode() const { return renderMode_; }
+    void SetRenderMode(Int32 mode) { renderMode_ = mode; }
+
+    // Change tracking (rules in host/README.md).
+
+    /// Raises the dirty counts of the flags given by one each.
+    void SetDirty(DIRTYFLAGS flags);
+    /// The sum of the dirty counts of the flags given.
+    UInt32 GetDirty(DIRTYFLAGS flags) const;
+    /// Whether the data or matrix counts asked for changed since the host last ran the object's
+    /// generator.
+    Bool IsDirty(DIRTYFLAGS flags) const;
+    /// True when the cache must be built: never built, or built at another level of detail.
+    Bool CheckCache(HierarchyHelp* hh) const;
+    /// Starts the dependence list being built.
+    void NewDependenceList();
+    /// Adds op with its current dirty counts to the list being built.
+    void AddDependence(HierarchyHelp* hh, BaseObject* op);
+    /// True when the list being built equals the one kept by the last touch.
+    Bool CompareDependenceList() const;
+    /// Keeps the list being built for the next comparison.
+    void TouchDependenceList();
+    /// A clone of op's whole hierarchy after the host evaluated the generators in it; dirty is
+    /// set (never cleared) when something in that hierarchy changed since this object last asked
+    /// for op. The caller owns the clone.
+    BaseObject* GetHierarchyClone(HierarchyHelp* hh, BaseObject* op, Int32 flags, Bool* dirty, AliasTrans* trans);
+    /// The line form of the spline object op, kept by the host (the caller must not free it);
+    /// mres receives mloc. dirty is set (never cleared) when the line was made anew. Null when
+    /// op is no spline object.
+    LineObject* GetVirtualLineObject(BaseObject* op, HierarchyHelp* hh, Matrix64 const& mloc, Bool keepSpline,
+                                     Bool recurse, Matrix64* mres, Bool* dirty);
+    /// A number no other object of the session has; kept by nothing but the object.
+    UInt32 serial() const { return serial_; }
 
 protected:
     friend class BaseTag;
@@ -72,16 +171,36 @@ protected:
     void freeOwned() override;
     /// Copies this object's own data into a fresh object of its kind.
     virtual BaseObject* cloneOwn() const;
+    friend struct HostEvaluation;
 
 private:
+    using DependenceList = std::vector<std::pair<UInt32, UInt32>>;
+
     List tags_;
     Matrix64 ml_;
     BaseObject* cache_ = nullptr;
     BaseObject* cacheParent_ = nullptr;
+    Int32 editorMode_ = MODE_UNDEF;
+    Int32 renderMode_ = MODE_UNDEF;
+    UInt32 serial_;
+    UInt32 dirtyData_ = 0, dirtyMatrix_ = 0, dirtyCache_ = 0;
+    // The data and matrix counts when the generator last ran, and the level of detail it ran at.
+    UInt32 builtData_ = 0, builtMatrix_ = 0;
+    bool built_ = false;
+    Float builtLod_ = 0.0;
+    DependenceList building_, kept_;
+    // Per child asked for through GetHierarchyClone: the objects of its hierarchy with their
+    // counts, as last seen.
+    std::map<UInt32, DependenceList> seen_;
+    // A spline's line form, made by GetVirtualLineObject, and the counts it was made at.
+    LineObject* line_ = nullptr;
+    UInt32 lineMadeAt_ = 0;
 };
 
 class BaseTag : public BaseList2D {
 public:
+    /// A copy of the tag with its name, container and data; null when allocation fails.
+    BaseTag* GetClone(Int32 flags = COPYFLAGS_0, AliasTrans* trans = nullptr) const;
     /// A new tag of a registered tag plug-in (allocator and Init run); null otherwise.
     static BaseTag* Alloc(Int32 type);
     /// Frees the tag, taking it off its object first; sets tag null.
@@ -95,4 +214,25 @@ public:
 protected:
     friend class BaseObject;
     BaseTag(Int32 type, Int32 info);
+    /// A fresh tag of this one's kind with its own data (not name or container).
+    virtual BaseTag* cloneOwn() const;
+};
+
+/// The host's own plain tags, made by `BaseTag::Alloc`.
+enum : Int32 {
+    Tphong = 5612,
+    Tdisplay = 5613,
+    Ttexture = 5616,
+};
+/// The texture tag's material link.
+enum : Int32 { TEXTURETAG_MATERIAL = 1010 };
+
+/// Keeps track of links between clones; the stand-in has nothing to translate.
+class AliasTrans {
+public:
+    /// Null when the allocation is made to fail.
+    static AliasTrans* Alloc();
+    static void Free(AliasTrans*& trans);
+    Bool Init(BaseDocument* doc);
+    void Translate(Bool connect);
 };

@@ -77,6 +77,8 @@ protected:
         return nullptr;
     }
     bool attachData(NodeData* data);
+    /// Attaches the data of a copy: no Init runs.
+    void attachCopiedData(NodeData* data) { data_ = data; }
     /// Links the node into `list` after `pred` (first when pred is null).
     void link(List& list, GeListNode* pred);
     /// Frees the node and everything it owns: the plug-in data's Free runs while the node is

@@ -11,10 +11,13 @@ State& state() {
 
 bool allocationFails() {
     State& st = state();
-    if (!st.failNextAllocation)
+    if (st.failNextAllocation) {
+        st.failNextAllocation = false;
+        return true;
+    }
+    if (st.allocationsBeforeFault < 0)
         return false;
-    st.failNextAllocation = false;
-    return true;
+    return st.allocationsBeforeFault-- == 0;
 }
 
 NodeData* newPluginData(Int32 id, RegistrationKind kind, Int32& info) {

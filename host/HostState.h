@@ -26,6 +26,8 @@ struct State {
     std::vector<Registration> registrations;
     std::set<Int32> failingIds;
     bool failNextAllocation = false;
+    /// Allocations still to succeed before one fails; -1 when none is to fail.
+    Int32 allocationsBeforeFault = -1;
     /// Every command instance handed over, accepted or refused; the host owns them.
     std::vector<std::unique_ptr<CommandData>> commands;
     // Custom data types and GUIs by id, and installed libraries' (version, size).
@@ -39,6 +41,8 @@ struct State {
     std::vector<StatusEvent> status;
     std::vector<PluginMessage> pluginMessages;
     Int32 clock = 0;
+    /// How far the clock moves after each reading (0: it stands still).
+    Int32 clockStepOnRead = 0;
 
     // The application.
     std::vector<Filename> loadedFiles;
@@ -53,6 +57,11 @@ struct State {
     Filename pluginFolder;
     GeResource const* resource = nullptr;
     std::map<Int32, std::optional<String>> stringOverrides;
+
+    // Break requests of evaluation threads: tests so far, and the number after which TestBreak
+    // answers true (-1: never).
+    Int32 breakTests = 0;
+    Int32 breakAfter = -1;
 
     // The started plug-in that receives plug-in messages.
     PluginEntry started = nullptr;

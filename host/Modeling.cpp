@@ -1,23 +1,12 @@
 #include "Modeling.h"
 
-#include "PointObject.h"
-
-namespace {
-
-BaseObject* currentState(BaseObject const* op) {
-    if (!op)
-        return nullptr;
-    if (op->GetType() == Opolygon)
-        return op->GetClone();
-    return currentState(op->GetCache());
-}
-
-} // namespace
+#include "Evaluation.h"
 
 Bool SendModelingCommand(Int32 command, ModelingCommandData& data) {
     if (command != MCOMMAND_CURRENTSTATETOOBJECT)
         return false;
-    BaseObject* r = currentState(data.op);
+    HierarchyHelp hh(data.doc, 1.0, nullptr);
+    BaseObject* r = host::currentState(data.op, &hh);
     if (!r)
         return false;
     data.result.push_back(r);

@@ -14,6 +14,8 @@ struct ModelingCommandData {
     std::vector<BaseObject*> result;
 };
 
-/// Current state to object: a polygon object yields a copy of itself; a generator yields the
-/// current state of its cache. Anything else, or an unknown command, answers false with no result.
+/// Current state to object: the object is evaluated in data.doc, then one new hierarchy is put in
+/// the result: a generator's cache in its current state, any other object as a copy with its
+/// tags, and below it the current states of the children that the object does not consume. An
+/// unknown command, no object, or an object with no current state answers false with no result.
 Bool SendModelingCommand(Int32 command, ModelingCommandData& data);

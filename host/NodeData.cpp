@@ -13,3 +13,27 @@ Bool NodeData::Message(GeListNode*, Int32, void*) {
 Int32 TagData::Execute(BaseTag*, BaseDocument*, BaseObject*, BaseThread*, Int32, Int32) {
     return EXECUTIONRESULT_OK;
 }
+
+BaseObject* ObjectData::GetVirtualObjects(BaseObject*, HierarchyHelp*) {
+    return nullptr;
+}
+
+SplineObject* ObjectData::GetContour(BaseObject*, BaseDocument*, Float, BaseThread*) {
+    return nullptr;
+}
+
+Bool ObjectData::GetDDescription(GeListNode*, Description*, Int32&) {
+    return true;
+}
+
+Bool ObjectData::GetDParameter(GeListNode*, DescID const&, GeData&, Int32&) {
+    return true;
+}
+
+Bool ObjectData::SetDParameter(GeListNode*, DescID const&, GeData const&, Int32&) {
+    return true;
+}
+
+Bool ObjectData::GetDEnabling(GeListNode*, DescID const&, GeData const&, Int32, BaseContainer const*) {
+    return true;
+}

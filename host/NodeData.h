@@ -17,13 +17,35 @@ public:
     virtual Bool Message(GeListNode* node, Int32 type, void* data);
 };
 
-/// The data of a plug-in object.
-class ObjectData : public NodeData {};
-
 class BaseTag;
 class BaseDocument;
 class BaseObject;
 class BaseThread;
+class BaseContainer;
+class DescID;
+class Description;
+class GeData;
+class HierarchyHelp;
+class SplineObject;
+
+/// The data of a plug-in object. The host calls the generator callbacks of an object registered
+/// with OBJECT_GENERATOR during a document's evaluation; the description calls when the attribute
+/// manager shows or changes the object.
+class ObjectData : public NodeData {
+public:
+    /// The objects the generator makes (the host takes them over and keeps them as the cache),
+    /// the cache itself when nothing changed, or null. The host's default answers null.
+    virtual BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh);
+    /// A spline object's contour; the host takes it over. The default answers null.
+    virtual SplineObject* GetContour(BaseObject* op, BaseDocument* doc, Float lod, BaseThread* thread);
+    // The host's defaults: the description as loaded, parameters read from and written to the
+    // container, every parameter enabled.
+    virtual Bool GetDDescription(GeListNode* node, Description* description, Int32& flags);
+    virtual Bool GetDParameter(GeListNode* node, DescID const& id, GeData& t_data, Int32& flags);
+    virtual Bool SetDParameter(GeListNode* node, DescID const& id, GeData const& t_data, Int32& flags);
+    virtual Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                              BaseContainer const* itemdesc);
+};
 
 /// The answer of a tag's execution.
 enum : Int32 {

@@ -29,7 +29,10 @@ void StatusSetText(String const& text) {
 }
 
 Int32 GeGetTimer() {
-    return host::state().clock;
+    host::State& st = host::state();
+    Int32 const now = st.clock;
+    st.clock += st.clockStepOnRead;
+    return now;
 }
 
 Bool GePluginMessage(Int32 id, void* data) {

@@ -1,5 +1,7 @@
 #include "PointObject.h"
 
+#include <algorithm>
+
 #include "HostState.h"
 #include "VariableTag.h"
 
@@ -51,13 +53,49 @@ Float* LineObject::GetLineW() {
 
 BaseObject* LineObject::cloneOwn() const {
     auto* c = new LineObject();
-    c->points_ = points_;
-    c->segments_ = segments_;
-    if (auto* t = static_cast<LineTag*>(GetTag(Tline))) {
-        auto* ct = VariableTag::Alloc(Tline, t->GetDataCount());
-        for (Int32 i = 0; i < t->GetDataCount(); ++i)
-            static_cast<LineTag*>(ct)->data()[i] = t->data()[i];
-        c->InsertTag(ct);
-    }
+    copyInto(*c);
     return c;
+}
+
+SplineObject* SplineObject::Alloc(Int32 pcnt, Int32 type) {
+    if (pcnt < 0 || host::allocationFails())
+        return nullptr;
+    auto* op = new SplineObject(type);
+    op->points_.resize(static_cast<size_t>(pcnt));
+    return op;
+}
+
+Bool SplineObject::ResizeObject(Int32 pcnt, Int32 scnt) {
+    if (pcnt < 0 || scnt < 0 || host::allocationFails())
+        return false;
+    points_.resize(static_cast<size_t>(pcnt));
+    segments_.resize(static_cast<size_t>(scnt));
+    return true;
+}
+
+BaseObject* SplineObject::cloneOwn() const {
+    auto* c = new SplineObject(type_);
+    copyInto(*c);
+    return c;
+}
+
+LineObject* SplineObject::GetLineObject(BaseDocument*, Float, BaseThread*) const {
+    std::vector<Segment> segments = segments_;
+    if (segments.empty())
+        segments.push_back(Segment{GetPointCount(), false});
+    LineObject* l = LineObject::Alloc(GetPointCount(), static_cast<Int32>(segments.size()));
+    if (!l)
+        return nullptr;
+    Int32 start = 0;
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        Int32 const cnt = std::max<Int32>(0, std::min(segments[s].cnt, GetPointCount() - start));
+        l->GetSegmentW()[s] = Segment{cnt, segments[s].closed};
+        Int32 const steps = segments[s].closed ? cnt : cnt - 1;
+        for (Int32 k = 0; k < cnt; ++k) {
+            l->GetPointW()[start + k] = points_[static_cast<size_t>(start + k)];
+            l->GetLineW()[start + k] = steps > 0 ? static_cast<Float>(k) / steps : 0.0;
+        }
+        start += cnt;
+    }
+    return l;
 }

@@ -10,8 +10,17 @@
 
 enum : Int32 {
     Opolygon = 5100,
+    Ospline = 5101,
     Oline = 5137,
 };
+
+/// Interpolation of a spline object's points.
+enum : Int32 {
+    SPLINETYPE_LINEAR = 0,
+    SPLINETYPE_CUBIC = 1,
+};
+
+class BaseThread;
 
 /// The message that tells an object its data changed.
 enum : Int32 { MSG_UPDATE = 5 };
@@ -54,26 +63,62 @@ private:
     std::vector<CPolygon> polygons_;
 };
 
-class LineObject : public BaseObject {
+/// Points in segments: what line and spline objects share.
+class SegmentedObject : public BaseObject {
 public:
-    /// A line object of pcnt zero points and scnt empty open segments with a line tag of pcnt zero
-    /// parameters, or null when allocation fails.
-    static LineObject* Alloc(Int32 pcnt, Int32 scnt);
-
     Int32 GetPointCount() const { return static_cast<Int32>(points_.size()); }
     Int32 GetSegmentCount() const { return static_cast<Int32>(segments_.size()); }
     Vector64 const* GetPointR() const { return points_.data(); }
     Vector64* GetPointW() { return points_.data(); }
     Segment const* GetSegmentR() const { return segments_.data(); }
     Segment* GetSegmentW() { return segments_.data(); }
+
+protected:
+    using BaseObject::BaseObject;
+    /// Copies the points and segments into another of the kind.
+    void copyInto(SegmentedObject& c) const {
+        c.points_ = points_;
+        c.segments_ = segments_;
+    }
+
+    std::vector<Vector64> points_;
+    std::vector<Segment> segments_;
+};
+
+class LineObject : public SegmentedObject {
+public:
+    /// A line object of pcnt zero points and scnt empty open segments with a line tag of pcnt zero
+    /// parameters, or null when allocation fails.
+    static LineObject* Alloc(Int32 pcnt, Int32 scnt);
+
     /// The spline parameter of each point, from the object's line tag; null without one.
     Float const* GetLineR() const;
     Float* GetLineW();
 
 private:
-    LineObject() : BaseObject(Oline, 0) {}
+    LineObject() : SegmentedObject(Oline, 0) {}
+    BaseObject* cloneOwn() const override;
+};
+
+/// A spline object: points and segments (none: one open segment of all points), of a type. Its
+/// line form runs through its points themselves, whatever the type.
+class SplineObject : public SegmentedObject {
+public:
+    /// A spline of pcnt zero points and no segments, or null when allocation fails.
+    static SplineObject* Alloc(Int32 pcnt, Int32 type);
+
+    Int32 GetInterpolationType() const { return type_; }
+    /// New sizes for both arrays, keeping what fits; false for a negative count or a failed
+    /// allocation.
+    Bool ResizeObject(Int32 pcnt, Int32 scnt);
+    /// A new line object that the caller owns: the points in order, segment by segment, each
+    /// segment's line parameters running evenly from 0 to 1 over its points (a closed segment's
+    /// last point stands before 1). Null when allocation fails.
+    LineObject* GetLineObject(BaseDocument* doc, Float lod, BaseThread* thread) const;
+
+private:
+    explicit SplineObject(Int32 type) : SegmentedObject(Ospline, OBJECT_ISSPLINE), type_(type) {}
     BaseObject* cloneOwn() const override;
 
-    std::vector<Vector64> points_;
-    std::vector<Segment> segments_;
+    Int32 type_;
 };

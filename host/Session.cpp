@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Evaluation.h"
 #include "HostState.h"
 
 namespace host {
@@ -60,6 +61,14 @@ void Session::failRegistration(Int32 id) {
 
 void Session::failNextAllocation() {
     state().failNextAllocation = true;
+}
+
+void Session::failAllocationAfter(Int32 n) {
+    state().allocationsBeforeFault = n;
+}
+
+void Session::advanceClockOnRead(Int32 ms) {
+    state().clockStepOnRead = ms;
 }
 
 bool Session::load(PluginEntry entry) {
@@ -206,6 +215,24 @@ void Session::clearOutput() {
     st.debug.clear();
     st.status.clear();
     st.pluginMessages.clear();
+}
+
+void Session::evaluate(BaseDocument* doc, Float lod) {
+    if (!doc)
+        return;
+    BaseThread thread;
+    HierarchyHelp hh(doc, lod, &thread);
+    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
+        evaluateObject(op, &hh);
+}
+
+void Session::breakAfterTests(Int32 n) {
+    state().breakAfter = n;
+    state().breakTests = 0;
+}
+
+Int32 Session::breakTests() const {
+    return state().breakTests;
 }
 
 } // namespace host

@@ -84,6 +84,8 @@ public:
     void failRegistration(Int32 id);
     /// The next node allocation (object or tag) answers null.
     void failNextAllocation();
+    /// After n more allocations that succeed, the next one answers null (once).
+    void failAllocationAfter(Int32 n);
 
     // The plug-in.
 
@@ -140,11 +142,21 @@ public:
 
     /// A new document that the session owns.
     BaseDocument* newDocument();
+    /// Evaluates the document as the host does before drawing: every top-level object and what
+    /// lies below it, at the level of detail given, on a thread that tests for breaks.
+    void evaluate(BaseDocument* doc, Float lod = 1.0);
+    /// From now on, the evaluation thread's TestBreak answers false n more times and then true
+    /// (n < 0: never true again). Counting starts afresh.
+    void breakAfterTests(Int32 n);
+    /// The TestBreak calls since the session started or the last breakAfterTests.
+    Int32 breakTests() const;
 
     // The clock.
 
     void setClock(Int32 ms);
     void advanceClock(Int32 ms);
+    /// From now on the clock moves on by ms after each reading, as if every step took that long.
+    void advanceClockOnRead(Int32 ms);
 
     // Reading what happened.
 

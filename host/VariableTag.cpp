@@ -43,3 +43,20 @@ SelectionTag* SelectionTag::Alloc(Int32 type) {
         return nullptr;
     return new SelectionTag();
 }
+
+BaseTag* VariableTag::cloneOwn() const {
+    if (GetType() == Tuvw) {
+        auto* c = new UVWTag();
+        c->data_ = static_cast<UVWTag const*>(this)->data_;
+        return c;
+    }
+    auto* c = new LineTag();
+    c->data_ = static_cast<LineTag const*>(this)->data_;
+    return c;
+}
+
+BaseTag* SelectionTag::cloneOwn() const {
+    auto* c = new SelectionTag();
+    c->select_ = select_;
+    return c;
+}

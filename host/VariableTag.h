@@ -31,7 +31,8 @@ public:
     void Resize(Int32 count);
 
 protected:
-    explicit VariableTag(Int32 type) : BaseTag(type, 0) {}
+    explicit VariableTag(Int32 type) : BaseTag(type, type == Tuvw ? TAG_VISIBLE | TAG_VARIABLE : TAG_VARIABLE) {}
+    BaseTag* cloneOwn() const override;
 };
 
 class UVWTag : public VariableTag {
@@ -79,6 +80,7 @@ public:
     BaseSelect* GetBaseSelect() { return &select_; }
 
 private:
-    SelectionTag() : BaseTag(Tpolygonselection, 0) {}
+    SelectionTag() : BaseTag(Tpolygonselection, TAG_VISIBLE) {}
+    BaseTag* cloneOwn() const override;
     BaseSelect select_;
 };

@@ -13,6 +13,7 @@
 #include "Command.h"
 #include "Dialog.h"
 #include "Entry.h"
+#include "Evaluation.h"
 #include "GeData.h"
 #include "GeListNode.h"
 #include "Hair.h"

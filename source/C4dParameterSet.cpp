@@ -209,7 +209,9 @@ mt::BaseMatrix<double> C4dParameterSet::getMatrix(long id, bool* found) const {
         Matrix64 m = object->GetMl();
         BaseObject const* at = object;
         while (true) {
-            BaseObject const* next = at->GetCacheParent() ? at->GetCacheParent() : at->GetUp();
+            // Every object of a cache answers its generator as cache parent; stepping there before
+            // the parents inside the cache would leave their matrices out.
+            BaseObject const* next = at->GetUp() ? at->GetUp() : at->GetCacheParent();
             if (!next)
                 break;
             m = next->GetMl() * m;

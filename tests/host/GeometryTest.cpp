@@ -55,7 +55,8 @@ TEST(Cache, OwnedByTheGeneratorAndReplaced) {
     below->InsertUnder(first);
     EXPECT_EQ(gen->GetCache(), first);
     EXPECT_EQ(first->GetCacheParent(), gen);
-    EXPECT_EQ(below->GetCacheParent(), nullptr);
+    // Rule 104: every object of the cache knows its generator.
+    EXPECT_EQ(below->GetCacheParent(), gen);
     EXPECT_EQ(below->GetUp(), first);
     EXPECT_EQ(first->GetUp(), nullptr);
     EXPECT_EQ(first->GetDocument(), nullptr);
@@ -110,7 +111,7 @@ TEST(CurrentState, PolygonObjectsAndGeneratorCaches) {
     Row const rows[] = {
         {"a polygon object is copied", MCOMMAND_CURRENTSTATETOOBJECT, poly, 3},
         {"a generator answers its cache's current state, down cache tops", MCOMMAND_CURRENTSTATETOOBJECT, gen, 5},
-        {"an object with no polygon form fails", MCOMMAND_CURRENTSTATETOOBJECT, empty, -1},
+        {"a null is copied as a null (rule 109)", MCOMMAND_CURRENTSTATETOOBJECT, empty, 0},
         {"no object fails", MCOMMAND_CURRENTSTATETOOBJECT, nullptr, -1},
         {"other commands are not modelled", 12, poly, -1},
     };
@@ -123,7 +124,10 @@ TEST(CurrentState, PolygonObjectsAndGeneratorCaches) {
         ASSERT_EQ(cd.result.size(), ok ? 1u : 0u);
         if (ok) {
             EXPECT_NE(cd.result[0], r.op);
-            EXPECT_EQ(static_cast<PolygonObject*>(cd.result[0])->GetPointCount(), r.points);
+            if (cd.result[0]->GetType() == Opolygon)
+                EXPECT_EQ(static_cast<PolygonObject*>(cd.result[0])->GetPointCount(), r.points);
+            else
+                EXPECT_EQ(cd.result[0]->GetType(), Onull);
             freeObject(cd.result[0]);
         }
     }

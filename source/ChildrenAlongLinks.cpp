@@ -1,0 +1,376 @@
+#include "ChildrenAlongLinks.h"
+
+#include <string>
+
+#include "Axes.h"
+#include "Main.h"
+#include "PluginIds.h"
+#include "UpdateFeedback.h"
+
+namespace {
+
+bool degenerate(vd::Link const& link) {
+    return link.frame.isZero3(1e-6);
+}
+
+void stepStatus() {
+    if (updateFeedback)
+        updateFeedback->statusStepBar();
+}
+
+bool breakRequested(BaseThread* thread) {
+    return thread && thread->TestBreak();
+}
+
+/// The link's state values; the count is the segment's, degenerate links included.
+void fillDataTag(BaseTag* tag, vd::Link const& link, std::size_t segmentLinks) {
+    BaseContainer* bc = tag->GetDataInstance();
+    bc->SetFloat(6000, link.state6000);
+    bc->SetFloat(6003, link.state6003);
+    bc->SetFloat(6004, link.state6004);
+    bc->SetInt32(6001, link.index);
+    bc->SetInt32(6002, static_cast<Int32>(segmentLinks));
+}
+
+Matrix64 uniformScale(double scale) {
+    return MatrixScale(Vector64(scale, scale, scale));
+}
+
+bool isDataTag(BaseTag const* tag) {
+    return tag->GetType() == PluginId::DataTag;
+}
+
+BaseTag* skipDataTags(BaseTag* tag) {
+    while (tag && isDataTag(tag))
+        tag = tag->GetNext();
+    return tag;
+}
+
+/// Same type and container; a texture tag also the same material.
+bool sameTag(BaseTag* a, BaseTag* b) {
+    if (a->GetType() != b->GetType() || *a->GetDataInstance() != *b->GetDataInstance())
+        return false;
+    return a->GetType() != Ttexture ||
+           a->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL) == b->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL);
+}
+
+bool overrides(BaseTag const* tag) {
+    return (tag->GetInfo() & TAG_HIERARCHICAL) && !isDataTag(tag);
+}
+
+SelectionTag* selectionNamed(BaseObject* op, String const& name) {
+    for (Int32 k = 0; BaseTag* t = op->GetTag(Tpolygonselection, k); ++k)
+        if (t->GetName() == name)
+            return static_cast<SelectionTag*>(t);
+    return nullptr;
+}
+
+/// A copy of obj without children, under target: identity matrix, no data tags, the inherited
+/// tags in front, the visibility in force and the points moved by M.
+bool insertCopy(Matrix64 const& M, PolygonObject* obj, BaseObject* target, std::vector<BaseTag*> const& inherited,
+                Int32 editorMode, Int32 renderMode) {
+    AliasTrans* trans = AliasTrans::Alloc();
+    if (!trans || !trans->Init(target->GetDocument())) {
+        AliasTrans::Free(trans);
+        return false;
+    }
+    BaseObject* copy = obj->GetClone(COPYFLAGS_NO_HIERARCHY, trans);
+    bool ok = copy != nullptr;
+    if (ok) {
+        copy->SetMl(Matrix64());
+        for (BaseTag* t = copy->GetFirstTag(); t;) {
+            BaseTag* next = t->GetNext();
+            if (isDataTag(t))
+                BaseTag::Free(t);
+            t = next;
+        }
+        for (BaseTag* inheritedTag : inherited) {
+            BaseTag* c = inheritedTag->GetClone(COPYFLAGS_0, trans);
+            if (!c) {
+                ok = false;
+                break;
+            }
+            copy->InsertTag(c);
+        }
+    }
+    if (ok) {
+        copy->SetEditorMode(editorMode);
+        copy->SetRenderMode(renderMode);
+        auto* poly = static_cast<PolygonObject*>(copy);
+        Vector64* points = poly->GetPointW();
+        for (Int32 i = 0; i < poly->GetPointCount(); ++i)
+            points[i] = M * points[i];
+        trans->Translate(true);
+        copy->InsertUnderLast(target);
+    } else {
+        BaseObject::Free(copy);
+    }
+    AliasTrans::Free(trans);
+    return ok;
+}
+
+/// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
+/// in order, after one status step per link and skipping degenerate links; stops when place
+/// answers false.
+template <typename Place> void forEachLink(std::vector<vd::LinkSegment> const& links, int t, Place place) {
+    for (vd::LinkSegment const& segment : links) {
+        if (!(segment.type & t))
+            continue;
+        for (vd::Link const& link : segment.links) {
+            stepStatus();
+            if (!degenerate(link) && !place(link, segment.links.size()))
+                return;
+        }
+    }
+}
+
+} // namespace
+
+int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkSegment> const& links, int t,
+                              BaseObject* child, Matrix64 const& childMl, BaseObject* parent, BaseThread* thread,
+                              double scale, bool* stopped) {
+    if (!parent || !child) {
+        // The child is ours to place or free.
+        BaseObject::Free(child);
+        return 0;
+    }
+    String const name = child->GetName();
+    BaseObject* previous = nullptr;
+    bool previousTagged = false;
+    int placed = 0;
+    forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+        BaseObject* copy = child;
+        if (previous) {
+            copy = previous->GetClone(COPYFLAGS_0, nullptr);
+            if (!copy)
+                return true;
+            // The clone repeats the tag its model got first; each copy carries only its own.
+            if (previousTagged)
+                if (BaseTag* modelTag = copy->GetFirstTag(); modelTag && isDataTag(modelTag))
+                    BaseTag::Free(modelTag);
+        }
+        // Appended piece by piece: GCC 12 at -O3 misreads "." + string as an overlapping copy.
+        std::string suffix(".");
+        suffix += std::to_string(link.index);
+        copy->SetName(name + String(suffix.c_str()));
+        copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
+        bool tagged = false;
+        if (link.hasState) {
+            BaseTag* tag = BaseTag::Alloc(PluginId::DataTag);
+            if (tag) {
+                copy->InsertTag(tag);
+                fillDataTag(tag, link, segmentLinks);
+                tagged = true;
+            } else {
+                GePrint(String("Verdo Warning: Data Tag Insertion failed!"));
+            }
+        }
+        copy->InsertUnderLast(parent);
+        MakeDirty(copy);
+        previous = copy;
+        previousTagged = tagged;
+        ++placed;
+        if (!breakRequested(thread))
+            return true;
+        if (stopped)
+            *stopped = true;
+        return false;
+    });
+    if (placed == 0)
+        BaseObject::Free(child);
+    return placed;
+}
+
+int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target,
+                           std::vector<vd::LinkSegment> const& links, int t, BaseObject* child,
+                           Matrix64 const& childMl, Matrix64 const& opMg, BaseThread* thread, double scale,
+                           bool* stopped) {
+    if (!target || !child) {
+        BaseObject::Free(child);
+        return 0;
+    }
+    BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
+    int merged = 0;
+    forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+        if (link.hasState) {
+            BaseTag* tag = child->GetTag(PluginId::DataTag);
+            if (!tag) {
+                tag = BaseTag::Alloc(PluginId::DataTag);
+                if (tag)
+                    child->InsertTag(tag);
+            }
+            if (!tag) {
+                // Ends the merging; the child is freed below all the same.
+                GePrint(String("Verdo Error: Data Tag insertion failed!"));
+                return false;
+            }
+            fillDataTag(tag, link, segmentLinks);
+        }
+        Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
+        child->SetMl(placed);
+        child->SetMg(opMg * placed);
+        MakeDirty(child);
+        BaseObject* cs = GetCurrentStateSafe(child, doc, 0);
+        MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
+                     op ? op->GetRenderMode() : MODE_UNDEF);
+        BaseObject::Free(cs);
+        ++merged;
+        if (!breakRequested(thread))
+            return true;
+        if (stopped)
+            *stopped = true;
+        return false;
+    });
+    BaseObject::Free(child);
+    return merged;
+}
+
+bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
+                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode) {
+    if (!obj || !target)
+        return false;
+    // A hierarchical tag of the object overrides the inherited tags of its type.
+    for (BaseTag* tag = obj->GetFirstTag(); tag; tag = tag->GetNext())
+        if (overrides(tag))
+            std::erase_if(inheritedTags, [tag](BaseTag* t) { return t->GetType() == tag->GetType(); });
+    if (obj->GetEditorMode() != MODE_UNDEF)
+        editorMode = obj->GetEditorMode();
+    if (obj->GetRenderMode() != MODE_UNDEF)
+        renderMode = obj->GetRenderMode();
+
+    if (obj->GetType() == Opolygon) {
+        auto* poly = static_cast<PolygonObject*>(obj);
+        auto fits = [&](BaseObject* k) {
+            return k->GetType() == Opolygon && AreTagsIdentical(obj, k, inheritedTags) &&
+                   k->GetEditorMode() == editorMode && k->GetRenderMode() == renderMode;
+        };
+        BaseObject* into = fits(target) ? target : nullptr;
+        for (BaseObject* k = target->GetDown(); k && !into; k = k->GetNext())
+            if (fits(k))
+                into = k;
+        if (into)
+            Merge(poly, static_cast<PolygonObject*>(into), M);
+        else if (!insertCopy(M, poly, target, inheritedTags, editorMode, renderMode))
+            return false;
+    }
+
+    for (BaseTag* tag = obj->GetFirstTag(); tag; tag = tag->GetNext())
+        if (overrides(tag))
+            inheritedTags.push_back(tag);
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
+        MergeRecurse(op, hh, M * c->GetMl(), c, target, inheritedTags, editorMode, renderMode);
+
+    target->Message(MSG_UPDATE);
+    for (BaseObject* k = target->GetDown(); k; k = k->GetNext())
+        k->Message(MSG_UPDATE);
+    return true;
+}
+
+bool AreTagsIdentical(BaseObject* a, BaseObject* b, std::vector<BaseTag*> const& inheritedTags) {
+    if (!a || !b)
+        return false;
+    std::size_t matched = 0;
+    BaseTag* ta = skipDataTags(a->GetFirstTag());
+    BaseTag* tb = skipDataTags(b->GetFirstTag());
+    while (ta && tb) {
+        if (ta->GetType() == tb->GetType()) {
+            if (!sameTag(ta, tb))
+                return false;
+            ta = skipDataTags(ta->GetNext());
+        } else {
+            bool inherited = false;
+            for (BaseTag* t : inheritedTags)
+                inherited = inherited || sameTag(t, tb);
+            if (!inherited)
+                return false;
+            ++matched;
+        }
+        tb = skipDataTags(tb->GetNext());
+    }
+    return matched == inheritedTags.size() && !ta && !tb;
+}
+
+bool Merge(PolygonObject* src, PolygonObject* dst, Matrix64 const& M) {
+    if (!src || !dst)
+        return false;
+    Int32 const p0 = dst->GetPointCount(), q0 = dst->GetPolygonCount();
+    Int32 const sp = src->GetPointCount(), sq = src->GetPolygonCount();
+    if (!dst->ResizeObject(p0 + sp, q0 + sq))
+        return false;
+    Vector64 const* from = src->GetPointR();
+    Vector64* to = dst->GetPointW();
+    for (Int32 i = 0; i < sp; ++i)
+        to[p0 + i] = M * from[i];
+
+    auto* srcUvw = static_cast<UVWTag*>(src->GetTag(Tuvw));
+    auto* dstUvw = static_cast<UVWTag*>(dst->GetTag(Tuvw));
+    if (srcUvw && !dstUvw) {
+        dstUvw = static_cast<UVWTag*>(VariableTag::Alloc(Tuvw, q0 + sq));
+        if (dstUvw)
+            dst->InsertTag(dstUvw);
+    }
+    CPolygon const* polys = src->GetPolygonR();
+    CPolygon* out = dst->GetPolygonW();
+    for (Int32 i = 0; i < sq; ++i) {
+        CPolygon const& p = polys[i];
+        out[q0 + i] = CPolygon(p.a + p0, p.b + p0, p.c + p0, p.d + p0);
+        if (srcUvw && dstUvw)
+            dstUvw->SetSlow(q0 + i, srcUvw->GetSlow(i));
+    }
+
+    for (Int32 k = 0; BaseTag* t = src->GetTag(Tpolygonselection, k); ++k) {
+        SelectionTag* mine = selectionNamed(dst, t->GetName());
+        if (!mine) {
+            mine = SelectionTag::Alloc(Tpolygonselection);
+            if (!mine)
+                break;
+            dst->InsertTag(mine);
+            mine->SetName(t->GetName());
+            mine->GetBaseSelect()->DeselectAll();
+        }
+        BaseSelect const* theirs = static_cast<SelectionTag*>(t)->GetBaseSelect();
+        for (Int32 i = 0; i < sq; ++i) {
+            if (theirs->IsSelected(i))
+                mine->GetBaseSelect()->Select(q0 + i);
+            else
+                mine->GetBaseSelect()->Deselect(q0 + i);
+        }
+    }
+    dst->Message(MSG_UPDATE);
+    return true;
+}
+
+void MakeDirty(BaseObject* obj) {
+    if (!obj)
+        return;
+    obj->SetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX);
+    obj->Message(MSG_UPDATE);
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext()) {
+        Int32 const type = c->GetType();
+        bool const passesOn = type == PluginId::CurvatureSpline || type == PluginId::TropismObject ||
+                              type == PluginId::DeviationObject;
+        if (passesOn && !c->GetTag(PluginId::DataTag))
+            MakeDirty(c);
+    }
+}
+
+BaseObject* GetCurrentStateSafe(BaseObject* obj, BaseDocument* doc, Int32 copyFlags) {
+    if (!obj)
+        return nullptr;
+    BaseObject* clone = obj->GetClone(copyFlags, nullptr);
+    if (!clone)
+        return nullptr;
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = clone;
+    BaseObject* state = nullptr;
+    bool const ok = SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd);
+    for (std::size_t k = 0; k < cd.result.size(); ++k) {
+        if (ok && k == 0)
+            state = cd.result[k];
+        else
+            BaseObject::Free(cd.result[k]);
+    }
+    BaseObject::Free(clone);
+    return state;
+}

@@ -1,0 +1,273 @@
+#include "VerdoObjectData.h"
+
+#include <numbers>
+#include <vector>
+
+#include "C4dObject.h"
+#include "C4dParameterSet.h"
+#include "C4dPolygonMesh.h"
+#include "ChildrenAlongLinks.h"
+#include "Main.h"
+#include "PluginIds.h"
+#include "UpdateFeedback.h"
+#include "vd/PolygonStream.h"
+
+namespace {
+
+constexpr Int32 kMultiply = 1115;
+constexpr Int32 kLinked = 1120;
+
+void removePhongTags(BaseObject* op) {
+    while (BaseTag* t = op->GetTag(Tphong))
+        BaseTag::Free(t);
+}
+
+/// What one call keeps per child, by position in the child list.
+struct Children {
+    std::vector<BaseObject*> objects;
+    /// The child's clone or the host's line object; null at first.
+    std::vector<BaseObject*> clones;
+    /// Whether the clone is ours to free (a line object stays the host's).
+    std::vector<bool> owned;
+    /// The matrix the host reports with a line object.
+    std::vector<Matrix64> lineMatrices;
+    std::vector<vd::LinkTypeFlag> flags;
+
+    explicit Children(BaseObject* op) {
+        for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
+            objects.push_back(c);
+        clones.assign(objects.size(), nullptr);
+        owned.assign(objects.size(), false);
+        lineMatrices.assign(objects.size(), Matrix64());
+    }
+    Children(Children const&) = delete;
+    Children& operator=(Children const&) = delete;
+    /// Frees the clones that no placement took over.
+    ~Children() {
+        for (std::size_t i = 0; i < clones.size(); ++i)
+            drop(i);
+    }
+
+    /// The child's link type; a component that answered too few types leaves the rest at 16.
+    int type(std::size_t i) const { return i < flags.size() ? flags[i] : vd::LinkOther; }
+    bool isSpline(std::size_t i) const { return objects[i]->GetInfo() & OBJECT_ISSPLINE; }
+    void drop(std::size_t i) {
+        if (owned[i])
+            BaseObject::Free(clones[i]);
+        clones[i] = nullptr;
+        owned[i] = false;
+    }
+    /// Hands the clone to a placement, which frees or keeps it.
+    BaseObject* take(std::size_t i) {
+        BaseObject* c = clones[i];
+        clones[i] = nullptr;
+        owned[i] = false;
+        return c;
+    }
+    void line(BaseObject* op, std::size_t i, HierarchyHelp* hh, Bool* dirty) {
+        clones[i] = op->GetVirtualLineObject(objects[i], hh, objects[i]->GetMl(), false, false, &lineMatrices[i],
+                                             dirty);
+        owned[i] = false;
+    }
+    void hierarchy(BaseObject* op, std::size_t i, HierarchyHelp* hh) {
+        drop(i);
+        clones[i] = op->GetHierarchyClone(hh, objects[i], HIERARCHYCLONEFLAGS_ASPOLY, nullptr, nullptr);
+        owned[i] = clones[i] != nullptr;
+    }
+};
+
+/// The status bar's count for one rebuild: per child of a placed type, the links of every
+/// segment of that type (a type shared by two children counts twice).
+int statusTotal(Children const& children, std::vector<vd::LinkSegment> const& links, bool makesMesh) {
+    int total = 0;
+    for (std::size_t i = 0; i < children.objects.size(); ++i) {
+        int const t = children.type(i);
+        if (t == 0 || t == vd::LinkPath || (t == vd::LinkPrimitive && makesMesh))
+            continue;
+        for (vd::LinkSegment const& s : links)
+            if (s.type == t)
+                total += static_cast<int>(s.links.size());
+    }
+    return total;
+}
+
+/// The generated object named like op, without Phong tags, with op's visible tags that are
+/// neither variable nor hierarchical.
+void dressResult(BaseObject* result, BaseObject* op) {
+    result->SetName(op->GetName());
+    removePhongTags(result);
+    op->CopyTagsTo(result, true, false, false, nullptr);
+}
+
+/// The depth of the status report, restored on every way out.
+class StatusScope {
+public:
+    StatusScope(String const& name, int total) {
+        if (updateFeedback)
+            updateFeedback->startObject(name, total);
+    }
+    ~StatusScope() {
+        if (updateFeedback)
+            updateFeedback->finishObject();
+    }
+    StatusScope(StatusScope const&) = delete;
+    StatusScope& operator=(StatusScope const&) = delete;
+};
+
+} // namespace
+
+Bool VerdoObjectData::Init(GeListNode* node) {
+    auto* op = static_cast<BaseObject*>(node);
+    op->GetDataInstance()->SetBool(kMultiply, false);
+    C4dParameterSet params;
+    params.InitObject(op, nullptr);
+    init(params, 100.0);
+    return true;
+}
+
+BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) {
+    BaseDocument* doc = hh->GetDocument();
+    Children children(op);
+    std::size_t const n = children.objects.size();
+    C4dParameterSet params;
+    params.InitObject(op, doc);
+
+    // The linked object rebuilds the generator when it changes.
+    bool linkChanged = false;
+    if (auto* linked = dynamic_cast<BaseObject*>(op->GetDataInstance()->GetLink(kLinked, doc))) {
+        params.node1120 = new C4dObject(linked, doc);
+        int const d = static_cast<int>(linked->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX));
+        if (d != linkDirty) {
+            linkDirty = d;
+            linkChanged = true;
+        }
+    }
+    getLinkBehaviour(params, children.flags, static_cast<unsigned int>(n));
+
+    Bool dirty = op->CheckCache(hh) || op->IsDirty(DIRTYFLAGS_DATA);
+    if (!dirty) {
+        op->NewDependenceList();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!children.isSpline(i)) {
+                // Only the dirty report is wanted; the clone goes at once.
+                BaseObject* report =
+                    op->GetHierarchyClone(hh, children.objects[i], HIERARCHYCLONEFLAGS_ASPOLY, &dirty, nullptr);
+                BaseObject::Free(report);
+            } else {
+                children.line(op, i, hh, &dirty);
+                if (children.clones[i])
+                    op->AddDependence(hh, children.clones[i]);
+            }
+        }
+        if (!dirty && op->CompareDependenceList() && !linkChanged) {
+            op->TouchDependenceList();
+            return op->GetCache();
+        }
+    }
+
+    // Clones of the children, and the line objects of the splines that the component reads.
+    op->NewDependenceList();
+    for (std::size_t i = 0; i < n; ++i) {
+        int const t = children.type(i);
+        if (!children.isSpline(i) || (t != vd::LinkPrimitive && t != vd::LinkPath)) {
+            children.hierarchy(op, i, hh);
+        } else {
+            if (!children.clones[i])
+                children.line(op, i, hh, nullptr);
+            if (children.clones[i])
+                op->AddDependence(hh, children.clones[i]);
+        }
+    }
+    op->TouchDependenceList();
+
+    int mask = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int const t = children.type(i);
+        BaseObject* clone = children.clones[i];
+        bool const line = clone && !children.owned[i] && clone->GetType() == Oline;
+        if (t == vd::LinkPath || t == vd::LinkPrimitive) {
+            vd::BaseNode*& node = t == vd::LinkPath ? params.node1007 : params.node1006;
+            Matrix64 m = children.lineMatrices[i];
+            // The branch sweeps its cross-section lying in the path's normal plane.
+            if (t == vd::LinkPrimitive && op->GetType() == PluginId::BranchObject)
+                m = MatrixRotX(-std::numbers::pi / 2) * m;
+            delete node;
+            node = line ? new C4dObject(static_cast<LineObject*>(clone), m) : nullptr;
+        }
+        mask |= t;
+    }
+    bool const mesh = makesMesh(params);
+
+    std::vector<vd::LinkSegment> links;
+    int served = 0;
+    C4dPolygonMesh polygons;
+    {
+        vd::OPolygonStream stream(polygons, true);
+        served = evaluate(params, stream, mask, links, hh->GetLOD());
+        stream.flush();
+    }
+    // The stream leaves the spare room of the arrays; trimming it is the mesh's own step.
+    polygons.finish();
+    BaseObject* result = polygons.ReleaseObject();
+    if (result)
+        dressResult(result, op);
+
+    bool const multiply = op->GetDataInstance()->GetBool(kMultiply, true);
+    BaseThread* thread = hh->GetThread();
+    {
+        StatusScope status(op->GetName(), statusTotal(children, links, mesh));
+        bool stopped = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            int const t = children.type(i);
+            if (t == vd::LinkPath || (t == vd::LinkPrimitive && mesh))
+                continue;
+            if (t == 0 || !children.clones[i] || !(served & t) || stopped) {
+                children.drop(i);
+                continue;
+            }
+            if (!result) {
+                result = BaseObject::Alloc(Onull);
+                if (!result)
+                    return nullptr;
+                dressResult(result, op);
+            }
+            BaseObject* clone = children.take(i);
+            Matrix64 const childMl = clone->GetMl();
+            if (!multiply)
+                MergeObjectsAlongLinks(op, hh, result, links, t, clone, childMl, op->GetMg(), thread, 1.0, &stopped);
+            else
+                MultiplyObjectsAlongLinks(op, hh, links, t, clone, childMl, result, thread, 1.0, &stopped);
+        }
+    }
+
+    if (result && result->GetType() == Onull && result->GetDown() && !result->GetDown()->GetNext()) {
+        BaseObject* only = result->GetDown();
+        only->Remove();
+        BaseObject::Free(result);
+        result = only;
+    }
+    if (result)
+        result->Message(MSG_UPDATE);
+    return result;
+}
+
+SplineObject* VerdoObjectData::GetContour(BaseObject*, BaseDocument*, Float, BaseThread*) {
+    return nullptr;
+}
+
+Bool VerdoObjectData::GetDDescription(GeListNode* node, Description* description, Int32& flags) {
+    return ObjectData::GetDDescription(node, description, flags);
+}
+
+Bool VerdoObjectData::GetDParameter(GeListNode* node, DescID const& id, GeData& t_data, Int32& flags) {
+    return ObjectData::GetDParameter(node, id, t_data, flags);
+}
+
+Bool VerdoObjectData::SetDParameter(GeListNode* node, DescID const& id, GeData const& t_data, Int32& flags) {
+    return ObjectData::SetDParameter(node, id, t_data, flags);
+}
+
+Bool VerdoObjectData::GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                                   BaseContainer const* itemdesc) {
+    return ObjectData::GetDEnabling(node, id, t_data, flags, itemdesc);
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "c4d.h"
+#include "Session.h"
+
+namespace {
+
+constexpr Int32 kMakerId = 990001;
+
+/// A generator that makes a polygon object of as many points as its container's int 1, copies
+/// of its children one level down (its input), and counts its runs and Inits. It reuses its cache
+/// when the host says nothing changed.
+class Maker : public ObjectData {
+public:
+    static inline int runs = 0;
+    static inline int inits = 0;
+    static NodeData* Alloc() { return new Maker; }
+    Bool Init(GeListNode*) override {
+        ++inits;
+        return true;
+    }
+    BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override {
+        Bool dirty = op->CheckCache(hh) || op->IsDirty(DIRTYFLAGS_DATA);
+        std::vector<BaseObject*> clones;
+        for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
+            clones.push_back(op->GetHierarchyClone(hh, c, HIERARCHYCLONEFLAGS_ASPOLY, &dirty, nullptr));
+        if (!dirty) {
+            for (BaseObject*& c : clones)
+                BaseObject::Free(c);
+            return op->GetCache();
+        }
+        ++runs;
+        PolygonObject* made = PolygonObject::Alloc(op->GetDataInstance()->GetInt32(1), 0);
+        if (!made) {
+            for (BaseObject*& c : clones)
+                BaseObject::Free(c);
+            return nullptr;
+        }
+        made->SetName(op->GetName());
+        for (BaseObject* c : clones)
+            c->InsertUnderLast(made);
+        return made;
+    }
+};
+
+/// A session with the maker registered as a generator that consumes its children.
+class Evaluation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(RegisterObjectPlugin(kMakerId, String("Maker"), OBJECT_GENERATOR | OBJECT_INPUT, Maker::Alloc,
+                                         String("Omaker"), String(""), String(""), 0));
+        Maker::runs = Maker::inits = 0;
+        doc = session.newDocument();
+    }
+    BaseObject* maker(Int32 points, BaseObject* parent = nullptr) {
+        BaseObject* op = BaseObject::Alloc(kMakerId);
+        op->GetDataInstance()->SetInt32(1, points);
+        if (parent)
+            op->InsertUnderLast(parent);
+        else
+            doc->InsertObject(op, nullptr, nullptr);
+        return op;
+    }
+    host::Session session;
+    BaseDocument* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(Evaluation, DirtyCountsAndTheirSnapshots) {
+    BaseObject* op = maker(3);
+    EXPECT_EQ(op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX | DIRTYFLAGS_CACHE), 0u);
+    HierarchyHelp hh(doc, 1.0, nullptr);
+    EXPECT_TRUE(op->CheckCache(&hh)) << "never ran";
+    op->SetDirty(DIRTYFLAGS_DATA);
+    op->SetMl(MatrixScale(Vector64(2, 2, 2)));
+    op->GetDataInstance()->SetInt32(1, 4); // a container write counts nothing (rule 101)
+    EXPECT_EQ(op->GetDirty(DIRTYFLAGS_DATA), 1u);
+    EXPECT_EQ(op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX), 2u);
+    EXPECT_TRUE(op->IsDirty(DIRTYFLAGS_DATA));
+    session.evaluate(doc);
+    EXPECT_EQ(op->GetDirty(DIRTYFLAGS_CACHE), 1u) << "a new cache";
+    EXPECT_FALSE(op->IsDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX));
+    EXPECT_FALSE(op->CheckCache(&hh));
+    HierarchyHelp coarse(doc, 0.5, nullptr);
+    EXPECT_TRUE(op->CheckCache(&coarse));
+    session.evaluate(doc);
+    EXPECT_EQ(Maker::runs, 1) << "nothing changed: the cache stays";
+    EXPECT_EQ(op->GetDirty(DIRTYFLAGS_CACHE), 1u);
+}
+
+TEST_F(Evaluation, DependenceListsCompareObjectsAndCounts) {
+    BaseObject* op = maker(1);
+    BaseObject* a = BaseObject::Alloc(Onull);
+    BaseObject* b = BaseObject::Alloc(Onull);
+    HierarchyHelp hh(doc, 1.0, nullptr);
+    auto build = [&](std::vector<BaseObject*> const& objects) {
+        op->NewDependenceList();
+        for (BaseObject* o : objects)
+            op->AddDependence(&hh, o);
+        return op->CompareDependenceList();
+    };
+    EXPECT_TRUE(build({})) << "empty equals the empty list kept at first";
+    EXPECT_FALSE(build({a}));
+    op->TouchDependenceList();
+    EXPECT_TRUE(build({a}));
+    EXPECT_FALSE(build({b})) << "another object";
+    EXPECT_FALSE(build({a, b}));
+    a->SetDirty(DIRTYFLAGS_CACHE);
+    EXPECT_FALSE(build({a})) << "a's count moved";
+    BaseObject::Free(a);
+    BaseObject::Free(b);
+}
+
+TEST_F(Evaluation, GeneratorsInsideCachesAndInputsRun) {
+    // outer consumes inner, whose clone sits in outer's cache and runs there.
+    BaseObject* outer = maker(2);
+    BaseObject* inner = maker(5, outer);
+    session.evaluate(doc);
+    ASSERT_NE(outer->GetCache(), nullptr);
+    BaseObject* innerCopy = outer->GetCache()->GetDown();
+    ASSERT_NE(innerCopy, nullptr);
+    EXPECT_EQ(innerCopy->GetType(), kMakerId);
+    EXPECT_EQ(innerCopy->GetCacheParent(), outer) << "rule 104";
+    ASSERT_NE(innerCopy->GetCache(), nullptr);
+    EXPECT_EQ(static_cast<PolygonObject*>(innerCopy->GetCache())->GetPointCount(), 5);
+    EXPECT_EQ(innerCopy->GetCache()->GetCacheParent(), innerCopy);
+    // inner ran for the hierarchy clone, its copy ran in the cache: clones never ran (rule 102).
+    EXPECT_EQ(Maker::runs, 3);
+    EXPECT_EQ(Maker::inits, 2) << "the copy was made without Init";
+    int const runs = Maker::runs;
+    session.evaluate(doc);
+    EXPECT_EQ(Maker::runs, runs) << "unchanged: every cache stays";
+    inner->SetDirty(DIRTYFLAGS_DATA);
+    session.evaluate(doc);
+    EXPECT_EQ(Maker::runs, runs + 3) << "inner, then outer through its dirty report, then the new copy";
+}
+
+TEST_F(Evaluation, CurrentStateOfAWholeHierarchy) {
+    BaseObject* group = BaseObject::Alloc(Onull);
+    group->SetName(String("group"));
+    doc->InsertObject(group, nullptr, nullptr);
+    BaseObject* gen = maker(4, group);
+    gen->SetMl(MatrixScale(Vector64(3, 3, 3)));
+    BaseTag* phong = BaseTag::Alloc(Tphong);
+    group->InsertTag(phong);
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = group;
+    ASSERT_TRUE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd));
+    ASSERT_EQ(cd.result.size(), 1u);
+    BaseObject* r = cd.result[0];
+    EXPECT_EQ(r->GetType(), Onull);
+    EXPECT_NE(r->GetTag(Tphong), nullptr) << "tags come with the copy";
+    ASSERT_NE(r->GetDown(), nullptr);
+    EXPECT_EQ(r->GetDown()->GetType(), Opolygon) << "the generator gives its cache";
+    EXPECT_EQ(static_cast<PolygonObject*>(r->GetDown())->GetPointCount(), 4);
+    EXPECT_EQ(r->GetDown()->GetMl(), gen->GetMl());
+    EXPECT_EQ(r->GetDown()->GetCache(), nullptr);
+    BaseObject::Free(r);
+
+    BaseObject* nothing = maker(0);
+    nothing->GetDataInstance()->SetInt32(1, -1); // the maker's allocation fails: no cache
+    ModelingCommandData none;
+    none.op = nothing;
+    EXPECT_FALSE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, none));
+    EXPECT_TRUE(none.result.empty());
+}
+
+TEST_F(Evaluation, SplinesKeepTheirLineFormUntilTheyChange) {
+    SplineObject* s = SplineObject::Alloc(4, SPLINETYPE_CUBIC);
+    doc->InsertObject(s, nullptr, nullptr);
+    for (Int32 k = 0; k < 4; ++k)
+        s->GetPointW()[k] = Vector64(k, k * k, 0);
+    BaseObject* op = maker(1);
+    HierarchyHelp hh(doc, 1.0, nullptr);
+    Matrix64 const mloc = MatrixScale(Vector64(1, 2, 3));
+    Matrix64 mres;
+    Bool dirty = false;
+    LineObject* line = op->GetVirtualLineObject(s, &hh, mloc, false, false, &mres, &dirty);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(dirty);
+    EXPECT_EQ(mres, mloc);
+    // One open segment through the points themselves, parameters evenly from 0 to 1.
+    ASSERT_EQ(line->GetSegmentCount(), 1);
+    EXPECT_EQ(line->GetSegmentR()[0].cnt, 4);
+    EXPECT_EQ(line->GetPointR()[3], Vector64(3, 9, 0));
+    EXPECT_DOUBLE_EQ(line->GetLineR()[1], 1.0 / 3.0);
+    EXPECT_EQ(line->GetLineR()[3], 1.0);
+    dirty = false;
+    EXPECT_EQ(op->GetVirtualLineObject(s, &hh, mloc, false, false, &mres, &dirty), line);
+    EXPECT_FALSE(dirty);
+    s->SetDirty(DIRTYFLAGS_DATA);
+    LineObject* again = op->GetVirtualLineObject(s, &hh, mloc, false, false, &mres, &dirty);
+    EXPECT_TRUE(dirty);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(op->GetVirtualLineObject(op, &hh, mloc, false, false, &mres, &dirty), nullptr) << "no spline";
+
+    // A closed segment's last point stands before 1.
+    s->ResizeObject(4, 1);
+    s->GetSegmentW()[0] = Segment{4, true};
+    LineObject* closed = s->GetLineObject(doc, 1.0, nullptr);
+    EXPECT_EQ(closed->GetLineR()[3], 0.75);
+    BaseObject* c = closed;
+    BaseObject::Free(c);
+}
+
+TEST_F(Evaluation, ClonesCarryTagsChildrenAndPluginData) {
+    BaseObject* gen = maker(2);
+    gen->SetEditorMode(MODE_OFF);
+    BaseObject* child = BaseObject::Alloc(Onull);
+    child->InsertUnder(gen);
+    SelectionTag* sel = SelectionTag::Alloc(Tpolygonselection);
+    sel->GetBaseSelect()->Select(3);
+    sel->SetName(String("s"));
+    gen->InsertTag(sel);
+    BaseTag* tex = BaseTag::Alloc(Ttexture);
+    gen->InsertTag(tex, sel);
+    int const inits = Maker::inits;
+    BaseObject* whole = gen->GetClone();
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(Maker::inits, inits) << "no Init for a copy";
+    EXPECT_NE(whole->GetNodeData(), nullptr);
+    EXPECT_EQ(whole->GetDataInstance()->GetInt32(1), 2);
+    EXPECT_EQ(whole->GetEditorMode(), MODE_OFF);
+    ASSERT_NE(whole->GetDown(), nullptr);
+    auto* selCopy = static_cast<SelectionTag*>(whole->GetFirstTag());
+    ASSERT_EQ(selCopy->GetType(), Tpolygonselection);
+    EXPECT_EQ(selCopy->GetBaseSelect()->indices(), std::set<Int32>{3});
+    EXPECT_EQ(selCopy->GetNext()->GetType(), Ttexture);
+    EXPECT_EQ(selCopy->GetNext()->GetInfo(), TAG_VISIBLE | TAG_HIERARCHICAL);
+    BaseObject* alone = gen->GetClone(COPYFLAGS_NO_HIERARCHY);
+    EXPECT_EQ(alone->GetDown(), nullptr);
+    // Only the visible, non-hierarchical tags.
+    BaseObject* dest = BaseObject::Alloc(Onull);
+    EXPECT_TRUE(gen->CopyTagsTo(dest, true, false, false, nullptr));
+    ASSERT_NE(dest->GetFirstTag(), nullptr);
+    EXPECT_EQ(dest->GetFirstTag()->GetType(), Tpolygonselection);
+    EXPECT_EQ(dest->GetFirstTag()->GetNext(), nullptr);
+    // A failed allocation inside the copy fails it whole.
+    session.failAllocationAfter(2);
+    EXPECT_EQ(gen->GetClone(), nullptr);
+    for (BaseObject* o : {whole, alone, dest})
+        BaseObject::Free(o);
+}
+
+TEST_F(Evaluation, BreakAfterAGivenNumberOfTests) {
+    BaseThread thread;
+    EXPECT_FALSE(thread.TestBreak());
+    session.breakAfterTests(2);
+    EXPECT_FALSE(thread.TestBreak());
+    EXPECT_FALSE(thread.TestBreak());
+    EXPECT_TRUE(thread.TestBreak());
+    EXPECT_TRUE(thread.TestBreak());
+    EXPECT_EQ(session.breakTests(), 4);
+    session.breakAfterTests(-1);
+    EXPECT_FALSE(thread.TestBreak());
+}

@@ -1,0 +1,674 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Axes.h"
+#include "C4dObject.h"
+#include "C4dParameterSet.h"
+#include "C4dPolygonMesh.h"
+#include "ChildrenAlongLinks.h"
+#include "PluginHost.h"
+#include "PluginIds.h"
+#include "VerdoObjectData.h"
+#include "vd/Branch.h"
+#include "vd/Hydra.h"
+#include "vd/Phyllotaxis.h"
+#include "vd/PolygonStream.h"
+
+namespace {
+
+/// A component object as the host sees it, counting the component's evaluations.
+template <typename Component> class Counted : public Component, public VerdoObjectData {
+public:
+    static inline int evaluations = 0;
+    int evaluate(vd::ParameterSet const& params, vd::OGeomStream& out, int mask, std::vector<vd::LinkSegment>& links,
+                 double lod) override {
+        ++evaluations;
+        return Component::evaluate(params, out, mask, links, lod);
+    }
+    static NodeData* Alloc() { return new Counted; }
+};
+
+using BranchObject = Counted<vd::Branch>;
+using PhyllotaxisObject = Counted<vd::Phyllotaxis>;
+using HydraObject = Counted<vd::Hydra>;
+
+constexpr Int32 kGenerator = OBJECT_GENERATOR | OBJECT_INPUT;
+
+Matrix64 move(Vector64 const& off) {
+    Matrix64 m;
+    m.off = off;
+    return m;
+}
+
+std::string name(BaseList2D const* n) {
+    return host::utf8(n->GetName());
+}
+
+std::vector<BaseObject*> childrenOf(BaseObject const* op) {
+    std::vector<BaseObject*> out;
+    for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
+        out.push_back(c);
+    return out;
+}
+
+std::vector<BaseTag*> dataTags(BaseObject const* op) {
+    std::vector<BaseTag*> out;
+    for (BaseTag* t = op->GetFirstTag(); t; t = t->GetNext())
+        if (t->GetType() == PluginId::DataTag)
+            out.push_back(t);
+    return out;
+}
+
+/// A started plug-in with the three generator objects registered and one document.
+class Generators : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.setString(10025, "Building #");
+        ASSERT_TRUE(host.start());
+        ASSERT_TRUE(RegisterObjectPlugin(PluginId::BranchObject, String("Branch"), kGenerator, BranchObject::Alloc,
+                                         String("Obranch"), String("branch.tif"), String("branch_small.tif"), 0));
+        ASSERT_TRUE(RegisterObjectPlugin(PluginId::PhyllotaxisObject, String("Phyllotaxis"), kGenerator,
+                                         PhyllotaxisObject::Alloc, String("Ophyllotaxis"), String("p.tif"),
+                                         String("p_small.tif"), 0));
+        ASSERT_TRUE(RegisterObjectPlugin(PluginId::HydraObject, String("Hydra"), kGenerator, HydraObject::Alloc,
+                                         String("Ohydra"), String("h.tif"), String("h_small.tif"), 0));
+        doc = host.newDocument();
+        host.clearOutput();
+        BranchObject::evaluations = PhyllotaxisObject::evaluations = HydraObject::evaluations = 0;
+    }
+
+    /// A new object of the type, named, as the last child of parent or at the document's top.
+    BaseObject* add(BaseObject* op, char const* n, BaseObject* parent = nullptr) {
+        op->SetName(String(n));
+        if (parent)
+            op->InsertUnderLast(parent);
+        else
+            doc->InsertObject(op, nullptr, nullptr);
+        return op;
+    }
+    BaseObject* add(Int32 type, char const* n, BaseObject* parent = nullptr) {
+        BaseObject* op = BaseObject::Alloc(type);
+        EXPECT_NE(op, nullptr);
+        return add(op, n, parent);
+    }
+    /// A linear spline through the points, one segment.
+    SplineObject* spline(std::vector<Vector64> const& points, bool closed, char const* n, BaseObject* parent) {
+        SplineObject* s = SplineObject::Alloc(static_cast<Int32>(points.size()), SPLINETYPE_LINEAR);
+        s->ResizeObject(static_cast<Int32>(points.size()), 1);
+        s->GetSegmentW()[0] = Segment{static_cast<Int32>(points.size()), closed};
+        for (std::size_t k = 0; k < points.size(); ++k)
+            s->GetPointW()[k] = points[k];
+        add(s, n, parent);
+        return s;
+    }
+    /// The circle of radius r in the host's xy plane, 8 points, closed.
+    SplineObject* circle(double r, BaseObject* parent) {
+        std::vector<Vector64> pts;
+        for (int k = 0; k < 8; ++k)
+            pts.emplace_back(r * std::cos(k * std::numbers::pi / 4), r * std::sin(k * std::numbers::pi / 4), 0);
+        return spline(pts, true, "Circle", parent);
+    }
+    SplineObject* straightPath(BaseObject* parent) {
+        return spline({{0, 0, 0}, {0, 200, 0}, {0, 400, 0}}, false, "Path", parent);
+    }
+    /// polys unit quads side by side along x, each with its own four points.
+    PolygonObject* quads(char const* n, int polys, BaseObject* parent) {
+        PolygonObject* q = PolygonObject::Alloc(4 * polys, polys);
+        for (int k = 0; k < polys; ++k) {
+            Vector64* p = q->GetPointW() + 4 * k;
+            p[0] = Vector64(k, 0, 0);
+            p[1] = Vector64(k + 1, 0, 0);
+            p[2] = Vector64(k + 1, 1, 0);
+            p[3] = Vector64(k, 1, 0);
+            q->GetPolygonW()[k] = CPolygon(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3);
+        }
+        add(q, n, parent);
+        return q;
+    }
+    /// A hydra of n copies of one quad, placing copies (multiply) or merging them.
+    BaseObject* hydra(double n, bool multiply) {
+        BaseObject* h = add(PluginId::HydraObject, "Hydra");
+        h->GetDataInstance()->SetFloat(1500, n);
+        h->GetDataInstance()->SetBool(1115, multiply);
+        return h;
+    }
+    /// A parameter changed as the attribute manager changes it.
+    static void setBool(BaseObject* op, Int32 id, bool v) {
+        op->GetDataInstance()->SetBool(id, v);
+        op->SetDirty(DIRTYFLAGS_DATA);
+    }
+
+    plugintest::PluginHost host;
+    BaseDocument* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(Generators, InitWritesMergeModeAndTheComponentsDefaults) {
+    BaseObject* h = add(PluginId::HydraObject, "Hydra");
+    // Merge is the default; read without a value, the mode is multiply.
+    EXPECT_FALSE(h->GetDataInstance()->GetBool(1115, true));
+    EXPECT_EQ(h->GetDataInstance()->GetFloat(1500), 8.0);
+    EXPECT_EQ(h->GetDataInstance()->GetFloat(1501), 50.0) << "half the host's size of 100";
+}
+
+TEST_F(Generators, ABranchWithPathAndCrossSectionSweepsIntoAPolygonObject) {
+    BaseObject* branch = add(PluginId::BranchObject, "Branch");
+    circle(20, branch);
+    straightPath(branch);
+    BaseTag* phong = BaseTag::Alloc(Tphong);
+    BaseTag* texture = BaseTag::Alloc(Ttexture);
+    branch->InsertTag(phong);
+    branch->InsertTag(texture);
+    host.evaluate(doc);
+    ASSERT_NE(branch->GetCache(), nullptr);
+    ASSERT_EQ(branch->GetCache()->GetType(), Opolygon);
+    auto* poly = static_cast<PolygonObject*>(branch->GetCache());
+    EXPECT_EQ(name(poly), "Branch");
+    ASSERT_GT(poly->GetPolygonCount(), 0);
+    ASSERT_NE(poly->GetTag(Tuvw), nullptr);
+    EXPECT_EQ(static_cast<VariableTag*>(poly->GetTag(Tuvw))->GetDataCount(), poly->GetPolygonCount());
+    // The branch's visible plain tags come along; the hierarchical texture tag does not.
+    EXPECT_NE(poly->GetTag(Tphong), nullptr);
+    EXPECT_EQ(poly->GetTag(Ttexture), nullptr);
+    // Turned into the path's normal plane, the circle sweeps a tube about the host's y axis that
+    // stays between the path's ends, at most as thick as the circle, full thickness at the base.
+    double widest = 0.0;
+    for (Int32 i = 0; i < poly->GetPointCount(); ++i) {
+        Vector64 const p = poly->GetPointR()[i];
+        EXPECT_GE(p.y, -1e-9);
+        EXPECT_LE(p.y, 400 + 1e-9);
+        double const r = std::hypot(p.x, p.z);
+        EXPECT_LE(r, 20 + 1e-9);
+        widest = std::max(widest, r);
+    }
+    EXPECT_NEAR(widest, 20.0, 1e-6);
+    // The spline children are read, not placed.
+    EXPECT_TRUE(childrenOf(poly).empty());
+    EXPECT_EQ(BranchObject::evaluations, 1);
+}
+
+TEST_F(Generators, TheCacheIsReusedUntilSomethingChanges) {
+    BaseObject* branch = add(PluginId::BranchObject, "Branch");
+    circle(20, branch);
+    SplineObject* path = straightPath(branch);
+    PolygonObject* leaf = quads("Leaf", 1, branch);
+    BaseObject* linked = add(Onull, "Linked");
+    branch->GetDataInstance()->SetLink(1120, linked);
+    struct Row {
+        char const* why;
+        std::function<void()> change;
+        Float lod;
+        bool rebuilds;
+    };
+    Row const rows[] = {
+        {"nothing changed", [] {}, 1.0, false},
+        {"a parameter of the branch", [&] { setBool(branch, 1130, true); }, 1.0, true},
+        {"a point of the path", [&] {
+             path->GetPointW()[2] = Vector64(10, 400, 0);
+             path->SetDirty(DIRTYFLAGS_DATA);
+         }, 1.0, true},
+        {"the path moved", [&] { path->SetMl(move(Vector64(5, 0, 0))); }, 1.0, true},
+        {"a parameter of the node child", [&] { leaf->SetDirty(DIRTYFLAGS_DATA); }, 1.0, true},
+        {"the node child moved", [&] { leaf->SetMl(MatrixScale(Vector64(2, 2, 2))); }, 1.0, true},
+        {"only the object linked under 1120", [&] { linked->SetDirty(DIRTYFLAGS_DATA); }, 1.0, true},
+        {"another level of detail", [] {}, 0.5, true},
+        {"the same level of detail again", [] {}, 0.5, false},
+    };
+    host.evaluate(doc);
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* before = branch->GetCache();
+        int const evaluations = BranchObject::evaluations;
+        r.change();
+        host.evaluate(doc, r.lod);
+        EXPECT_EQ(BranchObject::evaluations - evaluations, r.rebuilds ? 1 : 0);
+        EXPECT_EQ(branch->GetCache() != before, r.rebuilds);
+    }
+}
+
+TEST_F(Generators, MultiplyAlongAPhyllotaxisNamesAndTagsEachCopy) {
+    BaseObject* phyl = add(PluginId::PhyllotaxisObject, "Phyllotaxis");
+    phyl->GetDataInstance()->SetFloat(1500, 5.0);
+    phyl->GetDataInstance()->SetBool(1115, true);
+    std::vector<Vector64> arc;
+    for (int k = 0; k <= 8; ++k) {
+        double const a = -std::numbers::pi / 2 + k * std::numbers::pi / 8;
+        arc.emplace_back(100 * std::cos(a), 100 * std::sin(a), 0);
+    }
+    SplineObject* profile = spline(arc, false, "Arc", phyl);
+    PolygonObject* leaf = quads("Leaf", 1, phyl);
+    leaf->SetMl(move(Vector64(0, 0, 3)));
+    host.evaluate(doc);
+
+    // The frames the engine gives for the same profile.
+    std::vector<vd::LinkSegment> links;
+    {
+        C4dParameterSet params;
+        params.InitObject(phyl, doc);
+        LineObject* line = profile->GetLineObject(doc, 1.0, nullptr);
+        params.node1007 = new C4dObject(line, profile->GetMl());
+        C4dPolygonMesh none;
+        vd::OPolygonStream stream(none, true);
+        vd::Phyllotaxis().evaluate(params, stream, vd::LinkDistributed, links, 1.0);
+        BaseObject* l = line;
+        BaseObject::Free(l);
+    }
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(links[0].links.size(), 5u);
+
+    BaseObject* result = phyl->GetCache();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetType(), Onull);
+    EXPECT_EQ(name(result), "Phyllotaxis");
+    std::vector<BaseObject*> copies = childrenOf(result);
+    ASSERT_EQ(copies.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(name(copies[k]), "Leaf." + std::to_string(k));
+        std::vector<BaseTag*> tags = dataTags(copies[k]);
+        ASSERT_EQ(tags.size(), 1u);
+        EXPECT_EQ(copies[k]->GetFirstTag(), tags[0]);
+        BaseContainer const* bc = tags[0]->GetDataInstance();
+        EXPECT_EQ(bc->GetInt32(6001), k);
+        EXPECT_EQ(bc->GetInt32(6002), 5);
+        // No inherited state and no node growth: every state value is 1.
+        EXPECT_EQ(bc->GetFloat(6000), 1.0);
+        EXPECT_EQ(bc->GetFloat(6003), 1.0);
+        EXPECT_EQ(bc->GetFloat(6004), 1.0);
+        Matrix64 const want = VerdoToC4d(links[0].links[k].frame) * leaf->GetMl();
+        Matrix64 const got = copies[k]->GetMl();
+        for (Vector64 const& probe : {Vector64(0, 0, 0), Vector64(1, 2, 3)})
+            EXPECT_LT((got * probe - want * probe).GetLength(), 1e-9);
+        EXPECT_EQ(static_cast<PolygonObject*>(copies[k])->GetPointCount(), 4);
+    }
+}
+
+TEST_F(Generators, MultiplyGivesEveryCopyItsOwnDataTagOnly) {
+    BaseObject* h = hydra(50, true);
+    quads("Cube", 1, h);
+    host.evaluate(doc);
+    std::vector<BaseObject*> copies = childrenOf(h->GetCache());
+    ASSERT_EQ(copies.size(), 50u);
+    std::set<Int32> indices;
+    for (BaseObject* c : copies) {
+        std::vector<BaseTag*> tags = dataTags(c);
+        ASSERT_EQ(tags.size(), 1u) << name(c);
+        indices.insert(tags[0]->GetDataInstance()->GetInt32(6001));
+        EXPECT_EQ(name(c), "Cube." + std::to_string(tags[0]->GetDataInstance()->GetInt32(6001)));
+    }
+    EXPECT_EQ(indices.size(), 50u);
+}
+
+TEST_F(Generators, OneCopyIsTheAnswerItself) {
+    BaseObject* h = hydra(1, true);
+    quads("Cube", 1, h);
+    host.evaluate(doc);
+    ASSERT_NE(h->GetCache(), nullptr);
+    EXPECT_EQ(h->GetCache()->GetType(), Opolygon);
+    EXPECT_EQ(name(h->GetCache()), "Cube.0");
+    EXPECT_EQ(h->GetCache()->GetCacheParent(), h);
+}
+
+TEST_F(Generators, MergingPlacesEveryPointWhereTheCopyWouldStand) {
+    BaseObject* h = hydra(4, true);
+    PolygonObject* cube = quads("Cube", 1, h);
+    cube->SetMl(move(Vector64(0, 7, 0)));
+    host.evaluate(doc);
+    std::vector<Vector64> want;
+    for (BaseObject* c : childrenOf(h->GetCache()))
+        for (Int32 i = 0; i < 4; ++i)
+            want.push_back(c->GetMl() * cube->GetPointR()[i]);
+    ASSERT_EQ(want.size(), 16u);
+
+    setBool(h, 1115, false);
+    host.evaluate(doc);
+    // The null holding one merged polygon object gives way to it.
+    BaseObject* merged = h->GetCache();
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetType(), Opolygon);
+    auto* poly = static_cast<PolygonObject*>(merged);
+    ASSERT_EQ(poly->GetPointCount(), 16);
+    ASSERT_EQ(poly->GetPolygonCount(), 4);
+    for (Int32 i = 0; i < 16; ++i)
+        EXPECT_LT((poly->GetPointR()[i] - want[static_cast<std::size_t>(i)]).GetLength(), 1e-9) << i;
+    for (Int32 k = 0; k < 4; ++k)
+        EXPECT_EQ(poly->GetPolygonR()[k], CPolygon(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3));
+    EXPECT_TRUE(dataTags(poly).empty());
+    EXPECT_EQ(poly->GetMl(), Matrix64());
+}
+
+TEST_F(Generators, MergingKeepsTexturesAndVisibilityApart) {
+    BaseObject* h = hydra(3, false);
+    BaseObject* pair = add(Onull, "Pair", h);
+    quads("Plain", 1, pair);
+    PolygonObject* painted = quads("Painted", 1, pair);
+    BaseObject* material = add(Onull, "Material");
+    BaseTag* texture = BaseTag::Alloc(Ttexture);
+    texture->GetDataInstance()->SetLink(TEXTURETAG_MATERIAL, material);
+    painted->InsertTag(texture);
+    quads("Hidden", 1, pair)->SetEditorMode(MODE_OFF);
+    host.evaluate(doc);
+    BaseObject* result = h->GetCache();
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetType(), Onull);
+    std::vector<BaseObject*> parts = childrenOf(result);
+    struct Row {
+        char const* why;
+        bool textured;
+        Int32 editorMode;
+    };
+    Row const rows[] = {
+        {"the untextured copies merge into the first one inserted", false, MODE_UNDEF},
+        {"the textured ones into their own, which keeps the material", true, MODE_UNDEF},
+        {"a copy hidden in the editor stays apart from the visible ones", false, MODE_OFF},
+    };
+    ASSERT_EQ(parts.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(rows[k].why);
+        ASSERT_EQ(parts[k]->GetType(), Opolygon);
+        EXPECT_EQ(static_cast<PolygonObject*>(parts[k])->GetPolygonCount(), 3);
+        BaseTag* t = parts[k]->GetTag(Ttexture);
+        EXPECT_EQ(t != nullptr, rows[k].textured);
+        if (t) {
+            EXPECT_EQ(t->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL), material);
+        }
+        EXPECT_EQ(parts[k]->GetEditorMode(), rows[k].editorMode);
+        EXPECT_TRUE(dataTags(parts[k]).empty());
+    }
+}
+
+TEST_F(Generators, ANamedSelectionCoversEveryMergedCopy) {
+    BaseObject* h = hydra(3, false);
+    PolygonObject* pair = quads("Pair", 2, h);
+    SelectionTag* leaf = SelectionTag::Alloc(Tpolygonselection);
+    leaf->SetName(String("Leaf"));
+    leaf->GetBaseSelect()->Select(0);
+    pair->InsertTag(leaf);
+    host.evaluate(doc);
+    ASSERT_EQ(h->GetCache()->GetType(), Opolygon);
+    auto* poly = static_cast<PolygonObject*>(h->GetCache());
+    EXPECT_EQ(poly->GetPolygonCount(), 6);
+    ASSERT_NE(poly->GetTag(Tpolygonselection), nullptr);
+    EXPECT_EQ(poly->GetTag(Tpolygonselection, 1), nullptr) << "one selection of that name";
+    auto* merged = static_cast<SelectionTag*>(poly->GetTag(Tpolygonselection));
+    EXPECT_EQ(name(merged), "Leaf");
+    EXPECT_EQ(merged->GetBaseSelect()->indices(), (std::set<Int32>{0, 2, 4}));
+}
+
+TEST_F(Generators, ABreakRequestStopsThePlacing) {
+    struct Row {
+        char const* why;
+        bool multiply;
+        Int32 testsBeforeBreak;
+        std::size_t placed;
+    };
+    Row const rows[] = {
+        {"multiply: the copy placed when the break shows is the last", true, 3, 4},
+        {"merge: the same for merged copies", false, 3, 4},
+        {"a break at once still places the first copy", true, 0, 1},
+        {"no break: all ten", true, -1, 10},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* h = hydra(10, r.multiply);
+        quads("Cube", 1, h);
+        host.breakAfterTests(r.testsBeforeBreak);
+        host.evaluate(doc);
+        BaseObject* result = h->GetCache();
+        ASSERT_NE(result, nullptr);
+        if (r.multiply)
+            EXPECT_EQ(r.placed == 1 ? 1u : childrenOf(result).size(), r.placed);
+        else
+            EXPECT_EQ(static_cast<std::size_t>(static_cast<PolygonObject*>(result)->GetPolygonCount()), r.placed);
+        host.breakAfterTests(-1);
+        BaseObject::Free(h);
+    }
+}
+
+TEST_F(Generators, ABreakAlsoStopsTheChildrenStillToCome) {
+    // A branch places its node child and then its end child; a break during the nodes leaves the
+    // end child out.
+    BaseObject* branch = add(PluginId::BranchObject, "Branch");
+    branch->GetDataInstance()->SetBool(1115, true);
+    circle(20, branch);
+    straightPath(branch);
+    quads("Node", 1, branch);
+    quads("Tip", 1, branch);
+    host.breakAfterTests(1);
+    host.evaluate(doc);
+    ASSERT_NE(branch->GetCache(), nullptr);
+    std::vector<BaseObject*> placed = childrenOf(branch->GetCache());
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(name(placed[0]), "Node.0");
+    EXPECT_EQ(name(placed[1]), "Node.1");
+}
+
+TEST_F(Generators, TheStatusBarCountsEveryPlacedCopy) {
+    BaseObject* h = hydra(4, true);
+    quads("Cube", 1, h);
+    host.setClock(1000);
+    host.advanceClockOnRead(300);
+    host.evaluate(doc);
+    using E = host::StatusEvent;
+    // Read at 1000 on starting; the second step (at 1600) is past 500 ms.
+    EXPECT_EQ(host.status(), (std::vector<E>{{E::Text, 0, "Building Hydra"},
+                                             {E::Bar, 50, ""},
+                                             {E::Bar, 75, ""},
+                                             {E::Bar, 100, ""},
+                                             {E::Clear, 0, ""}}));
+}
+
+TEST_F(Generators, EveryFailedAllocationLeavesNoTraceAndLaterRebuildsReport) {
+    // Each allocation of a merging rebuild fails in turn; nothing leaks (under the sanitizer's
+    // leak checker), and the next rebuild shows its status again.
+    bool tagFailureSeen = false;
+    for (Int32 k = 0; k < 40; ++k) {
+        SCOPED_TRACE(k);
+        BaseObject* h = hydra(3, false);
+        quads("Cube", 1, h);
+        host.clearOutput();
+        host.failAllocationAfter(k);
+        host.evaluate(doc);
+        host.failAllocationAfter(-1);
+        for (std::string const& line : host.console())
+            tagFailureSeen = tagFailureSeen || line == "Verdo Error: Data Tag insertion failed!";
+        setBool(h, 1130, true);
+        host.clearOutput();
+        host.setClock(0);
+        host.advanceClockOnRead(300);
+        host.evaluate(doc);
+        host.advanceClockOnRead(0);
+        ASSERT_FALSE(host.status().empty());
+        EXPECT_EQ(host.status()[0].text, "Building Hydra");
+        BaseObject::Free(h);
+    }
+    EXPECT_TRUE(tagFailureSeen);
+}
+
+TEST_F(Generators, RebuildLoopFreesEverythingOnce) {
+    // Under the sanitizer: spline nodes, path clones of a non-spline child, check-pass clones and
+    // every rebuild's clones are freed exactly once.
+    BaseObject* branch = add(PluginId::BranchObject, "Branch");
+    circle(20, branch);
+    straightPath(branch);
+    quads("Node", 1, branch);
+    BaseObject* phyl = add(PluginId::PhyllotaxisObject, "Phyllotaxis");
+    phyl->GetDataInstance()->SetFloat(1500, 3.0);
+    quads("NotASpline", 1, phyl);
+    quads("Leaf", 1, phyl);
+    for (int k = 0; k < 100; ++k) {
+        setBool(branch, 1115, k % 2 == 0);
+        host.evaluate(doc);
+        host.evaluate(doc);
+        phyl->SetDirty(DIRTYFLAGS_DATA);
+    }
+    EXPECT_EQ(BranchObject::evaluations, 100);
+    EXPECT_EQ(PhyllotaxisObject::evaluations, 100);
+    ASSERT_NE(branch->GetCache(), nullptr);
+}
+
+TEST_F(Generators, CopiesInACacheReadTheirOwnStateValues) {
+    // A hydra of branches, in multiply mode: each branch copy sits in the hydra's cache and runs
+    // in its turn, reading growth from its own data tag.
+    BaseObject* h = hydra(3, true);
+    BaseObject* branch = add(PluginId::BranchObject, "Branch", h);
+    circle(20, branch);
+    straightPath(branch);
+    host.evaluate(doc);
+    std::vector<BaseObject*> copies = childrenOf(h->GetCache());
+    ASSERT_EQ(copies.size(), 3u);
+    for (BaseObject* c : copies) {
+        SCOPED_TRACE(name(c));
+        EXPECT_EQ(c->GetType(), PluginId::BranchObject);
+        ASSERT_NE(c->GetCache(), nullptr) << "the copy ran as a generator inside the cache";
+        EXPECT_EQ(c->GetCache()->GetType(), Opolygon);
+        C4dParameterSet params;
+        params.InitObject(c->GetCache(), doc);
+        EXPECT_EQ(params.getInt(6001), dataTags(c)[0]->GetDataInstance()->GetInt32(6001));
+        EXPECT_EQ(params.getInt(6002), 3);
+    }
+}
+
+TEST(ChildrenAlongLinks, TagComparisonPassesOverDataTagsAndCountsInheritedOnes) {
+    plugintest::PluginHost host;
+    ASSERT_TRUE(host.start());
+    auto make = [](std::vector<Int32> const& types) {
+        BaseObject* op = BaseObject::Alloc(Onull);
+        BaseTag* last = nullptr;
+        for (Int32 t : types) {
+            BaseTag* tag = t == Tpolygonselection ? SelectionTag::Alloc(t) : BaseTag::Alloc(t);
+            op->InsertTag(tag, last);
+            last = tag;
+        }
+        return op;
+    };
+    BaseObject* holder = make({Ttexture});
+    std::vector<BaseTag*> const inherited{holder->GetFirstTag()};
+    struct Row {
+        char const* why;
+        std::vector<Int32> a, b;
+        bool withInherited;
+        bool same;
+    };
+    Int32 const D = PluginId::DataTag;
+    Row const rows[] = {
+        {"no tags on either", {}, {}, false, true},
+        {"data tags are passed over wherever they stand", {D, Tphong, D}, {Tphong, D}, false, true},
+        {"a tag the candidate lacks", {Tphong}, {}, false, false},
+        {"a tag only the candidate has", {}, {Tphong}, false, false},
+        {"the candidate's extra tag in front is the inherited one", {Tphong}, {Ttexture, Tphong}, true, true},
+        {"inherited tags are matched only while a's walk lasts", {Tphong}, {Tphong, Ttexture}, true, false},
+        {"an inherited tag the candidate lacks", {Tphong}, {Tphong}, true, false},
+        {"same types in another order", {Tphong, Tpolygonselection}, {Tpolygonselection, Tphong}, false, false},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* a = make(r.a);
+        BaseObject* b = make(r.b);
+        EXPECT_EQ(AreTagsIdentical(a, b, r.withInherited ? inherited : std::vector<BaseTag*>{}), r.same);
+        BaseObject::Free(a);
+        BaseObject::Free(b);
+    }
+    BaseObject* a = make({Tphong});
+    BaseObject* b = make({Tphong});
+    b->GetFirstTag()->GetDataInstance()->SetFloat(1002, 1.0);
+    EXPECT_FALSE(AreTagsIdentical(a, b, {})) << "containers differ";
+    EXPECT_FALSE(AreTagsIdentical(a, nullptr, {}));
+    for (BaseObject* o : {a, b, holder})
+        BaseObject::Free(o);
+}
+
+TEST_F(Generators, ABranchPlacesItsNodeAndTipChildrenOnItsOwnMesh) {
+    struct Row {
+        char const* why;
+        bool multiply;
+    };
+    Row const rows[] = {
+        {"merge (the default): one polygon child gathers every copy", false},
+        {"multiply: each copy hangs under the generated mesh", true},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* branch = add(PluginId::BranchObject, "Branch");
+        if (r.multiply)
+            setBool(branch, 1115, true);
+        circle(20, branch);
+        straightPath(branch);
+        quads("Node", 1, branch);
+        quads("Tip", 1, branch);
+        host.evaluate(doc);
+        BaseObject* mesh = branch->GetCache();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetType(), Opolygon);
+        EXPECT_EQ(name(mesh), "Branch");
+        std::vector<BaseObject*> below = childrenOf(mesh);
+        // Ten nodes on the one path segment and one tip at its open end.
+        if (r.multiply) {
+            ASSERT_EQ(below.size(), 11u);
+            for (int k = 0; k < 10; ++k)
+                EXPECT_EQ(name(below[static_cast<std::size_t>(k)]), "Node." + std::to_string(k));
+            EXPECT_EQ(name(below[10]).rfind("Tip.", 0), 0u);
+        } else {
+            ASSERT_EQ(below.size(), 1u);
+            ASSERT_EQ(below[0]->GetType(), Opolygon);
+            EXPECT_EQ(static_cast<PolygonObject*>(below[0])->GetPolygonCount(), 11);
+            EXPECT_EQ(static_cast<PolygonObject*>(below[0])->GetPointCount(), 44);
+        }
+        BaseObject::Free(branch);
+    }
+}
+
+TEST_F(Generators, MakeDirtyPassesOnToDeformerAndSplineChildrenWithoutTags) {
+    for (Int32 id : {PluginId::TropismObject, PluginId::DeviationObject, PluginId::CurvatureSpline})
+        ASSERT_TRUE(RegisterObjectPlugin(id, String("Plain"), 0, [] { return static_cast<NodeData*>(new ObjectData); },
+                                         String("Oplain"), String(""), String(""), 0));
+    BaseObject* top = add(Onull, "Top");
+    BaseObject* tropism = add(PluginId::TropismObject, "Tropism", top);
+    BaseObject* inner = add(PluginId::CurvatureSpline, "Inner", tropism);
+    BaseObject* tagged = add(PluginId::DeviationObject, "Tagged", top);
+    tagged->InsertTag(BaseTag::Alloc(PluginId::DataTag));
+    BaseObject* plain = add(Onull, "Plain", top);
+    BaseObject* under = add(PluginId::TropismObject, "UnderPlain", plain);
+    struct Row {
+        char const* why;
+        BaseObject* op;
+        UInt32 marks;
+    };
+    Row const rows[] = {
+        {"the object itself", top, 1},
+        {"a tropism child without a data tag", tropism, 1},
+        {"and, recursively, its curvature-spline child", inner, 1},
+        {"a deviation child with its own data tag", tagged, 0},
+        {"a plain child", plain, 0},
+        {"nothing passes through a plain child", under, 0},
+    };
+    std::vector<UInt32> before;
+    for (Row const& r : rows)
+        before.push_back(r.op->GetDirty(DIRTYFLAGS_DATA));
+    MakeDirty(top);
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        SCOPED_TRACE(rows[k].why);
+        EXPECT_EQ(rows[k].op->GetDirty(DIRTYFLAGS_DATA) - before[k], rows[k].marks);
+    }
+    MakeDirty(nullptr);
+}
+
+TEST_F(Generators, CurrentStateSafeWorksOnAClone) {
+    EXPECT_EQ(GetCurrentStateSafe(nullptr, doc, 0), nullptr);
+    BaseObject* h = hydra(2, true);
+    quads("Cube", 1, h);
+    BaseObject* state = GetCurrentStateSafe(h, doc, 0);
+    ASSERT_NE(state, nullptr);
+    // The hydra's cache, made for the clone: a null holding the two copies.
+    EXPECT_EQ(state->GetType(), Onull);
+    EXPECT_EQ(childrenOf(state).size(), 2u);
+    EXPECT_EQ(h->GetCache(), nullptr) << "the original did not run";
+    BaseObject::Free(state);
+}
