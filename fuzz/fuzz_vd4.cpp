@@ -17,7 +17,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     loadertest::RecordingConverter loader;
-    loader.uniqueNames = size % 2 == 0;
+    // Unique names, as every converter host keeps them: the conversions hang objects of their own
+    // (a leaf's "Standard_Link") outside the walk, so with repeated names two objects of one name
+    // would read as a loop of names where the objects form none.
+    loader.uniqueNames = true;
     // Switch words can ask for a variation per bit under every parent: a loader that runs out of
     // room keeps such a walk short.
     loader.capacity = 4096;
