@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "vd/ParameterSetData.h"
 
 namespace loadertest {
+
+constexpr double pi = std::numbers::pi;
+using Curve = vd::CurveParam;
+using RC = RecordingConverter;
 
 /// One `createComponent` call, as the walk makes it, into a recording converter whose settings
 /// are `settings` (unit scale 1, switches clear unless a test sets them).

@@ -22,8 +22,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 /// A translation by t after a uniform scale by s.
 mt::Matrix scaledAndMoved(double s, Point t) {
     mt::Matrix m = mt::scale<double>(s);

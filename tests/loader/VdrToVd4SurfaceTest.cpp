@@ -17,11 +17,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-using Curve = vd::CurveParam;
-using RC = RecordingConverter;
-
-
 /// The arguments of a classic horn, with plain defaults a test changes one by one.
 struct Horn {
     double size = 1.0, steps = 4.0, length = 1.0, zFactor = 1.0;

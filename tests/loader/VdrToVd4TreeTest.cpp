@@ -22,11 +22,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-using Curve = vd::CurveParam;
-using RC = RecordingConverter;
-
-
 
 // clampSplineRange
 
