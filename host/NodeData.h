@@ -47,6 +47,11 @@ public:
                               BaseContainer const* itemdesc);
 };
 
+/// Set by `SetDParameter` when the plug-in has stored the value itself.
+enum : Int32 {
+    DESCFLAGS_SET_PARAM_SET = 2,
+};
+
 /// The answer of a tag's execution.
 enum : Int32 {
     EXECUTIONRESULT_OK = 0,

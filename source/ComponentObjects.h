@@ -1,0 +1,76 @@
+#pragma once
+/// The component object plug-ins: each host object class inherits its component and
+/// `VerdoObjectData`, which share one `vd::Simple`. This file holds what each class adds on the
+/// host side: defaults beside the component's own, the attribute manager's enabling rules, the
+/// branch's node presets, the children a new object gets from the menu, the hydra's handle and
+/// the deformers' dirty checks.
+#include "VerdoObjectData.h"
+#include "vd/Branch.h"
+#include "vd/Deviation.h"
+#include "vd/Hydra.h"
+#include "vd/Phyllotaxis.h"
+#include "vd/Tropism.h"
+#include "vd/Variation.h"
+
+/// Node presets of the branch: the selector (int 1349) and what each row writes.
+namespace BranchPreset {
+constexpr Int32 Selector = 1349;
+constexpr Int32 Custom = 0;
+constexpr Int32 Count = 6;
+/// The golden angle in radians.
+constexpr double GoldenAngle = 3.883221519818898;
+} // namespace BranchPreset
+
+class BranchObject : public vd::Branch, public VerdoObjectData {
+public:
+    static NodeData* Alloc();
+    /// Also writes the preset selector 1349 = 1 and int 1005 = 5.
+    Bool Init(GeListNode* node) override;
+    /// 1303 follows bool 1323, 1310 bool 1330; 1308 is enabled while bool 1311 is not set.
+    Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                      BaseContainer const* itemdesc) override;
+    /// Setting a node parameter by hand makes the preset custom; choosing a preset writes its row.
+    Bool SetDParameter(GeListNode* node, DescID const& id, GeData const& t_data, Int32& flags) override;
+};
+
+class PhyllotaxisObject : public vd::Phyllotaxis, public VerdoObjectData {
+public:
+    static NodeData* Alloc();
+    Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                      BaseContainer const* itemdesc) override;
+};
+
+class HydraObject : public vd::Hydra, public VerdoObjectData {
+public:
+    static NodeData* Alloc();
+    Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                      BaseContainer const* itemdesc) override;
+};
+
+class VariationObject : public vd::Variation, public VerdoObjectData {
+public:
+    static NodeData* Alloc();
+    /// Also writes bool 1115 = true: one copy per link by default.
+    Bool Init(GeListNode* node) override;
+    /// The switch index 1002 only in mode 3, the seed 1001 only in mode 2.
+    Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                      BaseContainer const* itemdesc) override;
+};
+
+class TropismObject : public vd::Tropism, public VerdoObjectData {
+public:
+    static NodeData* Alloc();
+    /// 7000 is enabled unless int 1101 is 1.
+    Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
+                      BaseContainer const* itemdesc) override;
+
+    /// The last recursive matrix dirty count seen of the target; -1 at first.
+    int targetDirty = -1;
+    /// The parent's global matrix at the last check.
+    Matrix64 parentMatrix;
+};
+
+class DeviationObject : public vd::Deviation, public VerdoObjectData {
+public:
+    static NodeData* Alloc();
+};
