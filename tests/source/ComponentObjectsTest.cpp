@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "ComponentObjects.h"
+#include "CurvatureSplineData.h"
+#include "CurveDataType.h"
+#include "PluginHost.h"
+#include "PluginIds.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+/// The plug-in started with its own resources, so every component object is registered.
+class ComponentObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.start());
+        doc = host.newDocument();
+    }
+    BaseObject* make(Int32 type) {
+        BaseObject* op = BaseObject::Alloc(type);
+        EXPECT_NE(op, nullptr) << type;
+        if (op)
+            doc->InsertObject(op, nullptr, nullptr);
+        return op;
+    }
+    static vd::CurveParam const* curve(BaseObject* op, Int32 id) {
+        GeData const* d = op->GetDataInstance()->GetDataPointer(id);
+        auto* c = d ? static_cast<CurveDataType*>(d->GetCustomDataType(PluginId::CurveDataType)) : nullptr;
+        return c ? &c->curve : nullptr;
+    }
+
+    plugintest::PluginHost host;
+    BaseDocument* doc = nullptr;
+};
+
+TEST_F(ComponentObjects, EachClassWritesItsHostDefaultsBesideTheComponents) {
+    struct Row {
+        Int32 type;
+        Int32 id;
+        double value;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {PluginId::BranchObject, 1349, 1, "a new branch shows preset 1"},
+        {PluginId::BranchObject, 1005, 5, "the branch's unread setting"},
+        {PluginId::BranchObject, 1115, 0, "generators merge their copies by default"},
+        {PluginId::PhyllotaxisObject, 1115, 0, "phyllotaxis merges"},
+        {PluginId::HydraObject, 1115, 0, "hydra merges"},
+        {PluginId::VariationObject, 1115, 1, "a variation places one copy per link"},
+        {PluginId::TropismObject, 1115, 0, "deformers share the same init"},
+        {PluginId::DeviationObject, 1115, 0, "deformers share the same init"},
+        {PluginId::CurvatureSpline, 1001, 3, "intermediate points by angle"},
+        {PluginId::CurvatureSpline, 1003, 8, "eight points when by number"},
+        {PluginId::CurvatureSpline, 1004, 5 * kPi / 180, "five degrees in radians"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* op = make(r.type);
+        ASSERT_NE(op, nullptr);
+        GeData const* d = op->GetDataInstance()->GetDataPointer(r.id);
+        ASSERT_NE(d, nullptr) << r.id;
+        if (r.id == 1004) {
+            EXPECT_NEAR(d->GetFloat(), r.value, 1e-10);
+        } else {
+            EXPECT_EQ(d->GetInt32(), static_cast<Int32>(r.value));
+        }
+    }
+    // The component's own defaults are there as well.
+    EXPECT_NE(curve(make(PluginId::BranchObject), 1305), nullptr) << "the branch's flap curve";
+    // A new branch shows preset 1 while its curves keep the component's defaults.
+    BaseObject* branch = make(PluginId::BranchObject);
+    vd::CurveParam const* screw = curve(branch, 1309);
+    ASSERT_NE(screw, nullptr);
+    EXPECT_EQ(branch->GetDataInstance()->GetDataPointer(1210), nullptr);
+    EXPECT_EQ(make(PluginId::CurvatureSpline)->GetDataInstance()->GetDataPointer(1210), nullptr)
+        << "the cubic switch is not written; absent reads as linear";
+}
+
+TEST_F(ComponentObjects, EnablingFollowsEachObjectsSwitches) {
+    struct Row {
+        Int32 type;
+        Int32 param;
+        Int32 switchId;
+        Int32 switchValue;
+        bool enabled;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {PluginId::BranchObject, 1303, 1323, 1, true, "branch 1303 on with 1323"},
+        {PluginId::BranchObject, 1303, 1323, 0, false, "branch 1303 off without 1323"},
+        {PluginId::BranchObject, 1310, 1330, 1, true, "branch 1310 on with 1330"},
+        {PluginId::BranchObject, 1310, 1330, 0, false, "branch 1310 off without 1330"},
+        {PluginId::BranchObject, 1308, 1311, 1, false, "whorl means nothing for pairs"},
+        {PluginId::BranchObject, 1308, 1311, 0, true, "whorl without pairs"},
+        {PluginId::BranchObject, 1330, 1323, 0, true, "a parameter outside the table stays enabled"},
+        {PluginId::PhyllotaxisObject, 1303, 1323, 0, false, "phyllotaxis 1303 off without 1323"},
+        {PluginId::PhyllotaxisObject, 1303, 1323, 1, true, "phyllotaxis 1303 on with 1323"},
+        {PluginId::PhyllotaxisObject, 1508, 1507, 1, false, "no tilt while following the spline"},
+        {PluginId::PhyllotaxisObject, 1508, 1507, 0, true, "tilt when not following"},
+        {PluginId::PhyllotaxisObject, 1406, 1401, 0, false, "1406 off in mode 0"},
+        {PluginId::PhyllotaxisObject, 1407, 1401, 0, false, "1407 off in mode 0"},
+        {PluginId::PhyllotaxisObject, 1406, 1401, 2, true, "1406 on in any other mode"},
+        {PluginId::PhyllotaxisObject, 1407, 1401, 1, true, "1407 on in any other mode"},
+        {PluginId::HydraObject, 1303, 1323, 0, false, "hydra 1303 off without 1323"},
+        {PluginId::HydraObject, 1303, 1323, 1, true, "hydra 1303 on with 1323"},
+        {PluginId::TropismObject, 7000, 1101, 1, false, "tropism 7000 off in mode 1"},
+        {PluginId::TropismObject, 7000, 1101, 0, true, "tropism 7000 on in mode 0"},
+        {PluginId::TropismObject, 7000, 1101, 2, true, "tropism 7000 on in mode 2"},
+        {PluginId::VariationObject, 1002, 1000, 3, true, "switch index in switch mode"},
+        {PluginId::VariationObject, 1002, 1000, 2, false, "no switch index in random mode"},
+        {PluginId::VariationObject, 1001, 1000, 2, true, "seed in random mode"},
+        {PluginId::VariationObject, 1001, 1000, 3, false, "no seed in switch mode"},
+        {PluginId::CurvatureSpline, 1003, 1001, 1, true, "point count in mode 1"},
+        {PluginId::CurvatureSpline, 1003, 1001, 2, true, "point count in mode 2"},
+        {PluginId::CurvatureSpline, 1004, 1001, 2, false, "no angle in mode 2"},
+        {PluginId::CurvatureSpline, 1003, 1001, 3, false, "no point count in mode 3"},
+        {PluginId::CurvatureSpline, 1004, 1001, 3, true, "angle in mode 3"},
+        {PluginId::DeviationObject, 1303, 1323, 0, true, "the deviation has no rules"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* op = make(r.type);
+        ASSERT_NE(op, nullptr);
+        op->GetDataInstance()->SetInt32(r.switchId, r.switchValue);
+        EXPECT_EQ(op->GetEnabling(DescID(r.param)), r.enabled);
+    }
+}
+
+TEST_F(ComponentObjects, BranchPresetsWriteTheirNodeRows) {
+    // The golden angle measured the long way round: 2 pi minus pi (3 - sqrt 5). The stored
+    // constant agrees with it to six digits (stored plants carry that constant).
+    double const g = kPi * (std::sqrt(5.0) - 1.0);
+    EXPECT_NEAR(BranchPreset::GoldenAngle, g, 1e-6);
+    struct Row {
+        Int32 preset;
+        double flap;
+        double screw;
+        bool pairs;
+    };
+    std::vector<Row> const rows = {
+        {1, kPi, g, false},          {2, kPi / 2, g, false},     {3, kPi, kPi, false},
+        {4, kPi / 2, kPi, false},    {5, kPi, kPi, true},        {6, kPi / 2, kPi, true},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.preset);
+        BaseObject* branch = make(PluginId::BranchObject);
+        BaseContainer* bc = branch->GetDataInstance();
+        bc->SetInt32(1308, 7);
+        bc->SetBool(1311, !r.pairs);
+        ASSERT_TRUE(branch->SetParameter(DescID(1349), GeData(r.preset)));
+        EXPECT_EQ(bc->GetInt32(1349), r.preset);
+        vd::CurveParam const* flap = curve(branch, 1305);
+        vd::CurveParam const* screw = curve(branch, 1309);
+        ASSERT_NE(flap, nullptr);
+        ASSERT_NE(screw, nullptr);
+        EXPECT_DOUBLE_EQ(flap->getMin(), -kPi);
+        EXPECT_DOUBLE_EQ(flap->getMax(), 2 * kPi);
+        EXPECT_DOUBLE_EQ(screw->getMin(), 0.0);
+        EXPECT_DOUBLE_EQ(screw->getMax(), 2 * kPi);
+        for (double u : {0.0, 0.5, 1.0}) {
+            EXPECT_NEAR(flap->evaluate(u), r.flap, 1e-12) << u;
+            EXPECT_NEAR(screw->evaluate(u), r.screw, 1e-6) << u;
+        }
+        EXPECT_EQ(bc->GetInt32(1308), 1) << "one node a whorl";
+        EXPECT_EQ(bc->GetBool(1311), r.pairs);
+    }
+}
+
+TEST_F(ComponentObjects, PresetZeroAndOutOfRangeLeaveTheNodesAlone) {
+    for (Int32 preset : {0, 7, -1}) {
+        SCOPED_TRACE(preset);
+        BaseObject* branch = make(PluginId::BranchObject);
+        BaseContainer* bc = branch->GetDataInstance();
+        bc->SetInt32(1308, 3);
+        vd::CurveParam const before = *curve(branch, 1305);
+        ASSERT_TRUE(branch->SetParameter(DescID(1349), GeData(preset)));
+        EXPECT_EQ(bc->GetInt32(1349), preset) << "the host stores the selector";
+        EXPECT_EQ(bc->GetInt32(1308), 3);
+        EXPECT_TRUE(*curve(branch, 1305) == before);
+    }
+}
+
+TEST_F(ComponentObjects, SettingANodeParameterByHandMakesThePresetCustom) {
+    struct Row {
+        Int32 id;
+        GeData value;
+        double written;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {1305, GeData(PluginId::CurveDataType, CurveDataType(vd::CurveParam(0, 1, 0.2, 0.2, "id"))), 0.2, "flap"},
+        {1308, GeData(Int32(3)), 3, "whorl"},
+        {1309, GeData(PluginId::CurveDataType, CurveDataType(vd::CurveParam(0, 1, 0.3, 0.3, "id"))), 0.3, "screw"},
+        {1311, GeData(true), 1, "pairs"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* branch = make(PluginId::BranchObject);
+        ASSERT_TRUE(branch->SetParameter(DescID(1349), GeData(Int32(5))));
+        ASSERT_TRUE(branch->SetParameter(DescID(r.id), r.value));
+        EXPECT_EQ(branch->GetDataInstance()->GetInt32(1349), 0);
+        // The host still writes the value.
+        if (vd::CurveParam const* c = r.id == 1305 || r.id == 1309 ? curve(branch, r.id) : nullptr) {
+            EXPECT_NEAR(c->evaluate(0.5), r.written, 1e-12);
+        } else {
+            EXPECT_EQ(branch->GetDataInstance()->GetInt32(r.id), static_cast<Int32>(r.written));
+        }
+    }
+    // Another parameter keeps the preset.
+    BaseObject* branch = make(PluginId::BranchObject);
+    ASSERT_TRUE(branch->SetParameter(DescID(1323), GeData(true)));
+    EXPECT_EQ(branch->GetDataInstance()->GetInt32(1349), 1);
+}
+
+void freeSpline(SplineObject* s) {
+    BaseObject* op = s;
+    BaseObject::Free(op);
+}
+
+TEST_F(ComponentObjects, CurvatureSplineContourStandsOnTheHostsYAxis) {
+    BaseObject* op = make(PluginId::CurvatureSpline);
+    ASSERT_NE(op, nullptr);
+    auto* data = op->GetNodeData<CurvatureSplineData>();
+    SplineObject* s = data->GetContour(op, doc, 1.0, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetPointCount(), 21);
+    EXPECT_EQ(s->GetInterpolationType(), SPLINETYPE_LINEAR);
+    Vector64 const* p = s->GetPointR();
+    for (Int32 i = 0; i < s->GetPointCount(); ++i) {
+        EXPECT_NEAR(p[i].x, 0.0, 1e-9) << i;
+        EXPECT_NEAR(p[i].z, 0.0, 1e-9) << i;
+        if (i > 0) {
+            EXPECT_GT(p[i].y, p[i - 1].y) << i;
+        }
+    }
+    EXPECT_NEAR(p[0].y, 0.0, 1e-9) << "the walk starts at the origin";
+    BaseContainer const* bc = s->GetDataInstance();
+    EXPECT_EQ(bc->GetInt32(1001), 3);
+    EXPECT_EQ(bc->GetInt32(1003), 8);
+    EXPECT_NEAR(bc->GetFloat(1004), 5 * kPi / 180, 1e-10);
+    freeSpline(s);
+
+    op->GetDataInstance()->SetBool(1210, true);
+    op->GetDataInstance()->SetInt32(1001, 2);
+    s = data->GetContour(op, doc, 1.0, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetInterpolationType(), SPLINETYPE_CUBIC);
+    EXPECT_EQ(s->GetDataInstance()->GetInt32(1001), 2);
+    freeSpline(s);
+}
+
+} // namespace
