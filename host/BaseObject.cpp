@@ -12,7 +12,13 @@ bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
     case Osweep:
+    case Osphere:
         info = 0;
+        return true;
+    case Onside:
+    case Ocircle:
+    case Oarc:
+        info = OBJECT_ISSPLINE;
         return true;
     default:
         return false;

@@ -27,6 +27,11 @@ enum : Int32 {
     /// The hair library's hair object.
     Ohair = 1017305,
     Osweep = 5118,
+    /// Primitives (rule 121): a sphere, and spline primitives (info `OBJECT_ISSPLINE`).
+    Osphere = 5160,
+    Onside = 5179,
+    Ocircle = 5181,
+    Oarc = 5182,
 };
 
 /// Info flags of object types (the registration's info, `GetInfo`).

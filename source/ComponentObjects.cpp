@@ -1,10 +1,12 @@
 #include "ComponentObjects.h"
 
+#include <algorithm>
 #include <new>
 #include <numbers>
 
 #include "CurveDataType.h"
 #include "Main.h"
+#include "BaseDocument.h"
 #include "PluginIds.h"
 #include "Registration.h"
 
@@ -53,6 +55,21 @@ constexpr Int32 kNodeFlap = 1305;
 constexpr Int32 kNodeWhorl = 1308;
 constexpr Int32 kNodeScrew = 1309;
 constexpr Int32 kNodePairs = 1311;
+
+constexpr double degrees(double d) {
+    return d * kPi / 180.0;
+}
+
+/// A Phong tag with the angle limit on at 80 degrees; null when it cannot be made.
+BaseTag* phongTag() {
+    BaseTag* tag = BaseTag::Alloc(Tphong);
+    if (tag) {
+        BaseContainer* bc = tag->GetDataInstance();
+        bc->SetBool(1001, true);
+        bc->SetFloat(1002, degrees(80.0));
+    }
+    return tag;
+}
 
 void setCurve(BaseContainer* bc, Int32 id, double min, double max, double y) {
     bc->SetData(id, GeData(PluginId::CurveDataType, CurveDataType(vd::CurveParam(min, max, y, y, "id"))));
@@ -112,6 +129,41 @@ Bool BranchObject::SetDParameter(GeListNode* node, DescID const& id, GeData cons
     return VerdoObjectData::SetDParameter(node, id, t_data, flags);
 }
 
+Bool BranchObject::Message(GeListNode* node, Int32 type, void* data) {
+    if (type == MSG_MENUPREPARE) {
+        auto* op = static_cast<BaseObject*>(node);
+        BaseObject* circle = BaseObject::Alloc(Ocircle);
+        SplineObject* path = SplineObject::Alloc(3, SPLINETYPE_CUBIC);
+        BaseTag* phong = phongTag();
+        if (!circle || !path || !phong) {
+            BaseObject::Free(circle);
+            BaseObject* p = path;
+            BaseObject::Free(p);
+            BaseTag::Free(phong);
+            return false;
+        }
+        BaseContainer* c = circle->GetDataInstance();
+        c->SetInt32(2300, 0);
+        c->SetFloat(2012, 20.0);
+        c->SetInt32(1001, 3);
+        c->SetFloat(1004, degrees(20.0));
+        circle->InsertUnder(op);
+
+        Vector64* points = path->GetPointW();
+        points[0] = Vector64(0, 0, 0);
+        points[1] = Vector64(0, 200, 0);
+        points[2] = Vector64(0, 400, 0);
+        path->GetDataInstance()->SetInt32(1001, 2);
+        path->GetDataInstance()->SetInt32(1003, 9);
+        path->Message(MSG_UPDATE);
+        path->InsertAfter(circle);
+
+        phong->GetDataInstance()->SetBool(1003, true);
+        op->InsertTag(phong);
+    }
+    return VerdoObjectData::Message(node, type, data);
+}
+
 // Phyllotaxis
 
 NodeData* PhyllotaxisObject::Alloc() {
@@ -134,6 +186,20 @@ Bool PhyllotaxisObject::GetDEnabling(GeListNode* node, DescID const& id, GeData 
     }
 }
 
+Bool PhyllotaxisObject::Message(GeListNode* node, Int32 type, void*) {
+    if (type == MSG_MENUPREPARE) {
+        BaseObject* arc = BaseObject::Alloc(Oarc);
+        if (!arc)
+            return false;
+        BaseContainer* bc = arc->GetDataInstance();
+        bc->SetFloat(2001, 100.0);
+        bc->SetFloat(2005, degrees(-90.0));
+        bc->SetFloat(2006, degrees(90.0));
+        arc->InsertUnderLast(node);
+    }
+    return true;
+}
+
 // Hydra
 
 NodeData* HydraObject::Alloc() {
@@ -145,6 +211,35 @@ Bool HydraObject::GetDEnabling(GeListNode* node, DescID const& id, GeData const&
     if (idOf(id) == 1303)
         return dataOf(node)->GetBool(1323);
     return VerdoObjectData::GetDEnabling(node, id, t_data, flags, itemdesc);
+}
+
+Bool HydraObject::Message(GeListNode* node, Int32 type, void* data) {
+    if (type == MSG_MENUPREPARE) {
+        if (BaseDocument* doc = GetActiveDocument()) {
+            if (BaseObject* active = doc->GetActiveObject()) {
+                active->Remove();
+                active->InsertUnderLast(node);
+            } else if (BaseObject* sphere = BaseObject::Alloc(Osphere)) {
+                if (BaseTag* phong = phongTag())
+                    sphere->InsertTag(phong);
+                sphere->InsertUnderLast(node);
+            }
+        }
+    }
+    return VerdoObjectData::Message(node, type, data);
+}
+
+Int32 HydraObject::GetHandleCount(BaseObject*) {
+    return 1;
+}
+
+void HydraObject::GetHandle(BaseObject* op, Int32 i, HandleInfo& info) {
+    info.position = i == 0 ? Vector64(0, op->GetDataInstance()->GetFloat(1501), 0) : Vector64(0, 0, 0);
+}
+
+void HydraObject::SetHandle(BaseObject* op, Int32 i, Vector64 p, HandleInfo const&) {
+    if (i == 0)
+        op->GetDataInstance()->SetFloat(1501, std::max(0.0, p.y));
 }
 
 // Variation

@@ -31,11 +31,17 @@ public:
                       BaseContainer const* itemdesc) override;
     /// Setting a node parameter by hand makes the preset custom; choosing a preset writes its row.
     Bool SetDParameter(GeListNode* node, DescID const& id, GeData const& t_data, Int32& flags) override;
+    /// From the menu a new branch gets a circle cross-section, a straight three-point path and a
+    /// Phong tag; false when one of them cannot be made.
+    Bool Message(GeListNode* node, Int32 type, void* data) override;
 };
 
 class PhyllotaxisObject : public vd::Phyllotaxis, public VerdoObjectData {
 public:
     static NodeData* Alloc();
+    /// From the menu a new phyllotaxis gets a half-circle arc as its last child (false when it
+    /// cannot be made). Every other message is answered true here and goes no further.
+    Bool Message(GeListNode* node, Int32 type, void* data) override;
     Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
                       BaseContainer const* itemdesc) override;
 };
@@ -43,6 +49,13 @@ public:
 class HydraObject : public vd::Hydra, public VerdoObjectData {
 public:
     static NodeData* Alloc();
+    /// From the menu a new hydra adopts the active document's active object as its last child,
+    /// or gets a new Phong-shaded sphere when nothing is selected.
+    Bool Message(GeListNode* node, Int32 type, void* data) override;
+    /// One handle, at (0, float 1501, 0); dragging it writes 1501 = max(0, y).
+    Int32 GetHandleCount(BaseObject* op) override;
+    void GetHandle(BaseObject* op, Int32 i, HandleInfo& info) override;
+    void SetHandle(BaseObject* op, Int32 i, Vector64 p, HandleInfo const& info) override;
     Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
                       BaseContainer const* itemdesc) override;
 };

@@ -10,6 +10,7 @@
 #include "CurveDataType.h"
 #include "PluginHost.h"
 #include "PluginIds.h"
+#include "BaseDocument.h"
 
 namespace {
 
@@ -253,6 +254,138 @@ TEST_F(ComponentObjects, CurvatureSplineContourStandsOnTheHostsYAxis) {
     EXPECT_EQ(s->GetInterpolationType(), SPLINETYPE_CUBIC);
     EXPECT_EQ(s->GetDataInstance()->GetInt32(1001), 2);
     freeSpline(s);
+}
+
+std::vector<BaseObject*> childrenOf(BaseObject const* op) {
+    std::vector<BaseObject*> out;
+    for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
+        out.push_back(c);
+    return out;
+}
+
+TEST_F(ComponentObjects, ANewBranchFromTheMenuHasACircleAPathAndAPhongTag) {
+    BaseObject* branch = host.createFromMenu(PluginId::BranchObject);
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(doc->GetFirstObject(), branch);
+    std::vector<BaseObject*> const below = childrenOf(branch);
+    ASSERT_EQ(below.size(), 2u);
+    // The cross-section: a circle of radius 20 in the xy plane, points by a 20-degree angle.
+    BaseContainer const* circle = below[0]->GetDataInstance();
+    EXPECT_EQ(below[0]->GetType(), Ocircle);
+    EXPECT_EQ(circle->GetInt32(2300, -1), 0);
+    EXPECT_DOUBLE_EQ(circle->GetFloat(2012), 20.0);
+    EXPECT_EQ(circle->GetInt32(1001), 3);
+    EXPECT_NEAR(circle->GetFloat(1004), kPi / 9, 1e-12);
+    // The path: a cubic spline 400 long straight up the y axis.
+    ASSERT_EQ(below[1]->GetType(), Ospline);
+    auto* path = static_cast<SplineObject*>(below[1]);
+    EXPECT_EQ(path->GetInterpolationType(), SPLINETYPE_CUBIC);
+    ASSERT_EQ(path->GetPointCount(), 3);
+    double length = 0;
+    for (Int32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(path->GetPointR()[i].x, 0.0);
+        EXPECT_EQ(path->GetPointR()[i].z, 0.0);
+        if (i > 0)
+            length += path->GetPointR()[i].y - path->GetPointR()[i - 1].y;
+    }
+    EXPECT_DOUBLE_EQ(length, 400.0);
+    EXPECT_EQ(path->GetDataInstance()->GetInt32(1001), 2);
+    EXPECT_EQ(path->GetDataInstance()->GetInt32(1003), 9);
+    BaseTag* phong = branch->GetTag(Tphong);
+    ASSERT_NE(phong, nullptr);
+    EXPECT_TRUE(phong->GetDataInstance()->GetBool(1001));
+    EXPECT_NEAR(phong->GetDataInstance()->GetFloat(1002), 4 * kPi / 9, 1e-12);
+    EXPECT_TRUE(phong->GetDataInstance()->GetBool(1003));
+    // Preset 1 is shown while the curves keep the component's defaults.
+    EXPECT_EQ(branch->GetDataInstance()->GetInt32(1349), 1);
+}
+
+TEST_F(ComponentObjects, AFailedAllocationOnTheMenuLeavesNoBranch) {
+    // The branch itself, then its circle, path and tag: each failing in turn.
+    for (Int32 n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        host.failAllocationAfter(n);
+        EXPECT_EQ(host.createFromMenu(PluginId::BranchObject), nullptr);
+        EXPECT_EQ(doc->GetFirstObject(), nullptr);
+    }
+    host.failAllocationAfter(-1);
+}
+
+TEST_F(ComponentObjects, ANewPhyllotaxisGetsAHalfCircleArcLast) {
+    BaseObject* phyllotaxis = host.createFromMenu(PluginId::PhyllotaxisObject);
+    ASSERT_NE(phyllotaxis, nullptr);
+    std::vector<BaseObject*> const below = childrenOf(phyllotaxis);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0]->GetType(), Oarc);
+    BaseContainer const* arc = below[0]->GetDataInstance();
+    EXPECT_DOUBLE_EQ(arc->GetFloat(2001), 100.0);
+    EXPECT_NEAR(arc->GetFloat(2006) - arc->GetFloat(2005), kPi, 1e-12) << "half a circle";
+    EXPECT_NEAR(arc->GetFloat(2005), -kPi / 2, 1e-12);
+    // It answers every message itself.
+    EXPECT_TRUE(phyllotaxis->Message(12345));
+
+    host.failAllocationAfter(1);
+    EXPECT_EQ(host.createFromMenu(PluginId::PhyllotaxisObject), nullptr) << "no arc, no object";
+}
+
+TEST_F(ComponentObjects, ANewHydraAdoptsTheSelectedObjectOrGetsASphere) {
+    BaseObject* cube = BaseObject::Alloc(Onull);
+    cube->SetName(String("Cube"));
+    doc->InsertObject(cube, nullptr, nullptr);
+    doc->SetActiveObject(cube);
+    BaseObject* hydra = host.createFromMenu(PluginId::HydraObject);
+    ASSERT_NE(hydra, nullptr);
+    EXPECT_EQ(childrenOf(hydra), std::vector<BaseObject*>{cube}) << "the cube moved under the hydra";
+    EXPECT_EQ(doc->GetFirstObject(), hydra);
+    EXPECT_EQ(hydra->GetNext(), nullptr) << "the cube left the top level";
+
+    doc->SetActiveObject(nullptr);
+    BaseObject* second = host.createFromMenu(PluginId::HydraObject);
+    ASSERT_NE(second, nullptr);
+    std::vector<BaseObject*> const below = childrenOf(second);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0]->GetType(), Osphere);
+    BaseTag* phong = below[0]->GetTag(Tphong);
+    ASSERT_NE(phong, nullptr);
+    EXPECT_TRUE(phong->GetDataInstance()->GetBool(1001));
+    EXPECT_NEAR(phong->GetDataInstance()->GetFloat(1002), 4 * kPi / 9, 1e-12);
+
+    host.setActiveDocument(nullptr);
+    BaseObject* lone = host.createFromMenu(PluginId::HydraObject);
+    ASSERT_NE(lone, nullptr);
+    EXPECT_TRUE(childrenOf(lone).empty()) << "no document: nothing added";
+    BaseObject::Free(lone);
+}
+
+TEST_F(ComponentObjects, TheHydraHandleStandsAtItsHeightAndStopsAtTheOrigin) {
+    BaseObject* hydra = make(PluginId::HydraObject);
+    auto* data = hydra->GetNodeData<HydraObject>();
+    EXPECT_EQ(data->GetHandleCount(hydra), 1);
+    hydra->GetDataInstance()->SetFloat(1501, 35.0);
+    HandleInfo info;
+    data->GetHandle(hydra, 0, info);
+    EXPECT_EQ(info.position.x, 0.0);
+    EXPECT_EQ(info.position.y, 35.0);
+    EXPECT_EQ(info.position.z, 0.0);
+    data->GetHandle(hydra, 1, info);
+    EXPECT_EQ(info.position.y, 0.0) << "any other index stands at the origin";
+
+    struct Row {
+        Int32 index;
+        Vector64 drag;
+        double stored;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {0, Vector64(5, 70, -3), 70.0, "only the height counts"},
+        {0, Vector64(0, -12, 0), 0.0, "below the origin stores 0"},
+        {1, Vector64(0, 50, 0), 0.0, "another index does nothing"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        data->SetHandle(hydra, r.index, r.drag, info);
+        EXPECT_EQ(hydra->GetDataInstance()->GetFloat(1501), r.stored);
+    }
 }
 
 } // namespace
