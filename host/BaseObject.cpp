@@ -288,3 +288,7 @@ BaseObject* BaseTag::GetObject() const {
     GeListNode* owner = list_ ? list_->owner : nullptr;
     return owner && owner->kind_ == Kind::Object ? static_cast<BaseObject*>(owner) : nullptr;
 }
+
+SplineObject* BaseObject::GetRealSpline() {
+    return GetType() == Ospline ? static_cast<SplineObject*>(this) : nullptr;
+}

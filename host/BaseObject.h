@@ -106,6 +106,8 @@ public:
 
     /// The local matrix, relative to the parent.
     Matrix64 GetMl() const { return ml_; }
+    /// The spline the object stands for (rule 123): a spline object itself; null for others.
+    SplineObject* GetRealSpline();
     void SetMl(Matrix64 const& m) {
         ml_ = m;
         ++dirtyMatrix_;

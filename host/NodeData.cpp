@@ -45,3 +45,8 @@ Int32 ObjectData::GetHandleCount(BaseObject*) {
 void ObjectData::GetHandle(BaseObject*, Int32, HandleInfo&) {}
 
 void ObjectData::SetHandle(BaseObject*, Int32, Vector64, HandleInfo const&) {}
+
+Bool ObjectData::ModifyObject(BaseObject*, BaseDocument*, BaseObject*, Matrix64 const&, Matrix64 const&, Float, Int32,
+                              BaseThread*) {
+    return true;
+}

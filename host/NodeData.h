@@ -51,6 +51,10 @@ public:
     virtual Bool SetDParameter(GeListNode* node, DescID const& id, GeData const& t_data, Int32& flags);
     virtual Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
                               BaseContainer const* itemdesc);
+    /// A modifier's work on one object it deforms, with op's and the modifier's global matrices.
+    /// The host's default changes nothing and answers true.
+    virtual Bool ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op, Matrix64 const& op_mg,
+                              Matrix64 const& mod_mg, Float lod, Int32 flags, BaseThread* thread);
     // Handles the user drags in the editor; the host's defaults: none.
     virtual Int32 GetHandleCount(BaseObject* op);
     virtual void GetHandle(BaseObject* op, Int32 i, HandleInfo& info);

@@ -388,4 +388,90 @@ TEST_F(ComponentObjects, TheHydraHandleStandsAtItsHeightAndStopsAtTheOrigin) {
     }
 }
 
+/// A straight open spline up the host's y axis, 11 points 10 apart, as the host's line form.
+LineObject* straightLine(BaseDocument* doc) {
+    SplineObject* s = SplineObject::Alloc(11, SPLINETYPE_LINEAR);
+    for (Int32 i = 0; i < 11; ++i)
+        s->GetPointW()[i] = Vector64(0, 10.0 * i, 0);
+    LineObject* line = s->GetLineObject(doc, 1.0, nullptr);
+    BaseObject* o = s;
+    BaseObject::Free(o);
+    return line;
+}
+
+template <typename Points> std::vector<Vector64> pointsOf(Points const* op) {
+    return std::vector<Vector64>(op->GetPointR(), op->GetPointR() + op->GetPointCount());
+}
+
+void freeObject(BaseObject* op) {
+    BaseObject::Free(op);
+}
+
+TEST_F(ComponentObjects, ATropismLeavesAPolygonObjectAndBendsALine) {
+    BaseObject* tropism = make(PluginId::TropismObject);
+    auto* data = tropism->GetNodeData<TropismObject>();
+    PolygonObject* quad = PolygonObject::Alloc(4, 1);
+    quad->GetPointW()[1] = Vector64(1, 0, 0);
+    quad->GetPointW()[2] = Vector64(1, 1, 0);
+    quad->GetPointW()[3] = Vector64(0, 1, 0);
+    std::vector<Vector64> const before = pointsOf(quad);
+    EXPECT_TRUE(data->ModifyObject(tropism, doc, quad, Matrix64(), Matrix64(), 1.0, 0, nullptr));
+    EXPECT_EQ(pointsOf(quad), before);
+    freeObject(quad);
+
+    // Mode 0 pulls along the host's z axis here (engine axis choice 4): a line up y leans into z
+    // and keeps its edge lengths.
+    tropism->GetDataInstance()->SetInt32(7000, 1); // -x in engine axes
+    LineObject* line = straightLine(doc);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(data->ModifyObject(tropism, doc, line, Matrix64(), Matrix64(), 1.0, 0, nullptr));
+    std::vector<Vector64> const after = pointsOf(line);
+    ASSERT_EQ(after.size(), 11u);
+    EXPECT_EQ(after[0].y, 0.0) << "the first point stays";
+    bool moved = false;
+    for (std::size_t i = 1; i < after.size(); ++i) {
+        Vector64 const d(after[i].x - after[i - 1].x, after[i].y - after[i - 1].y, after[i].z - after[i - 1].z);
+        EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 10.0, 1e-9) << i;
+        moved = moved || std::abs(after[i].x) > 1e-6 || std::abs(after[i].z) > 1e-6;
+    }
+    EXPECT_TRUE(moved);
+    freeObject(line);
+}
+
+TEST_F(ComponentObjects, ATropismTowardsASplineTargetFollowsTheTargetWhereverItStands) {
+    BaseObject* tropism = make(PluginId::TropismObject);
+    tropism->GetDataInstance()->SetInt32(1101, 1);
+    SplineObject* target = SplineObject::Alloc(2, SPLINETYPE_LINEAR);
+    target->GetPointW()[1] = Vector64(0, 0, 10);
+    doc->InsertObject(target, nullptr, nullptr);
+    tropism->GetDataInstance()->SetLink(7002, target);
+    auto* data = tropism->GetNodeData<TropismObject>();
+    // The same line pulled towards the target on its right, then on its left: the tip goes where
+    // the target stands (a target read at the world origin would pull both the same way).
+    struct Row {
+        double x;
+        char const* why;
+    };
+    for (Row const& r : {Row{500.0, "target on the right"}, Row{-500.0, "target on the left"}}) {
+        SCOPED_TRACE(r.why);
+        Matrix64 at;
+        at.off = Vector64(r.x, 50, 0);
+        target->SetMl(at);
+        LineObject* line = straightLine(doc);
+        ASSERT_TRUE(data->ModifyObject(tropism, doc, line, Matrix64(), Matrix64(), 1.0, 0, nullptr));
+        Vector64 const tip = line->GetPointR()[10];
+        EXPECT_GT(tip.x * r.x, 0.0) << tip.x;
+        freeObject(line);
+    }
+}
+
+TEST_F(ComponentObjects, ADeviationWithoutATargetStillDeforms) {
+    BaseObject* deviation = make(PluginId::DeviationObject);
+    LineObject* line = straightLine(doc);
+    EXPECT_TRUE(deviation->GetNodeData<DeviationObject>()->ModifyObject(deviation, doc, line, Matrix64(), Matrix64(),
+                                                                        1.0, 0, nullptr));
+    EXPECT_EQ(line->GetPointCount(), 11);
+    freeObject(line);
+}
+
 } // namespace
