@@ -50,3 +50,5 @@ Bool ObjectData::ModifyObject(BaseObject*, BaseDocument*, BaseObject*, Matrix64 
                               BaseThread*) {
     return true;
 }
+
+void ObjectData::CheckDirty(BaseObject*, BaseDocument*) {}

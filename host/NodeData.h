@@ -55,6 +55,8 @@ public:
     /// The host's default changes nothing and answers true.
     virtual Bool ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op, Matrix64 const& op_mg,
                               Matrix64 const& mod_mg, Float lod, Int32 flags, BaseThread* thread);
+    /// Asked before the host decides whether the object's data changed; the default does nothing.
+    virtual void CheckDirty(BaseObject* op, BaseDocument* doc);
     // Handles the user drags in the editor; the host's defaults: none.
     virtual Int32 GetHandleCount(BaseObject* op);
     virtual void GetHandle(BaseObject* op, Int32 i, HandleInfo& info);

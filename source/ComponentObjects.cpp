@@ -281,10 +281,57 @@ Bool TropismObject::GetDEnabling(GeListNode* node, DescID const& id, GeData cons
     return VerdoObjectData::GetDEnabling(node, id, t_data, flags, itemdesc);
 }
 
+/// The matrix dirty counts of op and all its ancestors, summed; 0 for none.
+int matrixDirtyRecursive(BaseObject const* op) {
+    int sum = 0;
+    for (; op; op = op->GetUp())
+        sum += static_cast<int>(op->GetDirty(DIRTYFLAGS_MATRIX));
+    return sum;
+}
+
+/// Whether every object beside op under the same parent is a modifier.
+bool onlyModifiersBeside(BaseObject const* op) {
+    for (BaseObject const* s = op->GetPred(); s; s = s->GetPred())
+        if (!(s->GetInfo() & OBJECT_MODIFIER))
+            return false;
+    for (BaseObject const* s = op->GetNext(); s; s = s->GetNext())
+        if (!(s->GetInfo() & OBJECT_MODIFIER))
+            return false;
+    return true;
+}
+
+bool sameAxes(Matrix64 const& a, Matrix64 const& b) {
+    return a.v1 == b.v1 && a.v2 == b.v2 && a.v3 == b.v3;
+}
+
+void TropismObject::CheckDirty(BaseObject* op, BaseDocument* doc) {
+    auto const* target = dynamic_cast<BaseObject*>(op->GetDataInstance()->GetLink(7002, doc));
+    int const d = matrixDirtyRecursive(target);
+    if (d != targetDirty) {
+        op->SetDirty(DIRTYFLAGS_DATA);
+        targetDirty = d;
+    }
+    BaseObject const* parent = op->GetUp();
+    if (!onlyModifiersBeside(op))
+        return;
+    Matrix64 const m = parent ? parent->GetMg() : Matrix64();
+    bool const changed = op->GetDataInstance()->GetInt32(1101) != 0 ? !(m == parentMatrix) : !sameAxes(m, parentMatrix);
+    if (changed)
+        op->SetDirty(DIRTYFLAGS_DATA);
+    parentMatrix = m;
+}
+
 // Deviation
 
 NodeData* DeviationObject::Alloc() {
     return new (std::nothrow) DeviationObject;
+}
+
+void DeviationObject::CheckDirty(BaseObject* op, BaseDocument*) {
+    BaseObject const* parent = op->GetUp();
+    BaseObject const* grandparent = parent ? parent->GetUp() : nullptr;
+    if (grandparent && grandparent->IsDirty(DIRTYFLAGS_DATA))
+        op->SetDirty(DIRTYFLAGS_DATA);
 }
 
 // Registration

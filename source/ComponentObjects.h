@@ -73,6 +73,9 @@ public:
 class TropismObject : public vd::Tropism, public VerdoObjectData {
 public:
     static NodeData* Alloc();
+    /// Rebuilds when the target or one of its ancestors moved, and, when only modifiers stand
+    /// beside the tropism, when its parent turned (in mode 0) or moved at all (other modes).
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
     /// 7000 is enabled unless int 1101 is 1.
     Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
                       BaseContainer const* itemdesc) override;
@@ -86,4 +89,6 @@ public:
 class DeviationObject : public vd::Deviation, public VerdoObjectData {
 public:
     static NodeData* Alloc();
+    /// The deviation reads its grandparent branch's values: a change there rebuilds it.
+    void CheckDirty(BaseObject* op, BaseDocument* doc) override;
 };

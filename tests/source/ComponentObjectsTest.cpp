@@ -474,4 +474,89 @@ TEST_F(ComponentObjects, ADeviationWithoutATargetStillDeforms) {
     freeObject(line);
 }
 
+TEST_F(ComponentObjects, ATropismRebuildsOnParentTurnsAlwaysAndOnMovesOnlyOutsideMode0) {
+    struct Row {
+        Int32 mode;
+        bool turn;
+        bool rebuilds;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {0, false, false, "mode 0: the axis does not care where the parent stands"},
+        {0, true, true, "mode 0: a turn turns the axis"},
+        {2, false, true, "mode 2: a move changes where the target lies relative to the line"},
+        {2, true, true, "mode 2: a turn as well"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* parent = make(Onull);
+        BaseObject* tropism = BaseObject::Alloc(PluginId::TropismObject);
+        tropism->InsertUnder(parent);
+        tropism->GetDataInstance()->SetInt32(1101, r.mode);
+        auto* data = tropism->GetNodeData<TropismObject>();
+        data->CheckDirty(tropism, doc);
+        UInt32 const settled = tropism->GetDirty(DIRTYFLAGS_DATA);
+        data->CheckDirty(tropism, doc);
+        EXPECT_EQ(tropism->GetDirty(DIRTYFLAGS_DATA), settled) << "nothing changed";
+        Matrix64 m;
+        if (r.turn)
+            m = Matrix64(Vector64(0, 0, 0), Vector64(0, 1, 0), Vector64(-1, 0, 0), Vector64(0, 0, 1));
+        else
+            m.off = Vector64(30, 0, 0);
+        parent->SetMl(m);
+        data->CheckDirty(tropism, doc);
+        EXPECT_EQ(tropism->GetDirty(DIRTYFLAGS_DATA) != settled, r.rebuilds);
+    }
+}
+
+TEST_F(ComponentObjects, ATropismRebuildsWhenItsTargetOrTheTargetsParentMoves) {
+    BaseObject* holder = make(Onull);
+    BaseObject* target = BaseObject::Alloc(Onull);
+    target->InsertUnder(holder);
+    BaseObject* parent = make(Onull);
+    BaseObject* tropism = BaseObject::Alloc(PluginId::TropismObject);
+    tropism->InsertUnder(parent);
+    // A null (not a modifier) beside the tropism: the parent's matrix is not watched.
+    BaseObject* beside = BaseObject::Alloc(Onull);
+    beside->InsertUnderLast(parent);
+    tropism->GetDataInstance()->SetLink(7002, target);
+    auto* data = tropism->GetNodeData<TropismObject>();
+    data->CheckDirty(tropism, doc);
+    UInt32 dirty = tropism->GetDirty(DIRTYFLAGS_DATA);
+    Matrix64 turn(Vector64(0, 0, 0), Vector64(0, 1, 0), Vector64(-1, 0, 0), Vector64(0, 0, 1));
+    parent->SetMl(turn);
+    data->CheckDirty(tropism, doc);
+    EXPECT_EQ(tropism->GetDirty(DIRTYFLAGS_DATA), dirty) << "a non-modifier beside it: the parent is not watched";
+    for (BaseObject* moved : {target, holder}) {
+        Matrix64 m;
+        m.off = Vector64(0, 10, 0);
+        moved->SetMl(m);
+        data->CheckDirty(tropism, doc);
+        EXPECT_GT(tropism->GetDirty(DIRTYFLAGS_DATA), dirty);
+        dirty = tropism->GetDirty(DIRTYFLAGS_DATA);
+    }
+}
+
+TEST_F(ComponentObjects, ADeviationUnderABranchRebuildsWhenTheBranchChanges) {
+    BaseObject* branch = make(PluginId::BranchObject);
+    BaseObject* path = BaseObject::Alloc(Onull);
+    path->InsertUnder(branch);
+    BaseObject* deviation = BaseObject::Alloc(PluginId::DeviationObject);
+    deviation->InsertUnder(path);
+    auto* data = deviation->GetNodeData<DeviationObject>();
+    host.evaluate(doc);
+    UInt32 const before = deviation->GetDirty(DIRTYFLAGS_DATA);
+    data->CheckDirty(deviation, doc);
+    EXPECT_EQ(deviation->GetDirty(DIRTYFLAGS_DATA), before) << "the branch is built";
+    branch->SetDirty(DIRTYFLAGS_DATA);
+    data->CheckDirty(deviation, doc);
+    EXPECT_GT(deviation->GetDirty(DIRTYFLAGS_DATA), before);
+
+    // Without a grandparent nothing is asked.
+    BaseObject* lone = make(PluginId::DeviationObject);
+    UInt32 const loneBefore = lone->GetDirty(DIRTYFLAGS_DATA);
+    lone->GetNodeData<DeviationObject>()->CheckDirty(lone, doc);
+    EXPECT_EQ(lone->GetDirty(DIRTYFLAGS_DATA), loneBefore);
+}
+
 } // namespace
