@@ -4,6 +4,7 @@
 #include <new>
 #include <numbers>
 
+#include "CurvatureSplineData.h"
 #include "CurveDataType.h"
 #include "Main.h"
 #include "BaseDocument.h"
@@ -354,6 +355,11 @@ bool RegisterVariationObject() {
 bool RegisterHydraObject() {
     return registerObject(PluginId::HydraObject, "#$11", 10003, kGeneratorInfo, HydraObject::Alloc, "Ohydra",
                           "hydra");
+}
+
+bool RegisterCurvatureSpline() {
+    return registerObject(PluginId::CurvatureSpline, "#$13", 10002, OBJECT_ISSPLINE, CurvatureSplineData::Alloc,
+                          "Ocurvature", "curvature");
 }
 
 bool RegisterTropismObject() {

@@ -4,9 +4,6 @@
 
 #include "Axes.h"
 #include "C4dParameterSet.h"
-#include "Main.h"
-#include "PluginIds.h"
-#include "Registration.h"
 
 namespace {
 constexpr Int32 kPointMode = 1001;
@@ -63,13 +60,4 @@ Bool CurvatureSplineData::GetDEnabling(GeListNode* node, DescID const& id, GeDat
     default:
         return VerdoObjectData::GetDEnabling(node, id, t_data, flags, itemdesc);
     }
-}
-
-bool RegisterCurvatureSpline() {
-    String const name = GeLoadString(10002);
-    if (!name.Content())
-        return true;
-    return RegisterObjectPlugin(PluginId::CurvatureSpline, String("#$13") + name, OBJECT_ISSPLINE,
-                                CurvatureSplineData::Alloc, String("Ocurvature"), String("curvature.tif"),
-                                String("curvature_small.tif"), 0);
 }
