@@ -559,4 +559,19 @@ TEST_F(ComponentObjects, ADeviationUnderABranchRebuildsWhenTheBranchChanges) {
     EXPECT_EQ(lone->GetDirty(DIRTYFLAGS_DATA), loneBefore);
 }
 
+TEST_F(ComponentObjects, ACurvatureSplineWithoutItsCurvesAnswersAnEmptySpline) {
+    BaseObject* op = make(PluginId::CurvatureSpline);
+    auto* data = op->GetNodeData<CurvatureSplineData>();
+    op->SetData(BaseContainer(), false);
+    SplineObject* s = data->GetContour(op, doc, 1.0, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetPointCount(), 0) << "no curves, no frames";
+    EXPECT_EQ(s->GetDataInstance()->GetInt32(1001, -1), 0) << "settings op lacks are copied as 0";
+    EXPECT_EQ(s->GetDataInstance()->GetFloat(1004, -1.0), 0.0);
+    freeSpline(s);
+
+    host.failNextAllocation();
+    EXPECT_EQ(data->GetContour(op, doc, 1.0, nullptr), nullptr) << "no spline could be made";
+}
+
 } // namespace
