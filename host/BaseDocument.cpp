@@ -1,5 +1,7 @@
 #include "BaseDocument.h"
 
+#include "HostState.h"
+
 BaseDocument::BaseDocument() : BaseList2D(Kind::Document, 0, 0) {
     objects_.owner = this;
 }
@@ -26,4 +28,12 @@ void BaseDocument::InsertObject(BaseObject* op, BaseObject* parent, BaseObject* 
         op->InsertUnder(parent);
     else
         op->link(objects_, nullptr);
+}
+
+BaseObject* BaseDocument::GetActiveObject() const {
+    return active_ && active_->GetDocument() == this ? active_ : nullptr;
+}
+
+BaseDocument* GetActiveDocument() {
+    return host::state().activeDocument;
 }

@@ -22,11 +22,21 @@ public:
     Int32 GetFps() const { return fps_; }
     void SetFps(Int32 fps) { fps_ = fps; }
 
+    /// The object selected in the document (rule 122): null when none, or when the object set
+    /// has left this document since.
+    BaseObject* GetActiveObject() const;
+    void SetActiveObject(BaseObject* op) { active_ = op; }
+
 private:
     BaseDocument();
     void freeOwned() override;
 
     List objects_;
+    BaseObject* active_ = nullptr;
     BaseTime time_;
     Int32 fps_ = 30;
 };
+
+/// The document the user works in (rule 122): the session's last new document, or the one the
+/// test chose; null when there is none.
+BaseDocument* GetActiveDocument();

@@ -12,7 +12,13 @@ bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
     case Osweep:
+    case Osphere:
         info = 0;
+        return true;
+    case Onside:
+    case Ocircle:
+    case Oarc:
+        info = OBJECT_ISSPLINE;
         return true;
     default:
         return false;
@@ -281,4 +287,8 @@ BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
 BaseObject* BaseTag::GetObject() const {
     GeListNode* owner = list_ ? list_->owner : nullptr;
     return owner && owner->kind_ == Kind::Object ? static_cast<BaseObject*>(owner) : nullptr;
+}
+
+SplineObject* BaseObject::GetRealSpline() {
+    return GetType() == Ospline ? static_cast<SplineObject*>(this) : nullptr;
 }

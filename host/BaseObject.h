@@ -27,6 +27,11 @@ enum : Int32 {
     /// The hair library's hair object.
     Ohair = 1017305,
     Osweep = 5118,
+    /// Primitives (rule 121): a sphere, and spline primitives (info `OBJECT_ISSPLINE`).
+    Osphere = 5160,
+    Onside = 5179,
+    Ocircle = 5181,
+    Oarc = 5182,
 };
 
 /// Info flags of object types (the registration's info, `GetInfo`).
@@ -101,6 +106,8 @@ public:
 
     /// The local matrix, relative to the parent.
     Matrix64 GetMl() const { return ml_; }
+    /// The spline the object stands for (rule 123): a spline object itself; null for others.
+    SplineObject* GetRealSpline();
     void SetMl(Matrix64 const& m) {
         ml_ = m;
         ++dirtyMatrix_;

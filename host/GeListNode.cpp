@@ -1,6 +1,7 @@
 #include "GeListNode.h"
 
 #include "BaseDocument.h"
+#include "Description.h"
 
 GeListNode::GeListNode(Kind kind, Int32 type, Int32 info) : kind_(kind), type_(type), info_(info) {
     children_.owner = this;
@@ -133,4 +134,22 @@ void BaseList2D::SetData(BaseContainer const& bc, Bool add) {
         Int32 const id = bc.GetIndexId(i);
         data_.SetData(id, bc.GetData(id));
     }
+}
+
+Bool BaseList2D::SetParameter(DescID const& id, GeData const& value, Int32 flags) {
+    if (auto* data = dynamic_cast<ObjectData*>(GetNodeData())) {
+        if (!data->SetDParameter(this, id, value, flags))
+            return false;
+        if (flags & DESCFLAGS_SET_PARAM_SET)
+            return true;
+    }
+    data_.SetData(id[0].id, value);
+    return true;
+}
+
+Bool BaseList2D::GetEnabling(DescID const& id) {
+    auto* data = dynamic_cast<ObjectData*>(GetNodeData());
+    if (!data)
+        return true;
+    return data->GetDEnabling(this, id, data_.GetData(id[0].id), 0, nullptr);
 }

@@ -115,6 +115,13 @@ public:
     BaseContainer GetData() const { return data_; }
     /// add true writes bc's values over the container's; false replaces the container.
     void SetData(BaseContainer const& bc, Bool add = true);
+    /// The attribute manager's write of one parameter (rule 120): the plug-in data's
+    /// `SetDParameter` first; unless it answers false or sets DESCFLAGS_SET_PARAM_SET in flags,
+    /// the value then goes into the container under the id's first level.
+    Bool SetParameter(DescID const& id, GeData const& value, Int32 flags = 0);
+    /// The attribute manager's question whether a parameter is editable (rule 120): the plug-in
+    /// data's `GetDEnabling` with the container's value; true for a node without plug-in data.
+    Bool GetEnabling(DescID const& id);
 
 protected:
     using GeListNode::GeListNode;

@@ -15,6 +15,7 @@
 #include "HostString.h"
 #include "Session.h"
 
+class BaseDocument;
 class GeResource;
 class CustomDataTypeClass;
 class CustomGuiData;
@@ -41,6 +42,8 @@ struct State {
     std::vector<StatusEvent> status;
     std::vector<PluginMessage> pluginMessages;
     Int32 clock = 0;
+    /// The document the user works in; null when none.
+    BaseDocument* activeDocument = nullptr;
     /// How far the clock moves after each reading (0: it stands still).
     Int32 clockStepOnRead = 0;
 

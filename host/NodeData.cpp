@@ -37,3 +37,18 @@ Bool ObjectData::SetDParameter(GeListNode*, DescID const&, GeData const&, Int32&
 Bool ObjectData::GetDEnabling(GeListNode*, DescID const&, GeData const&, Int32, BaseContainer const*) {
     return true;
 }
+
+Int32 ObjectData::GetHandleCount(BaseObject*) {
+    return 0;
+}
+
+void ObjectData::GetHandle(BaseObject*, Int32, HandleInfo&) {}
+
+void ObjectData::SetHandle(BaseObject*, Int32, Vector64, HandleInfo const&) {}
+
+Bool ObjectData::ModifyObject(BaseObject*, BaseDocument*, BaseObject*, Matrix64 const&, Matrix64 const&, Float, Int32,
+                              BaseThread*) {
+    return true;
+}
+
+void ObjectData::CheckDirty(BaseObject*, BaseDocument*) {}

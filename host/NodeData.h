@@ -3,6 +3,7 @@
 /// calls it for each new node of the plug-in's type, owns what it makes, attaches it to the node
 /// and calls `Init`. Before the node goes away the host calls `Free` and deletes the data.
 
+#include "HostMath.h"
 #include "HostTypes.h"
 
 class GeListNode;
@@ -28,6 +29,11 @@ class GeData;
 class HierarchyHelp;
 class SplineObject;
 
+/// What the host tells and asks about one of an object's handles.
+struct HandleInfo {
+    Vector64 position;
+};
+
 /// The data of a plug-in object. The host calls the generator callbacks of an object registered
 /// with OBJECT_GENERATOR during a document's evaluation; the description calls when the attribute
 /// manager shows or changes the object.
@@ -45,6 +51,27 @@ public:
     virtual Bool SetDParameter(GeListNode* node, DescID const& id, GeData const& t_data, Int32& flags);
     virtual Bool GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,
                               BaseContainer const* itemdesc);
+    /// A modifier's work on one object it deforms, with op's and the modifier's global matrices.
+    /// The host's default changes nothing and answers true.
+    virtual Bool ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op, Matrix64 const& op_mg,
+                              Matrix64 const& mod_mg, Float lod, Int32 flags, BaseThread* thread);
+    /// Asked before the host decides whether the object's data changed; the default does nothing.
+    virtual void CheckDirty(BaseObject* op, BaseDocument* doc);
+    // Handles the user drags in the editor; the host's defaults: none.
+    virtual Int32 GetHandleCount(BaseObject* op);
+    virtual void GetHandle(BaseObject* op, Int32 i, HandleInfo& info);
+    virtual void SetHandle(BaseObject* op, Int32 i, Vector64 p, HandleInfo const& info);
+};
+
+/// The message that prepares an object created from the menu; its data is the active document.
+enum : Int32 {
+    MSG_MENUPREPARE = 22,
+};
+
+
+/// Set by `SetDParameter` when the plug-in has stored the value itself.
+enum : Int32 {
+    DESCFLAGS_SET_PARAM_SET = 2,
 };
 
 /// The answer of a tag's execution.

@@ -37,6 +37,7 @@ Session::Session() {
 
 Session::~Session() {
     unload();
+    state().activeDocument = nullptr;
     for (BaseDocument*& doc : documents_)
         BaseDocument::Free(doc);
     // The commands are the host's; the plug-in is gone.
@@ -166,7 +167,26 @@ std::vector<HairGuides*> Session::generateHair(BaseDocument* doc, BaseList2D* ge
 
 BaseDocument* Session::newDocument() {
     documents_.push_back(BaseDocument::Alloc());
+    state().activeDocument = documents_.back();
     return documents_.back();
+}
+
+void Session::setActiveDocument(BaseDocument* doc) {
+    state().activeDocument = doc;
+}
+
+BaseObject* Session::createFromMenu(Int32 type) {
+    BaseObject* op = BaseObject::Alloc(type);
+    if (!op)
+        return nullptr;
+    BaseDocument* doc = state().activeDocument;
+    if (!op->Message(MSG_MENUPREPARE, doc)) {
+        BaseObject::Free(op);
+        return nullptr;
+    }
+    if (doc)
+        doc->InsertObject(op, nullptr, nullptr);
+    return op;
 }
 
 void Session::setClock(Int32 ms) {

@@ -140,8 +140,15 @@ public:
 
     // Documents.
 
-    /// A new document that the session owns.
+    /// A new document that the session owns; it becomes the active document.
     BaseDocument* newDocument();
+    /// Makes doc (one of the session's, or null for none) the active document.
+    void setActiveDocument(BaseDocument* doc);
+    /// The user's creation of an object from the plug-in menu (rule 122): the object is
+    /// allocated through the registry (its Init runs), gets message 22 with the active document as
+    /// data, and is inserted first at the top of the active document, where there is one. Null
+    /// when the allocation fails or the message answers false (the object is then freed).
+    BaseObject* createFromMenu(Int32 type);
     /// Evaluates the document as the host does before drawing: every top-level object and what
     /// lies below it, at the level of detail given, on a thread that tests for breaks.
     void evaluate(BaseDocument* doc, Float lod = 1.0);

@@ -32,7 +32,7 @@ std::string C4dObject::getName() const {
 }
 
 mt::BaseMatrix<double> C4dObject::getWorldToObject() const {
-    return object ? C4dToVerdo(object->GetMg()) : C4dToVerdo(Matrix64());
+    return object ? C4dToVerdo(object->GetMg()) : C4dToVerdo(placement);
 }
 
 mt::BaseMatrix<double> C4dObject::getParentToObject() const {

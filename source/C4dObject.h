@@ -31,6 +31,9 @@ public:
     /// Sets the object (broken when null) and reads its mesh or line when it has one.
     virtual void setBaseObject(BaseObject* op);
 
+    /// Where a node over a bare line stands in the world; a node over an object answers the
+    /// object's global matrix instead.
+    Matrix64 placement;
     mutable PolygonObject* currentState = nullptr;
     BaseDocument* document = nullptr;
     BaseObject* object = nullptr;

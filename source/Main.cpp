@@ -29,6 +29,13 @@ constexpr StartupRegistration kRegistrations[] = {
     {RegisterCurveDataType, "CurveDataType"},
     {RegisterVerdoTag, "VerdoTag"},
     {RegisterCommands, "Commands"},
+    {RegisterBranchObject, "BranchObject"},
+    {RegisterPhyllotaxisObject, "PhyllotaxisObject"},
+    {RegisterVariationObject, "VariationObject"},
+    {RegisterHydraObject, "HydraObject"},
+    {RegisterCurvatureSpline, "CurvatureSpline"},
+    {RegisterTropismObject, "TropismObject"},
+    {RegisterDeviationObject, "DeviationObject"},
     {RegisterSwardoTag, "SwardoTag"},
 };
 

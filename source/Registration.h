@@ -6,6 +6,15 @@
 bool RegisterVerdoTag();
 /// The palette-layout and documentation commands (their result) and the menu separators.
 bool RegisterCommands();
+/// The component objects (their classes are in ComponentObjects.h).
+bool RegisterBranchObject();
+bool RegisterPhyllotaxisObject();
+bool RegisterVariationObject();
+bool RegisterHydraObject();
+/// The curvature spline (CurvatureSplineData.h).
+bool RegisterCurvatureSpline();
+bool RegisterTropismObject();
+bool RegisterDeviationObject();
 /// The grass tag.
 bool RegisterSwardoTag();
 /// The About command; its name is never tested.

@@ -3,6 +3,8 @@
 #include <numbers>
 #include <vector>
 
+#include "Axes.h"
+#include "C4dLine.h"
 #include "C4dObject.h"
 #include "C4dParameterSet.h"
 #include "C4dPolygonMesh.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr Int32 kMultiply = 1115;
 constexpr Int32 kLinked = 1120;
+constexpr Int32 kTarget = 7002;
 
 void removePhongTags(BaseObject* op) {
     while (BaseTag* t = op->GetTag(Tphong))
@@ -249,6 +252,39 @@ BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh
     if (result)
         result->Message(MSG_UPDATE);
     return result;
+}
+
+Bool VerdoObjectData::ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op, Matrix64 const& op_mg,
+                                   Matrix64 const&, Float lod, Int32, BaseThread* thread) {
+    if (!op || op->GetType() != Oline || static_cast<LineObject*>(op)->GetPointCount() == 0)
+        return true;
+    C4dLine line(static_cast<LineObject*>(op), Matrix64(), 0);
+    mt::BaseMatrix<double> const m = C4dToVerdo(op_mg);
+    C4dParameterSet params;
+    params.InitObject(mod, doc);
+    LineObject* targetLine = nullptr;
+    if (auto* target = dynamic_cast<BaseObject*>(mod->GetDataInstance()->GetLink(kTarget, doc))) {
+        if (SplineObject* spline = target->GetRealSpline())
+            targetLine = spline->GetLineObject(doc, lod, thread);
+        if (targetLine) {
+            // The target's line and placement in the world, where the deformed points are
+            // compared with it: moving the target moves where it pulls.
+            Matrix64 const world = target->GetMg();
+            auto* node = new C4dObject(targetLine, world);
+            node->placement = world;
+            params.node7002 = node;
+        } else {
+            params.node7002 = new C4dObject(target, doc);
+        }
+    }
+    deform(params, line, m);
+    delete params.node7002;
+    params.node7002 = nullptr;
+    if (targetLine) {
+        BaseObject* l = targetLine;
+        BaseObject::Free(l);
+    }
+    return true;
 }
 
 SplineObject* VerdoObjectData::GetContour(BaseObject*, BaseDocument*, Float, BaseThread*) {

@@ -19,6 +19,11 @@ public:
     /// The component's geometry as a polygon object with the children placed along its links;
     /// the host's cache when nothing changed; null when nothing is made.
     BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
+    /// Bends the line form of op in place with the component's spline deform, in op's global
+    /// placement; the object linked under 7002 is the component's target. Anything but a line
+    /// object with points is left alone. Always true.
+    Bool ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op, Matrix64 const& op_mg, Matrix64 const& mod_mg,
+                      Float lod, Int32 flags, BaseThread* thread) override;
     /// No contour: null.
     SplineObject* GetContour(BaseObject* op, BaseDocument* doc, Float lod, BaseThread* thread) override;
     // The host's defaults; object classes override them.

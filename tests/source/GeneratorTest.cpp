@@ -12,6 +12,7 @@
 #include "C4dParameterSet.h"
 #include "C4dPolygonMesh.h"
 #include "ChildrenAlongLinks.h"
+#include "ComponentObjects.h"
 #include "PluginHost.h"
 #include "PluginIds.h"
 #include "VerdoObjectData.h"
@@ -22,21 +23,21 @@
 
 namespace {
 
-/// A component object as the host sees it, counting the component's evaluations.
-template <typename Component> class Counted : public Component, public VerdoObjectData {
+/// The plug-in's object class, counting the component's evaluations.
+template <typename Object> class Counted : public Object {
 public:
     static inline int evaluations = 0;
     int evaluate(vd::ParameterSet const& params, vd::OGeomStream& out, int mask, std::vector<vd::LinkSegment>& links,
                  double lod) override {
         ++evaluations;
-        return Component::evaluate(params, out, mask, links, lod);
+        return Object::evaluate(params, out, mask, links, lod);
     }
     static NodeData* Alloc() { return new Counted; }
 };
 
-using BranchObject = Counted<vd::Branch>;
-using PhyllotaxisObject = Counted<vd::Phyllotaxis>;
-using HydraObject = Counted<vd::Hydra>;
+using CountedBranch = Counted<BranchObject>;
+using CountedPhyllotaxis = Counted<PhyllotaxisObject>;
+using CountedHydra = Counted<HydraObject>;
 
 constexpr Int32 kGenerator = OBJECT_GENERATOR | OBJECT_INPUT;
 
@@ -70,17 +71,20 @@ class Generators : public ::testing::Test {
 protected:
     void SetUp() override {
         host.setString(10025, "Building #");
+        // The counting classes take the places of the plug-in's own three.
+        for (Int32 nameString : {10000, 10001, 10003})
+            host.removeString(nameString);
         ASSERT_TRUE(host.start());
-        ASSERT_TRUE(RegisterObjectPlugin(PluginId::BranchObject, String("Branch"), kGenerator, BranchObject::Alloc,
+        ASSERT_TRUE(RegisterObjectPlugin(PluginId::BranchObject, String("Branch"), kGenerator, CountedBranch::Alloc,
                                          String("Obranch"), String("branch.tif"), String("branch_small.tif"), 0));
         ASSERT_TRUE(RegisterObjectPlugin(PluginId::PhyllotaxisObject, String("Phyllotaxis"), kGenerator,
-                                         PhyllotaxisObject::Alloc, String("Ophyllotaxis"), String("p.tif"),
+                                         CountedPhyllotaxis::Alloc, String("Ophyllotaxis"), String("p.tif"),
                                          String("p_small.tif"), 0));
-        ASSERT_TRUE(RegisterObjectPlugin(PluginId::HydraObject, String("Hydra"), kGenerator, HydraObject::Alloc,
+        ASSERT_TRUE(RegisterObjectPlugin(PluginId::HydraObject, String("Hydra"), kGenerator, CountedHydra::Alloc,
                                          String("Ohydra"), String("h.tif"), String("h_small.tif"), 0));
         doc = host.newDocument();
         host.clearOutput();
-        BranchObject::evaluations = PhyllotaxisObject::evaluations = HydraObject::evaluations = 0;
+        CountedBranch::evaluations = CountedPhyllotaxis::evaluations = CountedHydra::evaluations = 0;
     }
 
     /// A new object of the type, named, as the last child of parent or at the document's top.
@@ -191,7 +195,7 @@ TEST_F(Generators, ABranchWithPathAndCrossSectionSweepsIntoAPolygonObject) {
     EXPECT_NEAR(widest, 20.0, 1e-6);
     // The spline children are read, not placed.
     EXPECT_TRUE(childrenOf(poly).empty());
-    EXPECT_EQ(BranchObject::evaluations, 1);
+    EXPECT_EQ(CountedBranch::evaluations, 1);
 }
 
 TEST_F(Generators, TheCacheIsReusedUntilSomethingChanges) {
@@ -225,10 +229,10 @@ TEST_F(Generators, TheCacheIsReusedUntilSomethingChanges) {
     for (Row const& r : rows) {
         SCOPED_TRACE(r.why);
         BaseObject* before = branch->GetCache();
-        int const evaluations = BranchObject::evaluations;
+        int const evaluations = CountedBranch::evaluations;
         r.change();
         host.evaluate(doc, r.lod);
-        EXPECT_EQ(BranchObject::evaluations - evaluations, r.rebuilds ? 1 : 0);
+        EXPECT_EQ(CountedBranch::evaluations - evaluations, r.rebuilds ? 1 : 0);
         EXPECT_EQ(branch->GetCache() != before, r.rebuilds);
     }
 }
@@ -509,8 +513,8 @@ TEST_F(Generators, RebuildLoopFreesEverythingOnce) {
         host.evaluate(doc);
         phyl->SetDirty(DIRTYFLAGS_DATA);
     }
-    EXPECT_EQ(BranchObject::evaluations, 100);
-    EXPECT_EQ(PhyllotaxisObject::evaluations, 100);
+    EXPECT_EQ(CountedBranch::evaluations, 100);
+    EXPECT_EQ(CountedPhyllotaxis::evaluations, 100);
     ASSERT_NE(branch->GetCache(), nullptr);
 }
 
@@ -626,9 +630,6 @@ TEST_F(Generators, ABranchPlacesItsNodeAndTipChildrenOnItsOwnMesh) {
 }
 
 TEST_F(Generators, MakeDirtyPassesOnToDeformerAndSplineChildrenWithoutTags) {
-    for (Int32 id : {PluginId::TropismObject, PluginId::DeviationObject, PluginId::CurvatureSpline})
-        ASSERT_TRUE(RegisterObjectPlugin(id, String("Plain"), 0, [] { return static_cast<NodeData*>(new ObjectData); },
-                                         String("Oplain"), String(""), String(""), 0));
     BaseObject* top = add(Onull, "Top");
     BaseObject* tropism = add(PluginId::TropismObject, "Tropism", top);
     BaseObject* inner = add(PluginId::CurvatureSpline, "Inner", tropism);

@@ -358,6 +358,7 @@ TEST(HostParameterSet, CurveVariablesFromDocumentTimeAndCopyIndex) {
 
 TEST(HostParameterSet, CurvesInContainersAndFromTheGrandparentBranch) {
     plugintest::PluginHost host;
+    host.removeString(10000); // the plug-in's own branch stays out: its defaults hold every curve
     ASSERT_TRUE(host.start());
     RegisterObjectPlugin(PluginId::BranchObject, "Branch", 0, PlainObject::Alloc, "Obranch", "", "", 0);
     BaseDocument* doc = host.newDocument();

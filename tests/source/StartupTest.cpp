@@ -86,6 +86,9 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
     host.setString(10011, "About");
     host.setString(10013, "Palette");
     host.setString(10014, "Help");
+    for (auto const& [id, text] : {std::pair{10000, "B"}, {10001, "P"}, {10002, "C"}, {10003, "H"}, {10005, "T"},
+                                   {10006, "D"}, {10007, "V"}})
+        host.setString(id, text);
     ASSERT_TRUE(host.start());
     auto const& all = host.registrations();
     // The curve data type first: its description, the type, its GUI's library and the GUI.
@@ -106,7 +109,8 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         std::string icon;
         char const* why;
     };
-    // The data tag, the commands with their separators, the grass tag, then About.
+    // The data tag, the commands with their separators, the component objects, the grass tag,
+    // then About.
     std::vector<Row> const want = {
         {K::Tag, 1011272, "Data", 0x30000005, "brackenlab_small.tif", "a tag's name takes no menu prefix"},
         {K::Command, 1011501, "#$06Palette", 0, "brackenlab.tif", "palette layout first"},
@@ -114,6 +118,13 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         {K::Command, 1011610, "#$08--", 0, "", "separators after the commands"},
         {K::Command, 1011611, "#$13--", 0, "", "second separator"},
         {K::Command, 1011612, "#$15--", 0, "", "third separator"},
+        {K::Object, 1009761, "#$09B", 12, "branch.tif", "the branch: generator taking input objects"},
+        {K::Object, 1009762, "#$10P", 12, "phyllotaxis.tif", "phyllotaxis before variation"},
+        {K::Object, 1011514, "#$12V", 12, "variation.tif", "variation before the hydra, whatever its prefix"},
+        {K::Object, 1010598, "#$11H", 12, "hydra.tif", "hydra"},
+        {K::Object, 1011291, "#$13C", 128, "curvature.tif", "the curvature spline is a spline object"},
+        {K::Object, 1011500, "#$15T", 1, "tropism.tif", "the tropism is a modifier"},
+        {K::Object, 1015132, "#$16D", 1, "deviation.tif", "the deviation is a modifier"},
         {K::Tag, 1019021, "Grass", 9, "SwardoTag.tif", "the grass tag: visible and expression"},
         {K::Command, 1011502, "#$05About", 0, "brackenlab.tif", "About after the banner"},
     };
@@ -125,16 +136,27 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         EXPECT_EQ(r[i].name, want[i].name);
         EXPECT_EQ(r[i].info, want[i].info);
         EXPECT_EQ(r[i].icon, want[i].icon);
-        EXPECT_EQ(r[i].iconScale, 1.0);
+        if (r[i].kind != K::Object) { // an object names its icon files, a bitmap has a scale
+            EXPECT_EQ(r[i].iconScale, 1.0);
+        }
         EXPECT_EQ(r[i].diskLevel, 0);
         EXPECT_TRUE(r[i].accepted);
+        if (r[i].kind == K::Object) {
+            std::string const icon = want[i].icon;
+            EXPECT_EQ(r[i].smallIcon, icon.substr(0, icon.size() - 4) + "_small.tif");
+            EXPECT_NE(r[i].allocator, nullptr);
+        }
         if (r[i].kind == K::Command) {
             EXPECT_EQ(r[i].help, "");
             EXPECT_NE(r[i].command, nullptr);
         }
     }
     EXPECT_EQ(r[0].description, "Tverdodata");
-    EXPECT_EQ(r[6].description, "TSwardoTag");
+    EXPECT_EQ(r[13].description, "TSwardoTag");
+    std::vector<std::string> const objectDescriptions = {"Obranch",   "Ophyllotaxis", "Ovariation", "Ohydra",
+                                                          "Ocurvature", "Otropism",     "Odeviation"};
+    for (std::size_t i = 0; i < objectDescriptions.size(); ++i)
+        EXPECT_EQ(r[6 + i].description, objectDescriptions[i]);
     // Each separator is an instance of its own.
     EXPECT_NE(r[3].command, r[4].command);
     EXPECT_NE(r[4].command, r[5].command);
@@ -203,6 +225,8 @@ TEST(Startup, AMissingNameStringLeavesTheElementOutSilently) {
     host.removeString(10008);
     host.removeString(10026);
     host.removeString(10028);
+    for (Int32 objectName : {10000, 10001, 10002, 10003, 10005, 10006, 10007})
+        host.removeString(objectName);
     EXPECT_TRUE(host.start());
     for (host::Registration const& r : host.registrations())
         EXPECT_EQ(r.kind, host::RegistrationKind::Command) << "not even tried: " << r.id;
