@@ -116,6 +116,8 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         {K::Command, 1011612, "#$15--", 0, "", "third separator"},
         {K::Tag, 1019021, "Grass", 9, "SwardoTag.tif", "the grass tag: visible and expression"},
         {K::Command, 1011502, "#$05About", 0, "brackenlab.tif", "About after the banner"},
+        {K::Description, 1011638, "Fvdrimport", 0, "", "the loader's description, registered apart"},
+        {K::SceneLoader, 1009919, "Verdo Plant File", 0, "", "the scene loader last"},
     };
     ASSERT_EQ(r.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -125,9 +127,14 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         EXPECT_EQ(r[i].name, want[i].name);
         EXPECT_EQ(r[i].info, want[i].info);
         EXPECT_EQ(r[i].icon, want[i].icon);
-        EXPECT_EQ(r[i].iconScale, 1.0);
+        bool const hasIcon = r[i].kind == K::Tag || r[i].kind == K::Command;
+        EXPECT_EQ(r[i].iconScale, hasIcon ? 1.0 : 0.0);
         EXPECT_EQ(r[i].diskLevel, 0);
         EXPECT_TRUE(r[i].accepted);
+        if (r[i].kind == K::SceneLoader) {
+            EXPECT_EQ(r[i].description, "") << "the description is registered apart";
+            EXPECT_NE(r[i].allocator, nullptr);
+        }
         if (r[i].kind == K::Command) {
             EXPECT_EQ(r[i].help, "");
             EXPECT_NE(r[i].command, nullptr);
@@ -204,8 +211,11 @@ TEST(Startup, AMissingNameStringLeavesTheElementOutSilently) {
     host.removeString(10026);
     host.removeString(10028);
     EXPECT_TRUE(host.start());
-    for (host::Registration const& r : host.registrations())
+    for (host::Registration const& r : host.registrations()) {
+        if (r.id == PluginId::SceneLoader || r.id == PluginId::SceneLoaderDescription)
+            continue; // the loader's string is there
         EXPECT_EQ(r.kind, host::RegistrationKind::Command) << "not even tried: " << r.id;
+    }
     EXPECT_TRUE(host.debugOutput().empty());
     EXPECT_TRUE(contains(host.console(), kBanner));
 }
