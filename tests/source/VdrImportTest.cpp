@@ -393,6 +393,125 @@ TEST(VdrImportUvw, ACornerIsDividedByTheScaleThenShifted) {
     }
 }
 
+/// A plant file of one box per material: a PNG texture with alpha, a TIFF texture with alpha
+/// under an absolute path, an opaque PNG with a glow, and a plain colour with white highlights.
+std::string texturedPlant(std::string const& absoluteTiff) {
+    auto box = [](std::string const& name, std::string const& extra) {
+        return "Struct {\nName \"" + name + "\"\nPrimitive {\nType \"Box\"\nResolution 1\n" + extra + "}\n}\n";
+    };
+    return "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Leaf\"\n\"Bark\"\n"
+           "\"Glow\"\n\"White\"\n}\n}\n" +
+           box("Leaf", "Texture_Handler 1\nTexture \"leaf\"\nTexture_File \"leaf.png\"\n") +
+           box("Bark", "Texture_Handler 1\nTexture \"bark\"\nTexture_File \"" + absoluteTiff + "\"\n") +
+           box("Glow", "Use_GFXColor\nGFXColor {\nEMISSION 0.5,0,0\n}\nTexture_Handler 1\nTexture \"glow\"\n"
+                       "Texture_File \"glow.png\"\n") +
+           box("White", "Use_GFXColor\nGFXColor {\nSPECULAR 1,1,1\n}\n") + "}\n";
+}
+
+/// The header of a PNG image of that colour type (6: RGB with alpha, 2: RGB); the stand-in host
+/// reads no further.
+std::string pngHeader(char colourType) {
+    std::string h("\x89PNG\r\n\x1a\n", 8);
+    h += std::string("\0\0\0\x0dIHDR", 8);
+    h += std::string("\0\0\0\x01\0\0\0\x01\x08", 9) + colourType + std::string("\0\0\0", 3);
+    return h + std::string(4, '\0');
+}
+
+/// A little-endian TIFF header whose first directory has one ExtraSamples entry (one channel).
+std::string tiffWithAlpha() {
+    std::string t("II*\0\x08\0\0\0", 8);
+    t += std::string("\x01\0", 2);                                  // one entry
+    t += std::string("\x52\x01\x03\0\x01\0\0\0\x02\0\0\0", 12); // 338, SHORT, count 1, value 2
+    return t + std::string(4, '\0');
+}
+
+TEST_F(VdrImport, MaterialsCarryTheirColoursTexturesAndAlpha) {
+    write("leaf.png", pngHeader(6));
+    write("glow.png", pngHeader(2));
+    fs::path const elsewhere = folder / "elsewhere";
+    fs::create_directories(elsewhere);
+    writeFile(elsewhere / "bark.tif", tiffWithAlpha());
+    std::string const path = write("textured.vdr", texturedPlant((elsewhere / "bark.tif").string()));
+    settings()->SetBool(1000, true);  // interpolation 1
+    settings()->SetBool(1003, false); // alpha as soft
+    ASSERT_EQ(open(path).error, FILEERROR_NONE);
+
+    std::map<std::string, Material*> byName;
+    for (Material* m : materials(doc))
+        byName[host::utf8(m->GetName())] = m;
+    ASSERT_EQ(byName.size(), 4u);
+    for (char const* n : {"Leaf", "Bark", "Glow", "White"})
+        ASSERT_TRUE(byName.contains(n)) << n;
+
+    struct Row {
+        char const* material;
+        char const* texture;
+        bool alpha, luminance, specular;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {"Leaf", "leaf.png", true, false, true, "a PNG with alpha beside the plant file"},
+        {"Bark", "bark.tif", true, false, true, "a TIFF with an extra channel under an absolute path"},
+        {"Glow", "glow.png", false, true, true, "an opaque PNG; the glow lights the luminance channel"},
+        {"White", "", false, false, false, "no texture; white highlights leave the specular channel off"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        Material* m = byName[r.material];
+        BaseContainer const colour = m->GetChannel(CHANNEL_COLOR)->GetData();
+        EXPECT_EQ(colour.GetFloat(BASECHANNEL_BRIGHTNESS_EX), 1.0);
+        EXPECT_EQ(host::utf8(colour.GetString(BASECHANNEL_TEXTURE)), r.texture);
+        if (*r.texture) {
+            EXPECT_EQ(colour.GetInt32(BASECHANNEL_MIXMODE_EX), 3) << "setting 1002 is off";
+            EXPECT_EQ(colour.GetInt32(BASECHANNEL_INTERPOLATION), 1) << "setting 1000 is on";
+        }
+        EXPECT_EQ(m->GetChannelState(CHANNEL_ALPHA), r.alpha);
+        EXPECT_EQ(m->GetChannelState(CHANNEL_LUMINANCE), r.luminance);
+        EXPECT_EQ(m->GetChannelState(CHANNEL_SPECULARCOLOR), r.specular);
+        BaseContainer const* bc = m->GetDataInstance();
+        if (r.alpha) {
+            BaseContainer const alpha = m->GetChannel(CHANNEL_ALPHA)->GetData();
+            EXPECT_EQ(host::utf8(alpha.GetString(BASECHANNEL_TEXTURE)), r.texture);
+            EXPECT_EQ(alpha.GetInt32(BASECHANNEL_INTERPOLATION), 1);
+            EXPECT_TRUE(bc->GetBool(1027));
+            EXPECT_FALSE(bc->GetBool(1014)) << "setting 1003";
+            EXPECT_TRUE(bc->GetBool(1012)) << "its negation";
+        } else {
+            EXPECT_EQ(bc->GetDataPointer(1027), nullptr);
+        }
+        if (r.luminance) {
+            BaseContainer const lum = m->GetChannel(CHANNEL_LUMINANCE)->GetData();
+            EXPECT_EQ(lum.GetVector(BASECHANNEL_COLOR_EX), Vector64(0.5, 0, 0));
+            EXPECT_EQ(host::utf8(lum.GetString(BASECHANNEL_TEXTURE)), r.texture);
+            EXPECT_EQ(lum.GetInt32(BASECHANNEL_MIXMODE_EX), 2);
+        }
+    }
+}
+
+TEST(VdrImportTextureTag, LaysTheMaterialWithBothOffsetsAndTheScale) {
+    PluginHost host;
+    Material* mat = Material::Alloc();
+    ASSERT_NE(mat, nullptr);
+    TextureTag* tag = makeTextureTag(mat, mt::Vector(0.25, 0.5, 9), mt::Vector(2, -3, 9), "Leaf");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->GetMaterial(), mat);
+    BaseContainer const bc = tag->GetData();
+    EXPECT_EQ(bc.GetFloat(TEXTURETAG_OFFSETX), 0.25) << "the S offset is kept";
+    EXPECT_EQ(bc.GetFloat(TEXTURETAG_OFFSETY), 0.5);
+    EXPECT_EQ(bc.GetFloat(TEXTURETAG_LENGTHX), 2.0);
+    EXPECT_EQ(bc.GetFloat(TEXTURETAG_LENGTHY), -3.0);
+    EXPECT_EQ(bc.GetInt32(TEXTURETAG_PROJECTION), 6) << "UVW mapping";
+    EXPECT_EQ(bc.GetInt32(TEXTURETAG_SIDE), 0);
+    EXPECT_TRUE(bc.GetBool(TEXTURETAG_TILE));
+    EXPECT_FALSE(bc.GetBool(TEXTURETAG_SEAMLESS));
+    EXPECT_FALSE(bc.GetBool(TEXTURETAG_PROJECTIONDISPLAY));
+    EXPECT_EQ(host::utf8(bc.GetString(TEXTURETAG_RESTRICTION)), "Leaf");
+    BaseTag* t = tag;
+    BaseTag::Free(t);
+    BaseMaterial* m = mat;
+    BaseMaterial::Free(m);
+}
+
 // Failures
 
 TEST_F(VdrImport, AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas) {
