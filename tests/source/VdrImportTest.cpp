@@ -1,6 +1,7 @@
 // The plant-file importer as a user meets it: plant files opened through the host's file
 // import, which asks the registered scene loader to identify them and load them.
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -245,8 +246,13 @@ TEST_F(VdrImport, MeshModeMakesOnePolygonObjectNamedAfterTheFile) {
     std::string const path = dataFile("scene_rich.vdr");
     scenetest::Import const ref = scenetest::importText(readFile(path));
     ASSERT_TRUE(ref.loaded);
+    host.clearOutput();
     host::Session::Import const r = open(path);
     ASSERT_EQ(r.error, FILEERROR_NONE);
+    std::vector<std::string> const console = host.console();
+    EXPECT_TRUE(std::any_of(console.begin(), console.end(),
+                            [](std::string const& l) { return l.rfind("World", 0) == 0; }))
+        << "the scene graph is printed, its root first";
     std::vector<BaseObject*> const top = topObjects(doc);
     ASSERT_EQ(top.size(), 1u);
     ASSERT_EQ(top[0]->GetType(), Opolygon);
