@@ -274,3 +274,25 @@ TEST(Startup, EngineMessagesReachTheConsole) {
               (std::vector<std::string>{"Verdo Error: Parameter Retrieval failed!Branch::pathSpline"}));
     EXPECT_EQ(host.status(), (std::vector<host::StatusEvent>{{host::StatusEvent::Bar, 50, ""}}));
 }
+
+TEST(Startup, AFailedLoaderDescriptionIsPrintedAndTheLoaderStillRegistered) {
+    PluginHost host;
+    host.failRegistration(PluginId::SceneLoaderDescription);
+    EXPECT_TRUE(host.start());
+    EXPECT_TRUE(contains(host.console(), " ! Fvdrimport "));
+    ASSERT_NE(host.registration(PluginId::SceneLoader), nullptr) << "the loader goes on";
+    BaseSceneLoader* node = host.sceneLoader(PluginId::SceneLoader);
+    ASSERT_NE(node, nullptr);
+    Description d;
+    Int32 flags = 0;
+    EXPECT_FALSE(node->GetNodeData<SceneLoaderData>()->GetDDescription(node, &d, flags))
+        << "without its description the loader shows none";
+    EXPECT_TRUE(d.parameters().empty());
+}
+
+TEST(Startup, AFailedLoaderRegistrationFailsTheStart) {
+    PluginHost host;
+    host.failRegistration(PluginId::SceneLoader);
+    EXPECT_FALSE(host.start());
+    EXPECT_EQ(host.sceneLoader(PluginId::SceneLoader), nullptr);
+}
