@@ -1,9 +1,11 @@
 #include "BaseDocument.h"
 
 #include "HostState.h"
+#include "Material.h"
 
 BaseDocument::BaseDocument() : BaseList2D(Kind::Document, 0, 0) {
     objects_.owner = this;
+    materials_.owner = this;
 }
 
 BaseDocument* BaseDocument::Alloc() {
@@ -17,6 +19,18 @@ void BaseDocument::Free(BaseDocument*& doc) {
 
 void BaseDocument::freeOwned() {
     destroyAll(objects_);
+    destroyAll(materials_);
+}
+
+BaseMaterial* BaseDocument::GetFirstMaterial() const {
+    return static_cast<BaseMaterial*>(materials_.first);
+}
+
+void BaseDocument::InsertMaterial(BaseMaterial* mat, BaseMaterial* pred) {
+    if (!mat)
+        return;
+    bool const ownPred = pred && pred->list_ == &materials_;
+    mat->link(materials_, ownPred ? pred : nullptr);
 }
 
 void BaseDocument::InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred) {

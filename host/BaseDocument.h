@@ -4,6 +4,8 @@
 #include "BaseObject.h"
 #include "BaseTime.h"
 
+class BaseMaterial;
+
 class BaseDocument : public BaseList2D {
 public:
     static BaseDocument* Alloc();
@@ -14,6 +16,12 @@ public:
     /// Inserts op after pred when pred is set, else as the first child of parent when parent is
     /// set, else first at the top level. The document then owns op.
     void InsertObject(BaseObject* op, BaseObject* parent, BaseObject* pred);
+
+    /// The first of the document's materials, or null.
+    BaseMaterial* GetFirstMaterial() const;
+    /// Inserts mat after pred when pred is one of the document's materials, else first. The
+    /// document then owns mat.
+    void InsertMaterial(BaseMaterial* mat, BaseMaterial* pred = nullptr);
 
     /// The current time; 0 s in a new document.
     BaseTime GetTime() const { return time_; }
@@ -33,6 +41,7 @@ private:
 
     List objects_;
     BaseObject* active_ = nullptr;
+    List materials_;
     BaseTime time_;
     Int32 fps_ = 30;
 };

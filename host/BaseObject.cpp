@@ -73,6 +73,23 @@ void BaseObject::freeOwned() {
     line_ = nullptr;
 }
 
+void BaseObject::SetPhong(Bool on, Bool angleLimit, Float angle) {
+    if (!on) {
+        while (BaseTag* t = GetTag(Tphong))
+            BaseTag::Free(t);
+        return;
+    }
+    BaseTag* t = GetTag(Tphong);
+    if (!t) {
+        t = BaseTag::Alloc(Tphong);
+        if (!t)
+            return;
+        InsertTag(t);
+    }
+    t->GetDataInstance()->SetBool(PHONGTAG_PHONG_ANGLELIMIT, angleLimit);
+    t->GetDataInstance()->SetFloat(PHONGTAG_PHONG_ANGLE, angle);
+}
+
 BaseObject* BaseObject::GetCacheParent() const {
     // Objects below a cache's top belong to the same cache.
     BaseObject const* top = this;

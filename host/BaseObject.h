@@ -104,6 +104,10 @@ public:
     /// tag of this object refuses the insertion. The object then owns the tag.
     void InsertTag(BaseTag* tag, BaseTag* pred = nullptr);
 
+    /// Phong shading: on puts a Phong tag on the object (or reuses its first one) with the angle
+    /// limit and angle (radians) written to it; off removes the object's Phong tags.
+    void SetPhong(Bool on, Bool angleLimit, Float angle);
+
     /// The local matrix, relative to the parent.
     Matrix64 GetMl() const { return ml_; }
     /// The spline the object stands for (rule 123): a spline object itself; null for others.
@@ -231,6 +235,12 @@ enum : Int32 {
     Tdisplay = 5613,
     Ttexture = 5616,
 };
+/// Phong tag container ids.
+enum : Int32 {
+    PHONGTAG_PHONG_ANGLELIMIT = 1000,
+    PHONGTAG_PHONG_ANGLE = 1001,
+};
+
 /// The texture tag's material link.
 enum : Int32 { TEXTURETAG_MATERIAL = 1010 };
 

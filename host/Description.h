@@ -51,11 +51,25 @@ enum : Int32 {
 };
 
 
+/// Element types of description parameters.
+enum : Int32 {
+    DTYPE_LONG = 15,
+    DTYPE_REAL = 19,
+};
+
+/// Flags of `GetDDescription`: the description is loaded.
+enum : Int32 { DESCFLAGS_DESC_LOADED = 2 };
+
 /// The default container of a description element of this type: empty, with the type's id as its id.
 BaseContainer GetCustomDataTypeDefault(Int32 type);
 
 class Description {
 public:
+    /// Loads the description resource registered under that id; false when no accepted
+    /// registration holds it. The loaded id is kept for tests.
+    Bool LoadDescription(Int32 id);
+    /// The id last loaded, 0 when none.
+    Int32 loaded() const { return loaded_; }
     struct Parameter {
         DescID id;
         BaseContainer settings;
@@ -67,4 +81,5 @@ public:
 
 private:
     std::vector<Parameter> parameters_;
+    Int32 loaded_ = 0;
 };

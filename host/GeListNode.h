@@ -55,8 +55,10 @@ protected:
     friend class BaseObject;
     friend class BaseTag;
     friend class BaseDocument;
+    friend class BaseMaterial;
+    friend class BaseSceneLoader;
 
-    enum class Kind { Object, Tag, Document };
+    enum class Kind { Object, Tag, Document, Material, SceneLoader };
 
     /// An ordered list of nodes owned by `owner`.
     struct List {

@@ -66,6 +66,9 @@ struct State {
     Int32 breakTests = 0;
     Int32 breakAfter = -1;
 
+    // The host's node of each scene loader asked for, by id; freed at the session's end.
+    std::map<Int32, class BaseSceneLoader*> sceneLoaders;
+
     // The started plug-in that receives plug-in messages.
     PluginEntry started = nullptr;
 };

@@ -9,3 +9,4 @@ using Int64 = std::int64_t;
 using Float = double;
 using Float64 = double;
 using Bool = bool;
+using UChar = unsigned char;

@@ -76,6 +76,11 @@ Bool RegisterCommandPlugin(Int32 id, String const& name, Int32 info, BaseBitmap*
     return enter(r);
 }
 
+Bool RegisterSceneLoaderPlugin(Int32 id, String const& name, Int32 info, DataAllocator* allocator,
+                               String const& description) {
+    return enter(pluginRecord(host::RegistrationKind::SceneLoader, id, name, info, allocator, description, 0));
+}
+
 Bool RegisterDescription(Int32 id, String const& name) {
     host::Registration r;
     r.kind = host::RegistrationKind::Description;

@@ -7,6 +7,7 @@
 #include "Command.h"
 #include "HostString.h"
 #include "NodeData.h"
+#include "SceneLoader.h"
 
 /// An object plug-in: the menu name, info flags, allocator, description resource name, icon and
 /// small icon file names, and disk level.

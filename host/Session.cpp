@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 
 #include "Evaluation.h"
 #include "HostState.h"
@@ -36,12 +37,53 @@ Session::Session() {
 }
 
 Session::~Session() {
+    for (auto& [id, node] : state().sceneLoaders)
+        BaseSceneLoader::Free(node);
+    state().sceneLoaders.clear();
     unload();
     state().activeDocument = nullptr;
     for (BaseDocument*& doc : documents_)
         BaseDocument::Free(doc);
     // The commands are the host's; the plug-in is gone.
     state().commands.clear();
+}
+
+BaseSceneLoader* Session::sceneLoader(Int32 id) {
+    State& st = state();
+    auto const it = st.sceneLoaders.find(id);
+    if (it != st.sceneLoaders.end())
+        return it->second;
+    BaseSceneLoader* node = BaseSceneLoader::Alloc(id);
+    if (node)
+        st.sceneLoaders[id] = node;
+    return node;
+}
+
+Session::Import Session::importFile(BaseDocument* doc, Filename const& file, Int32 filterFlags) {
+    Import out;
+    std::ifstream in(utf8(file.GetString()), std::ios::binary);
+    if (!in)
+        return out;
+    std::vector<UChar> probe(1024);
+    in.read(reinterpret_cast<char*>(probe.data()), static_cast<std::streamsize>(probe.size()));
+    probe.resize(static_cast<std::size_t>(in.gcount()));
+    in.close();
+    std::vector<Int32> ids;
+    for (Registration const& r : state().registrations)
+        if (r.accepted && r.kind == RegistrationKind::SceneLoader)
+            ids.push_back(r.id);
+    for (Int32 id : ids) {
+        BaseSceneLoader* node = sceneLoader(id);
+        auto* data = node ? node->GetNodeData<SceneLoaderData>() : nullptr;
+        if (!data || !data->Identify(node, file, probe.data(), static_cast<Int32>(probe.size())))
+            continue;
+        String error;
+        out.loader = id;
+        out.error = data->Load(node, file, doc, filterFlags, &error, nullptr);
+        out.message = utf8(error);
+        return out;
+    }
+    return out;
 }
 
 void Session::setPluginFolder(Filename const& folder) {

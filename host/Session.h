@@ -16,10 +16,11 @@
 #include "Hair.h"
 #include "NodeData.h"
 #include "Resource.h"
+#include "SceneLoader.h"
 
 namespace host {
 
-enum class RegistrationKind { Object, Tag, Command, Description, DataType, Gui, Library };
+enum class RegistrationKind { Object, Tag, Command, Description, DataType, Gui, Library, SceneLoader };
 
 /// One registration call with all its arguments (texts in UTF-8) and the host's answer.
 struct Registration {
@@ -157,6 +158,27 @@ public:
     void breakAfterTests(Int32 n);
     /// The TestBreak calls since the session started or the last breakAfterTests.
     Int32 breakTests() const;
+
+    // Files.
+
+    /// The host's node of the accepted scene loader of that id, whose container holds the
+    /// loader's settings; made (with Init) on first asking and kept for the session. Null when
+    /// there is no such loader or the node cannot be made.
+    BaseSceneLoader* sceneLoader(Int32 id);
+
+    /// What opening a file did.
+    struct Import {
+        /// The id of the loader that identified the file; 0 when none did.
+        Int32 loader = 0;
+        /// The loader's answer; FILEERROR_OPEN when the file does not open or no loader took it.
+        Int32 error = FILEERROR_OPEN;
+        /// What the loader wrote into its error text.
+        std::string message;
+    };
+    /// Opens the file into doc as the host's open and merge commands do: reads its first bytes
+    /// (up to 1024), asks the accepted scene loaders in registration order to identify it, and
+    /// lets the first that does load it, with the filter flags and no thread.
+    Import importFile(BaseDocument* doc, Filename const& file, Int32 filterFlags);
 
     // The clock.
 

@@ -31,4 +31,6 @@ namespace PluginMessageId {
 constexpr Int32 ClassicAnnounce = 1011616;
 /// Our answer to that announcement.
 constexpr Int32 ClassicAnswer = 1011618;
+/// Hands the plant-file import settings to the classic plug-in for one of its modes.
+constexpr Int32 ClassicImport = 1011639;
 } // namespace PluginMessageId

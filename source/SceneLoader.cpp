@@ -1,6 +1,7 @@
 #include "c4d.h"
 #include "PluginIds.h"
 #include "Registration.h"
+#include "VdrLoader.h"
 
 namespace {
 
@@ -12,5 +13,7 @@ bool RegisterVdrLoader() {
     String const name = GeLoadString(kName);
     if (!name.Content())
         return false;
-    return true;
+    if (!RegisterDescription(PluginId::SceneLoaderDescription, "Fvdrimport"))
+        GePrint(" ! Fvdrimport ");
+    return RegisterSceneLoaderPlugin(PluginId::SceneLoader, name, 0, VdrLoader::Alloc, "");
 }

@@ -127,6 +127,8 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         {K::Object, 1015132, "#$16D", 1, "deviation.tif", "the deviation is a modifier"},
         {K::Tag, 1019021, "Grass", 9, "SwardoTag.tif", "the grass tag: visible and expression"},
         {K::Command, 1011502, "#$05About", 0, "brackenlab.tif", "About after the banner"},
+        {K::Description, 1011638, "Fvdrimport", 0, "", "the loader's description, registered apart"},
+        {K::SceneLoader, 1009919, "Verdo Plant File", 0, "", "the scene loader last"},
     };
     ASSERT_EQ(r.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -137,13 +139,18 @@ TEST(Startup, RegistersTheElementsThatExistInOrder) {
         EXPECT_EQ(r[i].info, want[i].info);
         EXPECT_EQ(r[i].icon, want[i].icon);
         if (r[i].kind != K::Object) { // an object names its icon files, a bitmap has a scale
-            EXPECT_EQ(r[i].iconScale, 1.0);
+            bool const hasIcon = r[i].kind == K::Tag || r[i].kind == K::Command;
+            EXPECT_EQ(r[i].iconScale, hasIcon ? 1.0 : 0.0);
         }
         EXPECT_EQ(r[i].diskLevel, 0);
         EXPECT_TRUE(r[i].accepted);
         if (r[i].kind == K::Object) {
             std::string const icon = want[i].icon;
             EXPECT_EQ(r[i].smallIcon, icon.substr(0, icon.size() - 4) + "_small.tif");
+            EXPECT_NE(r[i].allocator, nullptr);
+        }
+        if (r[i].kind == K::SceneLoader) {
+            EXPECT_EQ(r[i].description, "") << "the description is registered apart";
             EXPECT_NE(r[i].allocator, nullptr);
         }
         if (r[i].kind == K::Command) {
@@ -228,8 +235,11 @@ TEST(Startup, AMissingNameStringLeavesTheElementOutSilently) {
     for (Int32 objectName : {10000, 10001, 10002, 10003, 10005, 10006, 10007})
         host.removeString(objectName);
     EXPECT_TRUE(host.start());
-    for (host::Registration const& r : host.registrations())
+    for (host::Registration const& r : host.registrations()) {
+        if (r.id == PluginId::SceneLoader || r.id == PluginId::SceneLoaderDescription)
+            continue; // the loader's string is there
         EXPECT_EQ(r.kind, host::RegistrationKind::Command) << "not even tried: " << r.id;
+    }
     EXPECT_TRUE(host.debugOutput().empty());
     EXPECT_TRUE(contains(host.console(), kBanner));
 }
@@ -287,4 +297,26 @@ TEST(Startup, EngineMessagesReachTheConsole) {
     EXPECT_EQ(host.console(),
               (std::vector<std::string>{"Verdo Error: Parameter Retrieval failed!Branch::pathSpline"}));
     EXPECT_EQ(host.status(), (std::vector<host::StatusEvent>{{host::StatusEvent::Bar, 50, ""}}));
+}
+
+TEST(Startup, AFailedLoaderDescriptionIsPrintedAndTheLoaderStillRegistered) {
+    PluginHost host;
+    host.failRegistration(PluginId::SceneLoaderDescription);
+    EXPECT_TRUE(host.start());
+    EXPECT_TRUE(contains(host.console(), " ! Fvdrimport "));
+    ASSERT_NE(host.registration(PluginId::SceneLoader), nullptr) << "the loader goes on";
+    BaseSceneLoader* node = host.sceneLoader(PluginId::SceneLoader);
+    ASSERT_NE(node, nullptr);
+    Description d;
+    Int32 flags = 0;
+    EXPECT_FALSE(node->GetNodeData<SceneLoaderData>()->GetDDescription(node, &d, flags))
+        << "without its description the loader shows none";
+    EXPECT_TRUE(d.parameters().empty());
+}
+
+TEST(Startup, AFailedLoaderRegistrationFailsTheStart) {
+    PluginHost host;
+    host.failRegistration(PluginId::SceneLoader);
+    EXPECT_FALSE(host.start());
+    EXPECT_EQ(host.sceneLoader(PluginId::SceneLoader), nullptr);
 }

@@ -1,0 +1,221 @@
+#include "VdrLoader.h"
+
+#include <new>
+
+#include "C4dParameterSet.h"
+#include "C4dPolygonMesh.h"
+#include "Main.h"
+#include "PluginIds.h"
+#include "StdString.h"
+#include "vd/Message.h"
+#include "vd/PolygonStream.h"
+#include "vd/SceneGraph.h"
+#include "vd/VdrSceneLoader.h"
+
+namespace {
+
+namespace S = VdrImportSetting;
+
+/// Resource strings of the description.
+constexpr Int32 kModeName = 10108;
+constexpr Int32 kClassicObjectsName = 10109;
+constexpr Int32 kClassicMeshName = 10110;
+constexpr Int32 kObjectsName = 10111;
+constexpr Int32 kMeshName = 10112;
+constexpr Int32 kUnitScaleName = 10113;
+
+/// Phong shading of the imported object: no angle limit, and this angle should one be set.
+constexpr Float kPhongAngle = 89.0 * 3.14159265358979323846 / 180.0;
+
+bool isClassicMode(Int32 mode) {
+    return mode == static_cast<Int32>(VdrImportMode::ClassicObjects) ||
+           mode == static_cast<Int32>(VdrImportMode::ClassicMesh);
+}
+
+std::string stdPath(Filename const& name) {
+    return StdString(name.GetString(), STRINGENCODING_8BIT);
+}
+
+/// The object's polygon-selection tag of that name, or null.
+SelectionTag* findSelection(BaseObject* op, String const& name) {
+    for (Int32 i = 0;; ++i) {
+        BaseTag* t = op->GetTag(Tpolygonselection, i);
+        if (!t)
+            return nullptr;
+        if (t->GetName() == name)
+            return static_cast<SelectionTag*>(t);
+    }
+}
+
+} // namespace
+
+NodeData* VdrLoader::Alloc() {
+    return new (std::nothrow) VdrLoader;
+}
+
+Bool VdrLoader::Init(GeListNode* node) {
+    BaseContainer* bc = static_cast<BaseList2D*>(node)->GetDataInstance();
+    bc->SetInt32(S::Mode, static_cast<Int32>(VdrImportMode::Mesh));
+    bc->SetFloat(S::UnitScale, 100.0);
+    bc->SetBool(S::TextureInterpolation, false);
+    bc->SetBool(S::Unused1001, false);
+    bc->SetBool(S::ColourMix, false);
+    bc->SetBool(S::AlphaMode, true);
+    bc->SetInt32(S::Unused2002, 1);
+    bc->SetBool(S::Unused2005, true);
+    bc->SetBool(S::Spheres, false);
+    bc->SetBool(S::Convert2007, false);
+    bc->SetBool(S::Convert2008, false);
+    bc->SetBool(S::Convert2009, false);
+    bc->SetInt32(S::Unused2010, 0);
+    return true;
+}
+
+Bool VdrLoader::GetDDescription(GeListNode*, Description* description, Int32& flags) {
+    if (!description || !description->LoadDescription(PluginId::SceneLoaderDescription))
+        return false;
+
+    BaseContainer mode = GetCustomDataTypeDefault(DTYPE_LONG);
+    mode.SetString(DESC_NAME, GeLoadString(kModeName));
+    mode.SetString(DESC_SHORT_NAME, GeLoadString(kModeName));
+    BaseContainer cycle;
+    if (classicVerdoPluginLoaded) {
+        cycle.SetString(static_cast<Int32>(VdrImportMode::ClassicObjects), GeLoadString(kClassicObjectsName));
+        cycle.SetString(static_cast<Int32>(VdrImportMode::ClassicMesh), GeLoadString(kClassicMeshName));
+    }
+    cycle.SetString(static_cast<Int32>(VdrImportMode::Mesh), GeLoadString(kMeshName));
+    cycle.SetString(static_cast<Int32>(VdrImportMode::Objects), GeLoadString(kObjectsName));
+    mode.SetContainer(DESC_CYCLE, cycle);
+    description->SetParameter(DescLevel(S::Mode, DTYPE_LONG, 0), mode, DescLevel(S::Group));
+
+    BaseContainer unit = GetCustomDataTypeDefault(DTYPE_REAL);
+    unit.SetString(DESC_NAME, GeLoadString(kUnitScaleName));
+    unit.SetString(DESC_SHORT_NAME, GeLoadString(kUnitScaleName));
+    unit.SetFloat(DESC_MIN, 0.0);
+    unit.SetBool(DESC_MINEX, true);
+    unit.SetFloat(DESC_MAX, 10000.0);
+    unit.SetFloat(DESC_STEP, 1.0);
+    unit.SetInt32(DESC_UNIT, FORMAT_REAL);
+    description->SetParameter(DescLevel(S::UnitScale, DTYPE_REAL, 0), unit, DescLevel(S::Group));
+
+    flags |= DESCFLAGS_DESC_LOADED;
+    return true;
+}
+
+Bool VdrLoader::GetDEnabling(GeListNode* node, DescID const& id, GeData const&, Int32, BaseContainer const*) {
+    Int32 const mode = static_cast<BaseList2D*>(node)->GetDataInstance()->GetInt32(S::Mode);
+    bool const objects = mode == static_cast<Int32>(VdrImportMode::Objects);
+    switch (id[0].id) {
+    case S::UnitScale:
+        return objects || mode == static_cast<Int32>(VdrImportMode::Mesh);
+    case S::Unused2002:
+    case S::Unused2005:
+    case S::Spheres:
+    case S::Convert2007:
+    case S::Convert2008:
+    case S::Convert2009:
+    case S::Unused2010:
+        return objects;
+    default:
+        return true;
+    }
+}
+
+Bool VdrLoader::Identify(BaseSceneLoader* node, Filename const& name, UChar* probe, Int32 size) {
+    BaseContainer* settings = node ? node->GetDataInstance() : nullptr;
+    if (!settings)
+        return false;
+    if (classicVerdoPluginLoaded && isClassicMode(settings->GetInt32(S::Mode))) {
+        GePluginMessage(PluginMessageId::ClassicImport, settings);
+        return false;
+    }
+    if (!name.CheckSuffix("vdr"))
+        return false;
+    // The header test is the engine loader's; a scene loader over a scratch graph asks it.
+    vd::SceneGraph scratch;
+    vd::VdrSceneLoader loader(scratch);
+    return loader.identify(probe, size > 0 ? static_cast<unsigned int>(size) : 0u);
+}
+
+Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32, String*,
+                      BaseThread*) {
+    BaseContainer* settings = node ? node->GetDataInstance() : nullptr;
+    if (!settings || !doc)
+        return FILEERROR_READ;
+    if (!classicVerdoPluginLoaded && isClassicMode(settings->GetInt32(S::Mode)))
+        settings->SetInt32(S::Mode, static_cast<Int32>(VdrImportMode::Mesh));
+
+    switch (static_cast<VdrImportMode>(settings->GetInt32(S::Mode))) {
+    case VdrImportMode::Mesh:
+        return LoadMesh(settings, name, doc);
+    default:
+        // Reporting success would leave the user looking for a plant that never came in.
+        GePrint("Verdo Import Error: Unknown Import Mode");
+        return FILEERROR_READ;
+    }
+}
+
+Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc) {
+    C4dParameterSet params;
+    params.InitContainer(settings, doc);
+
+    vd::SceneGraph scene;
+    C4dPolygonMesh mesh;
+    std::map<int, vd::VdrMaterial> materials;
+    {
+        vd::VdrSceneLoader loader(scene);
+        if (!loader.sceneLoad(params, stdPath(name))) {
+            GePrint(String("Verdo Import Error: Could not read ") + name.GetString());
+            return FILEERROR_READ;
+        }
+        materials = loader.getMaterials();
+    }
+    scene.debugout(0);
+    {
+        vd::EHierarchyHelp help(vd::progress);
+        vd::OPolygonStream stream(mesh, true);
+        scene.evaluate(help, stream);
+        stream.flush();
+    }
+    mesh.finish();
+    PolygonObject* op = mesh.ReleaseObject();
+    if (!op)
+        return FILEERROR_NONE;
+
+    auto* uvw = static_cast<UVWTag*>(op->GetTag(Tuvw));
+    for (auto const& [id, m] : materials) {
+        String const materialName(m.name.c_str());
+        if (SelectionTag* selection = findSelection(op, String::IntToString(id))) {
+            selection->SetName(materialName);
+            if (uvw)
+                rescaleUvw(uvw, *selection->GetBaseSelect(), m.textureScale, m.textureOffset);
+        }
+        if (BaseMaterial* mat = VdrToC4d(name, settings, m)) {
+            doc->InsertMaterial(mat);
+            if (TextureTag* tag = makeTextureTag(mat, mt::Vector(0, 0, 0), mt::Vector(1, -1, 1), m.name))
+                op->InsertTag(tag);
+        }
+    }
+
+    op->SetName(name.GetFile().GetString());
+    op->SetPhong(true, false, kPhongAngle);
+    doc->InsertObject(op, nullptr, nullptr);
+    return FILEERROR_NONE;
+}
+
+void rescaleUvw(UVWTag* uvw, BaseSelect const& selection, mt::Vector const& scale, mt::Vector const& offset) {
+    // A zero component would turn every coordinate into an infinity or a NaN.
+    auto const divisor = [](double s) { return s != 0.0 ? s : 1.0; };
+    Vector64 const d(divisor(scale.x), divisor(scale.y), divisor(scale.z));
+    auto const place = [&](Vector64 const& c) {
+        return Vector64(c.x / d.x - offset.x, c.y / d.y - offset.y, c.z / d.z - offset.z);
+    };
+    for (Int32 i : selection.indices()) {
+        UVWStruct s = uvw->GetSlow(i);
+        s.a = place(s.a);
+        s.b = place(s.b);
+        s.c = place(s.c);
+        s.d = place(s.d);
+        uvw->SetSlow(i, s);
+    }
+}
