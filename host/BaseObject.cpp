@@ -3,6 +3,7 @@
 #include "Hair.h"
 #include "HostState.h"
 #include "PointObject.h"
+#include "SplineForm.h"
 #include "VariableTag.h"
 
 namespace {
@@ -71,6 +72,10 @@ void BaseObject::freeOwned() {
     cache_ = nullptr;
     destroy(line_);
     line_ = nullptr;
+    destroy(realSpline_);
+    realSpline_ = nullptr;
+    destroy(deformed_);
+    deformed_ = nullptr;
 }
 
 void BaseObject::SetPhong(Bool on, Bool angleLimit, Float angle) {
@@ -307,5 +312,10 @@ BaseObject* BaseTag::GetObject() const {
 }
 
 SplineObject* BaseObject::GetRealSpline() {
-    return GetType() == Ospline ? static_cast<SplineObject*>(this) : nullptr;
+    if (GetType() == Ospline)
+        return static_cast<SplineObject*>(this);
+    SplineObject* made = host::madeSpline(this, GetDocument(), 1.0, nullptr);
+    destroy(realSpline_);
+    realSpline_ = made;
+    return made;
 }
