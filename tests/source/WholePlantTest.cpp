@@ -249,6 +249,31 @@ TEST_F(Plants, ATropismTowardsATurnedTargetSplineFollowsTheTargetsTangentInTheWo
     EXPECT_NEAR(Dot(side.GetNormalized(), along), 1.0, 1e-9) << side.x << " " << side.z;
 }
 
+TEST_F(Plants, ATropismTowardsASplinePrimitivePullsTowardsWhereItStands) {
+    // A circle is a spline target too: its line stands at its world position.
+    for (double x : {300.0, -300.0}) {
+        SCOPED_TRACE(x);
+        BaseObject* holder = BaseObject::Alloc(Onull);
+        Matrix64 m;
+        m.off = Vector64(x, 0, 0);
+        holder->SetMl(m);
+        doc->InsertObject(holder, nullptr, nullptr);
+        BaseObject* circle = under(holder, Ocircle);
+        circle->GetDataInstance()->SetFloat(2012, 5.0);
+        SplineObject* s = SplineObject::Alloc(11, SPLINETYPE_LINEAR);
+        for (Int32 i = 0; i < 11; ++i)
+            s->GetPointW()[i] = Vector64(0, 10.0 * i, 0);
+        doc->InsertObject(s, nullptr, nullptr);
+        BaseObject* tropism = under(s, PluginId::TropismObject);
+        tropism->GetDataInstance()->SetInt32(1101, 1);
+        tropism->GetDataInstance()->SetLink(7002, circle);
+        host.evaluate(doc);
+        Vector64 const tip = lineOf(s)->GetPointR()[10];
+        EXPECT_GT(tip.x * x, 0.0) << tip.x;
+        EXPECT_NEAR(tip.z, 0.0, 1e-9);
+    }
+}
+
 TEST_F(Plants, AVariationUnderAHandAttachedDataTagPlacesItsFirstChild) {
     // A data tag attached by hand carries no copy count: the variation reads index and count
     // from it, the count 0, and must not divide by it.
