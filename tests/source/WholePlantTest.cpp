@@ -41,6 +41,14 @@ protected:
         p->SetName(String("Leaf"));
         return p;
     }
+    /// A straight linear spline up the host's y axis at the document's top, 11 points 10 apart.
+    SplineObject* upright() {
+        SplineObject* s = SplineObject::Alloc(11, SPLINETYPE_LINEAR);
+        for (Int32 i = 0; i < 11; ++i)
+            s->GetPointW()[i] = Vector64(0, 10.0 * i, 0);
+        doc->InsertObject(s, nullptr, nullptr);
+        return s;
+    }
     static LineObject* lineOf(BaseObject* spline) { return static_cast<LineObject*>(host::deformedForm(spline)); }
 
     plugintest::PluginHost host;
@@ -234,10 +242,7 @@ TEST_F(Plants, ATropismTowardsATurnedTargetSplineFollowsTheTargetsTangentInTheWo
     doc->InsertObject(target, nullptr, nullptr);
     Vector64 const along = m.TransformVector(Vector64(1, 0, 0));
 
-    SplineObject* s = SplineObject::Alloc(11, SPLINETYPE_LINEAR);
-    for (Int32 i = 0; i < 11; ++i)
-        s->GetPointW()[i] = Vector64(0, 10.0 * i, 0);
-    doc->InsertObject(s, nullptr, nullptr);
+    SplineObject* s = upright();
     BaseObject* tropism = under(s, PluginId::TropismObject);
     tropism->GetDataInstance()->SetInt32(1101, 2);
     tropism->GetDataInstance()->SetLink(7002, target);
@@ -260,10 +265,7 @@ TEST_F(Plants, ATropismTowardsASplinePrimitivePullsTowardsWhereItStands) {
         doc->InsertObject(holder, nullptr, nullptr);
         BaseObject* circle = under(holder, Ocircle);
         circle->GetDataInstance()->SetFloat(2012, 5.0);
-        SplineObject* s = SplineObject::Alloc(11, SPLINETYPE_LINEAR);
-        for (Int32 i = 0; i < 11; ++i)
-            s->GetPointW()[i] = Vector64(0, 10.0 * i, 0);
-        doc->InsertObject(s, nullptr, nullptr);
+        SplineObject* s = upright();
         BaseObject* tropism = under(s, PluginId::TropismObject);
         tropism->GetDataInstance()->SetInt32(1101, 1);
         tropism->GetDataInstance()->SetLink(7002, circle);
