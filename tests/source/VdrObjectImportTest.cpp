@@ -315,39 +315,7 @@ TEST_F(VdrObjectImport, WithoutTheClassicPlugInEveryModeImportsAsOneOfOurs) {
 
 // Failures
 
-TEST_F(VdrObjectImport, AFailedImportLeavesTheDocumentAsItWas) {
-    BaseObject* own = BaseObject::Alloc(Onull);
-    doc->InsertObject(own, nullptr, nullptr);
-    Material* ownMaterial = Material::Alloc();
-    doc->InsertMaterial(ownMaterial);
-
-    struct Row {
-        char const* name;
-        std::string text;
-        char const* why;
-    };
-    std::vector<Row> const rows = {
-        {"garbage.vdr", "Version 0.93\nnonsense\n", "a header followed by no model"},
-        {"empty_model.vdr", "Version 0.93\n", "a header and nothing else"},
-        {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), "a model the walk cannot start"},
-        {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")),
-         "a second root that cannot be made, after a first one with a material went in"},
-    };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.why);
-        host.clearOutput();
-        std::string const path = write(row.name, row.text);
-        host::Session::Import const got = open(path);
-        EXPECT_EQ(got.loader, PluginId::SceneLoader);
-        EXPECT_EQ(got.error, FILEERROR_READ);
-        std::vector<std::string> const console = host.console();
-        EXPECT_NE(std::find(console.begin(), console.end(), "Verdo Import Error: Could not read " + path),
-                  console.end())
-            << "a console line names the file";
-        EXPECT_EQ(allObjects(doc), std::vector<BaseObject*>{own});
-        EXPECT_EQ(materials(doc), std::vector<Material*>{ownMaterial});
-    }
-}
+// Every failing file in both modes: VdrImport.AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas.
 
 TEST_F(VdrObjectImport, TheBadRootFileFailsOnlyAfterItsFirstRootWentIn) {
     // What the failure test above relies on: the first root is hung and has its material when
