@@ -284,6 +284,16 @@ TEST_F(VdrObjectImport, TheImportedPlantEvaluatesIntoFiniteGeometry) {
         points += poly->GetPointCount();
     }
     EXPECT_GT(points, 0);
+    BaseObject* twig = findNamed(doc, "Twig");
+    ASSERT_NE(twig, nullptr);
+    ASSERT_NE(twig->GetCache(), nullptr) << "a branch over a profile spline sweeps it";
+    std::vector<BaseObject*> swept;
+    collect(twig->GetCache(), swept);
+    Int32 sweptPoints = 0;
+    for (BaseObject* op : swept)
+        if (op->GetType() == Opolygon)
+            sweptPoints += static_cast<PolygonObject*>(op)->GetPointCount();
+    EXPECT_GT(sweptPoints, 0);
 }
 
 TEST_F(VdrObjectImport, WithoutTheClassicPlugInEveryModeImportsAsOneOfOurs) {
@@ -343,7 +353,7 @@ TEST_F(VdrObjectImport, AnAllocationFailingAnywhereLeavesTheDocumentWholeOrAsItW
             EXPECT_TRUE(allObjects(d).empty()) << n;
             EXPECT_TRUE(materials(d).empty()) << n;
         }
-        whole = allObjects(d).size() == 11u && findNamed(d, "Bud_Instance") && !materials(d).empty();
+        whole = allObjects(d).size() == 14u && findNamed(d, "Bud_Instance") && !materials(d).empty();
     }
     EXPECT_TRUE(whole) << "with the fault late enough the plant comes in whole";
     EXPECT_GT(failures, 0) << "an early fault fails the import";
