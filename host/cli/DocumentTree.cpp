@@ -31,6 +31,14 @@ std::string quoted(String const& s) {
     return "\"" + host::utf8(s) + "\"";
 }
 
+std::string nameOf(BaseList2D const* node) {
+    return node->GetName().Content() ? quoted(node->GetName()) : std::string("(no name)");
+}
+
+std::string counted(std::size_t n, char const* one, char const* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string tagText(host::Session const& session, BaseTag* tag) {
     std::string text = tagTypeName(session, tag->GetType());
     if (tag->GetType() == Tpolygonselection) {
@@ -47,7 +55,7 @@ std::string tagText(host::Session const& session, BaseTag* tag) {
 }
 
 void printObject(host::Session const& session, BaseObject* op, int depth, bool takenIn, std::ostream& out) {
-    out << std::string(static_cast<std::size_t>(2 + 2 * depth), ' ') << quoted(op->GetName()) << " "
+    out << std::string(static_cast<std::size_t>(2 + 2 * depth), ' ') << nameOf(op) << " "
         << objectTypeName(session, op->GetType());
     if (takenIn) {
         out << ", taken in by its parent";
@@ -92,7 +100,7 @@ void printDocument(host::Session const& session, BaseDocument* doc, Geometry con
     if (!doc->GetFirstMaterial())
         out << "  (none)\n";
     for (BaseMaterial* base = doc->GetFirstMaterial(); base; base = base->GetNext()) {
-        out << "  " << quoted(base->GetName());
+        out << "  " << nameOf(base);
         if (base->GetType() == Mmaterial) {
             auto* m = static_cast<Material*>(base);
             BaseContainer const colour = m->GetChannel(CHANNEL_COLOR)->GetData();
@@ -107,10 +115,11 @@ void printDocument(host::Session const& session, BaseDocument* doc, Geometry con
     Int32 segments = 0;
     for (LinePart const& l : geometry.lines)
         segments += static_cast<Int32>(l.segments.size());
-    out << "Evaluated: " << geometry.meshes.size() << " polygon objects, " << geometry.polygonCount()
-        << " polygons, " << geometry.pointCount() << " points";
+    out << "Evaluated: " << counted(geometry.meshes.size(), "polygon object", "polygon objects") << ", "
+        << counted(static_cast<std::size_t>(geometry.polygonCount()), "polygon", "polygons") << ", "
+        << counted(static_cast<std::size_t>(geometry.pointCount()), "point", "points");
     if (segments > 0)
-        out << ", " << segments << " lines";
+        out << ", " << counted(static_cast<std::size_t>(segments), "line", "lines");
     out << "\n";
 }
 

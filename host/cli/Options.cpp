@@ -84,7 +84,8 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
             error = "unknown option '" + a + "'";
             return false;
         }
-        if (i + 1 >= args.size()) {
+        // An option word where the value should stand means the value was left out.
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
             error = "option '" + a + "' needs a value";
             return false;
         }
