@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
         file = fs::absolute(file, ec);
         if (!fs::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary))
             return fail(terminal, "cannot read " + file.string());
+        // Writing the picture over the plant it was made from would lose the plant.
+        for (std::string const& out : {options.obj, cli::mtlPathFor(options.obj)})
+            if (!options.obj.empty() && fs::equivalent(file, out, ec))
+                return fail(terminal, "the OBJ would overwrite " + file.string());
     }
 
     host::Session session;

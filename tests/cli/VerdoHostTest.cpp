@@ -276,6 +276,7 @@ TEST_F(VerdoHost, FailsClearlyAndWritesNothing) {
     std::string const notPlant = write("notes.vdr", "hello, this is no plant\n");
     std::string const noRoot = write("noroot.vdr", "Version 0.93\nModel {\n}\n");
     std::string const wrongSuffix = write("plant.txt", readFile(kSample));
+    std::string const copy = write("copy.vdr", readFile(kSample));
     struct Row {
         std::vector<std::string> args;
         int exit;
@@ -299,6 +300,7 @@ TEST_F(VerdoHost, FailsClearlyAndWritesNothing) {
         {{"create", "branch", "--mode", "mesh"}, 2, "unknown option '--mode'", "modes belong to import"},
         {{"grow"}, 2, "unknown command 'grow'", "an unknown command"},
         {{"import", kSample, "--obj", "no/such/folder/p.obj"}, 1, "cannot write", "an OBJ that cannot be written"},
+        {{"import", copy, "--obj", copy}, 1, "would overwrite", "the OBJ would replace the plant file"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -315,6 +317,7 @@ TEST_F(VerdoHost, FailsClearlyAndWritesNothing) {
             EXPECT_TRUE(ext != ".obj" && ext != ".mtl" && ext != ".part") << "written: " << entry.path();
         }
     }
+    EXPECT_EQ(readFile(copy), readFile(kSample)) << "the plant file is left as it was";
 }
 
 TEST_F(VerdoHost, CreatesEveryMenuObject) {
