@@ -28,7 +28,7 @@ void Terminal::statusEvent(host::StatusEvent const& event) {
         break;
     case host::StatusEvent::Bar:
         spinning_ = false;
-        percent_ = event.percent;
+        percent_ = event.percent < 0 ? 0 : (event.percent > 100 ? 100 : event.percent);
         break;
     case host::StatusEvent::Text:
         text_ = event.text;
@@ -47,7 +47,7 @@ void Terminal::draw() {
     std::string line = text_;
     if (percent_ >= 0) {
         // A bar of twenty cells, as a status bar would fill it.
-        int const p = percent_ < 0 ? 0 : (percent_ > 100 ? 100 : percent_);
+        int const p = percent_;
         int const full = p / 5;
         line += (line.empty() ? "" : " ") + std::string("[") + std::string(static_cast<std::size_t>(full), '#') +
                 std::string(static_cast<std::size_t>(20 - full), '.') + "] " + std::to_string(p) + "%";
