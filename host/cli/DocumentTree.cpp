@@ -14,16 +14,19 @@ struct Counts {
     Int32 points = 0;
 };
 
-/// The polygons and points of a cache: its objects, their children and the caches inside it.
+/// The polygons and points drawn for a cache: its polygon objects, the caches of the generators
+/// in it in their place, and the children that no generator consumes.
 void addCounts(BaseObject* op, Counts& c) {
     for (; op; op = op->GetNext()) {
-        if (op->GetType() == Opolygon) {
+        if (op->GetCache()) {
+            addCounts(op->GetCache(), c);
+        } else if (op->GetType() == Opolygon) {
             auto* p = static_cast<PolygonObject*>(op);
             c.polygons += p->GetPolygonCount();
             c.points += p->GetPointCount();
         }
-        addCounts(op->GetCache(), c);
-        addCounts(op->GetDown(), c);
+        if (!((op->GetInfo() & OBJECT_GENERATOR) && (op->GetInfo() & OBJECT_INPUT)))
+            addCounts(op->GetDown(), c);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "Geometry.h"
 
 #include "Evaluation.h"
-#include "Modeling.h"
 #include "Session.h"
 #include "VariableTag.h"
 
@@ -34,10 +33,10 @@ SelectionTag* selectionNamed(BaseObject* op, std::string const& name) {
     return nullptr;
 }
 
-void addMesh(PolygonObject* op, Texture const& inherited, std::vector<Texture> const& own, Geometry& out) {
+void addMesh(PolygonObject* op, Matrix64 const& mg, Texture const& inherited, std::vector<Texture> const& own,
+             Geometry& out) {
     MeshPart part;
     part.name = host::utf8(op->GetName());
-    Matrix64 const mg = op->GetMg();
     Int32 const pc = op->GetPointCount();
     Int32 const vc = op->GetPolygonCount();
     part.points.reserve(static_cast<std::size_t>(pc));
@@ -71,10 +70,9 @@ void addMesh(PolygonObject* op, Texture const& inherited, std::vector<Texture> c
     out.meshes.push_back(std::move(part));
 }
 
-void addLine(BaseObject* op, LineObject const* line, Geometry& out) {
+void addLine(BaseObject* op, LineObject const* line, Matrix64 const& mg, Geometry& out) {
     LinePart part;
     part.name = host::utf8(op->GetName());
-    Matrix64 const mg = op->GetMg();
     Int32 const pc = line->GetPointCount();
     Vector64 const* points = line->GetPointR();
     auto segment = [&](Int32 first, Int32 count, bool closed) {
@@ -100,26 +98,37 @@ void addLine(BaseObject* op, LineObject const* line, Geometry& out) {
         out.lines.push_back(std::move(part));
 }
 
-void walk(BaseObject* op, Texture const& inherited, HierarchyHelp* hh, Geometry& out) {
+/// Draws op and what lies below it. `above` is the world matrix op's parent chain stands in (the
+/// generator's, inside a cache, where objects sit in no document); `inherited` the texture that
+/// dresses op from above.
+void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, HierarchyHelp* hh, Geometry& out) {
+    Matrix64 const mg = above * op->GetMl();
     std::vector<Texture> own;
     Texture passed = inherited;
     for (Int32 i = 0; BaseTag* t = op->GetTag(Ttexture, i); ++i) {
         own.push_back(textureOf(t));
-        // An unrestricted texture tag also dresses the children that have none of their own.
+        // An unrestricted texture tag also dresses what hangs below, unless it has its own.
         if (own.back().restriction.empty())
             passed = own.back();
     }
-    if (op->GetType() == Opolygon) {
-        addMesh(static_cast<PolygonObject*>(op), inherited, own, out);
+    if (BaseObject* cache = op->GetCache()) {
+        // A generator is drawn as what it made; its cache sits below it.
+        for (BaseObject* c = cache; c; c = c->GetNext())
+            draw(c, mg, passed, hh, out);
+    } else if (op->GetType() == Opolygon) {
+        addMesh(static_cast<PolygonObject*>(op), mg, inherited, own, out);
     } else if (op->GetType() == Oline) {
-        addLine(op, static_cast<LineObject*>(op), out);
+        addLine(op, static_cast<LineObject*>(op), mg, out);
     } else if (op->GetInfo() & OBJECT_ISSPLINE) {
         // The line form stays the spline's (it is freed with it).
         if (LineObject* line = op->GetVirtualLineObject(op, hh, Matrix64(), false, false, nullptr, nullptr))
-            addLine(op, line, out);
+            addLine(op, line, mg, out);
     }
-    for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
-        walk(child, passed, hh, out);
+    // A generator that consumes its children shows them only through its cache.
+    bool const consumes = (op->GetInfo() & OBJECT_GENERATOR) && (op->GetInfo() & OBJECT_INPUT);
+    if (!consumes)
+        for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
+            draw(child, mg, passed, hh, out);
 }
 
 } // namespace
@@ -142,17 +151,8 @@ Geometry collectGeometry(BaseDocument* doc) {
     Geometry out;
     BaseThread thread;
     HierarchyHelp hh(doc, 1.0, &thread);
-    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext()) {
-        ModelingCommandData data;
-        data.doc = doc;
-        data.op = op;
-        if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
-            continue;
-        for (BaseObject*& r : data.result) {
-            walk(r, Texture(), &hh, out);
-            BaseObject::Free(r);
-        }
-    }
+    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
+        draw(op, Matrix64(), Texture(), &hh, out);
     return out;
 }
 

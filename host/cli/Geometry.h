@@ -1,7 +1,8 @@
 #pragma once
-/// The evaluated geometry of a document, as a viewer would take it: the current state of every
-/// top-level object, flattened into polygon objects and polylines in world space, each polygon
-/// with the material its texture tags lay on it.
+/// The evaluated geometry of a document, as the host's viewport would draw it: every polygon
+/// object and every spline's line form, generators by their caches, flattened into world space,
+/// each polygon with the material its texture tags lay on it (a texture tag on a generator dresses
+/// its cache, an unrestricted one on a parent its children).
 
 #include <array>
 #include <string>
@@ -14,7 +15,7 @@
 
 namespace cli {
 
-/// One polygon object of the current state.
+/// One polygon object as drawn.
 struct MeshPart {
     std::string name;
     /// World-space points (host axes).
@@ -41,8 +42,8 @@ struct Geometry {
     Int32 pointCount() const;
 };
 
-/// Evaluates the current state of every top-level object of doc and collects it. An object with
-/// no current state (a generator that made nothing) adds nothing.
+/// Collects what an evaluated document draws. A generator that made nothing adds nothing; the
+/// children of a generator that consumes them are drawn only through its cache.
 Geometry collectGeometry(BaseDocument* doc);
 
 } // namespace cli
