@@ -13,52 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "../loader/ScenePlant.h"
-#include "PluginHost.h"
-#include "PluginIds.h"
-#include "VdrLoader.h"
-#include "c4d.h"
+#include "VdrImportSupport.h"
 
 namespace {
 
-using plugintest::PluginHost;
-namespace fs = std::filesystem;
-
-constexpr Int32 kFilter = SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS;
-
-std::string dataFile(std::string const& name) {
-    return std::string(VERDO_TEST_DATA_DIR) + "/vdr/" + name;
-}
-
-std::string readFile(std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(fs::path const& path, std::string const& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::vector<BaseObject*> topObjects(BaseDocument* doc) {
-    std::vector<BaseObject*> out;
-    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
-        out.push_back(op);
-    return out;
-}
-
-std::vector<Material*> materials(BaseDocument* doc) {
-    std::vector<Material*> out;
-    for (BaseMaterial* m = doc->GetFirstMaterial(); m; m = m->GetNext())
-        out.push_back(static_cast<Material*>(m));
-    return out;
-}
-
-std::vector<BaseTag*> tagsOf(BaseObject* op, Int32 type) {
-    std::vector<BaseTag*> out;
-    for (Int32 i = 0; BaseTag* t = op->GetTag(type, i); ++i)
-        out.push_back(t);
-    return out;
-}
+using namespace importtest;
 
 /// The polygons of each material ID in an engine mesh.
 std::map<int, std::set<int>> polygonsByMaterial(vd::MeshData const& mesh) {
@@ -68,44 +27,6 @@ std::map<int, std::set<int>> polygonsByMaterial(vd::MeshData const& mesh) {
             out[mesh.polygons[i].material].insert(static_cast<int>(i));
     return out;
 }
-
-bool finite(Vector64 const& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-/// A started host with one document; the classic plug-in is absent unless a test announces it.
-class VdrImport : public ::testing::Test {
-protected:
-    void SetUp() override {
-        classicVerdoPluginLoaded = false;
-        ASSERT_TRUE(host.start());
-        doc = host.newDocument();
-        folder = fs::temp_directory_path() /
-                 ("verdo_import_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        // The flag is process-wide and never reset by the plug-in; later tests expect it clear.
-        classicVerdoPluginLoaded = false;
-        fs::remove_all(folder);
-    }
-
-    BaseSceneLoader* loaderNode() { return host.sceneLoader(PluginId::SceneLoader); }
-    BaseContainer* settings() { return loaderNode()->GetDataInstance(); }
-    VdrLoader* loader() { return loaderNode()->GetNodeData<VdrLoader>(); }
-    host::Session::Import open(std::string const& path) {
-        return host.importFile(doc, Filename(path.c_str()), kFilter);
-    }
-    std::string write(std::string const& name, std::string const& bytes) {
-        writeFile(folder / name, bytes);
-        return (folder / name).string();
-    }
-
-    PluginHost host;
-    BaseDocument* doc = nullptr;
-    fs::path folder;
-};
 
 // Settings and description
 
@@ -521,29 +442,44 @@ TEST(VdrImportTextureTag, LaysTheMaterialWithBothOffsetsAndTheScale) {
 // Failures
 
 TEST_F(VdrImport, AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas) {
+    // The user's own object and material are there before and must be all there is after.
+    BaseObject* own = BaseObject::Alloc(Onull);
+    doc->InsertObject(own, nullptr, nullptr);
+    Material* ownMaterial = Material::Alloc();
+    doc->InsertMaterial(ownMaterial);
+
     struct Row {
         char const* name;
         std::string text;
+        bool objectModeOnly;
         char const* why;
     };
     std::vector<Row> const rows = {
-        {"garbage.vdr", "Version 0.93\nnonsense\n", "a header followed by no model"},
-        {"empty_model.vdr", "Version 0.93\n", "a header and nothing else"},
-        {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), "a model the walk cannot start"},
+        {"garbage.vdr", "Version 0.93\nnonsense\n", false, "a header followed by no model"},
+        {"empty_model.vdr", "Version 0.93\n", false, "a header and nothing else"},
+        {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), false, "a model the walk cannot start"},
+        {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")), true,
+         "a root that cannot be made, after one with a material went in (the scene graph takes the rest)"},
     };
-    for (Row const& r : rows) {
-        SCOPED_TRACE(r.why);
-        host.clearOutput();
-        std::string const path = write(r.name, r.text);
-        host::Session::Import const got = open(path);
-        EXPECT_EQ(got.loader, PluginId::SceneLoader);
-        EXPECT_EQ(got.error, FILEERROR_READ);
-        std::vector<std::string> const console = host.console();
-        EXPECT_NE(std::find(console.begin(), console.end(), "Verdo Import Error: Could not read " + path),
-                  console.end())
-            << "a console line names the file";
-        EXPECT_TRUE(topObjects(doc).empty());
-        EXPECT_TRUE(materials(doc).empty());
+    for (Int32 mode : {2, 3}) {
+        settings()->SetInt32(1004, mode);
+        for (Row const& r : rows) {
+            if (r.objectModeOnly && mode != 3)
+                continue;
+            SCOPED_TRACE(std::string(r.why) + (mode == 2 ? " (mesh mode)" : " (object mode)"));
+            host.clearOutput();
+            std::string const path = write(r.name, r.text);
+            host::Session::Import const got = open(path);
+            EXPECT_EQ(got.loader, PluginId::SceneLoader);
+            EXPECT_EQ(got.error, FILEERROR_READ);
+            std::vector<std::string> const console = host.console();
+            EXPECT_NE(std::find(console.begin(), console.end(), "Verdo Import Error: Could not read " + path),
+                      console.end())
+                << "a console line names the file";
+            EXPECT_EQ(topObjects(doc), std::vector<BaseObject*>{own});
+            EXPECT_EQ(own->GetDown(), nullptr);
+            EXPECT_EQ(materials(doc), std::vector<Material*>{ownMaterial});
+        }
     }
 }
 
