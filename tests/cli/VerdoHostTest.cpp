@@ -213,7 +213,9 @@ std::map<std::string, std::array<double, 3>> const kSampleMaterials = {
     {"Flower_Petal", {0.95, 0.75, 0.1}},
 };
 
-void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mode) {
+/// The sample written by a successful run. With `dressed`, each of the sample's materials must
+/// dress some faces.
+void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mode, bool dressed = true) {
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_TRUE(hasLine(r.out, "// Verdo 5.0 (")) << "the banner comes first, from the plug-in's start";
     EXPECT_TRUE(hasLine(r.out, "Objects:")) << r.out;
@@ -233,8 +235,10 @@ void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mo
         ASSERT_TRUE(o.diffuse.count(name));
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(o.diffuse.at(name)[static_cast<std::size_t>(i)], colour[static_cast<std::size_t>(i)], 1e-6);
-        EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u)
-            << "every material of the sample dresses some faces";
+        if (dressed) {
+            EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u)
+                << "every material of the sample dresses some faces";
+        }
     }
     for (auto const& [name, faces] : o.facesByMaterial)
         EXPECT_TRUE(o.diffuse.count(name)) << "usemtl " << name << " has no material in the MTL";
@@ -250,9 +254,17 @@ TEST_F(VerdoHost, ImportsTheSampleAsOneMesh) {
     EXPECT_TRUE(hasLine(r.out, "Wrote plant.obj and ")) << r.out;
 }
 
-TEST_F(VerdoHost, DISABLED_ImportsTheSampleAsComponentObjects) {
+TEST_F(VerdoHost, ImportsTheSampleAsComponentObjects) {
     Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects);
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
+    EXPECT_TRUE(hasLine(r.out, "    \"Tree\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
+}
+
+TEST_F(VerdoHost, DISABLED_ComponentObjectsKeepTheirChildrensMaterials) {
+    // The leaves and the flower head are children of the trunk's branch object, each with its own
+    // texture tag; their copies, merged into the trunk's geometry, should keep their materials.
+    Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, true);
 }
 
 TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
