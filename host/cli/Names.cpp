@@ -4,6 +4,7 @@
 
 #include "Material.h"
 #include "PointObject.h"
+#include "Primitives.h"
 #include "VariableTag.h"
 
 namespace cli {
@@ -39,15 +40,13 @@ std::string objectTypeName(host::Session const& session, Int32 type) {
     case Oarc: return "Arc";
     case Osweep: return "Sweep";
     case Ohair: return "Hair";
-    // The host's further primitives, by their published ids (the stand-in makes them for
-    // imported plants).
-    case 5159: return "Cube";
-    case 5162: return "Cone";
-    case 5164: return "Disc";
-    case 5170: return "Cylinder";
-    case 5174: return "Polygon";
-    case 5126: return "Instance";
-    case 5108: return "FFD";
+    case Ocube: return "Cube";
+    case Ocone: return "Cone";
+    case Odisc: return "Disc";
+    case Ocylinder: return "Cylinder";
+    case Osinglepoly: return "Polygon";
+    case Oinstance: return "Instance";
+    case Offd: return "FFD";
     default: return registeredName(session, type);
     }
 }
