@@ -3,6 +3,7 @@
 // session. Only the host's own files include this.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ struct State {
     std::vector<String> debug;
     std::vector<StatusEvent> status;
     std::vector<PluginMessage> pluginMessages;
+    /// Who watches the console and the status bar as they change; empty: nobody.
+    std::function<void(std::string const&)> consoleWatcher;
+    std::function<void(StatusEvent const&)> statusWatcher;
     Int32 clock = 0;
     /// The document the user works in; null when none.
     BaseDocument* activeDocument = nullptr;

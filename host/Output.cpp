@@ -1,11 +1,26 @@
 #include "Output.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "HostState.h"
 
+namespace {
+
+void recordStatus(host::StatusEvent event) {
+    host::State& st = host::state();
+    st.status.push_back(std::move(event));
+    if (st.statusWatcher)
+        st.statusWatcher(st.status.back());
+}
+
+} // namespace
+
 void GePrint(String const& line) {
-    host::state().console.push_back(line);
+    host::State& st = host::state();
+    st.console.push_back(line);
+    if (st.consoleWatcher)
+        st.consoleWatcher(host::utf8(line));
 }
 
 void GeDebugOut(String const& line) {
@@ -13,19 +28,19 @@ void GeDebugOut(String const& line) {
 }
 
 void StatusClear() {
-    host::state().status.push_back({host::StatusEvent::Clear, 0, {}});
+    recordStatus({host::StatusEvent::Clear, 0, {}});
 }
 
 void StatusSetSpin() {
-    host::state().status.push_back({host::StatusEvent::Spin, 0, {}});
+    recordStatus({host::StatusEvent::Spin, 0, {}});
 }
 
 void StatusSetBar(Int32 percent) {
-    host::state().status.push_back({host::StatusEvent::Bar, percent, {}});
+    recordStatus({host::StatusEvent::Bar, percent, {}});
 }
 
 void StatusSetText(String const& text) {
-    host::state().status.push_back({host::StatusEvent::Text, 0, host::utf8(text)});
+    recordStatus({host::StatusEvent::Text, 0, host::utf8(text)});
 }
 
 Int32 GeGetTimer() {

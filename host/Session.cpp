@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <utility>
 
 #include "Evaluation.h"
 #include "HostState.h"
@@ -269,6 +270,14 @@ Registration const* Session::registration(Int32 id) const {
 std::vector<DescriptionParameter> const* Session::description(std::string const& name) const {
     GeResource const* r = state().resource;
     return r ? r->GetDescription(String(name.c_str())) : nullptr;
+}
+
+void Session::watchConsole(std::function<void(std::string const&)> watcher) {
+    state().consoleWatcher = std::move(watcher);
+}
+
+void Session::watchStatus(std::function<void(StatusEvent const&)> watcher) {
+    state().statusWatcher = std::move(watcher);
 }
 
 void Session::clearOutput() {

@@ -4,6 +4,7 @@
 /// and registry, and switch on faults. One session lives at a time; its end shuts the plug-in down
 /// and frees its documents. The plug-in sees none of this: it talks only to c4d.h.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -200,6 +201,11 @@ public:
     Registration const* registration(Int32 id) const;
     /// The description resource of that name in the resource the plug-in initialised, or null.
     std::vector<DescriptionParameter> const* description(std::string const& name) const;
+    /// Hands each console line and status-bar event to the watcher as soon as it is recorded
+    /// (rule 170), as a terminal showing the host's window would; an empty function stops
+    /// watching. Set before `load` to see the start-up lines too.
+    void watchConsole(std::function<void(std::string const&)> watcher);
+    void watchStatus(std::function<void(StatusEvent const&)> watcher);
     /// Forgets the console, debug output, status history and plug-in messages so far.
     void clearOutput();
 

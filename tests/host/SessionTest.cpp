@@ -130,6 +130,43 @@ TEST(Session, RecordsOutputAndKeepsTheClock) {
     EXPECT_TRUE(session.status().empty());
 }
 
+TEST(Session, WatchersSeeOutputAsItHappens) {
+    // Rule 170: each line and event reaches the watcher when it is recorded, the history stays
+    // the same, the debug output is not watched, and a new session starts unwatched.
+    using E = host::StatusEvent;
+    std::vector<std::string> lines;
+    std::vector<E> events;
+    std::vector<std::size_t> historyAtEvent;
+    {
+        host::Session session;
+        session.watchConsole([&](std::string const& l) { lines.push_back(l); });
+        session.watchStatus([&](E const& e) {
+            events.push_back(e);
+            historyAtEvent.push_back(session.status().size());
+        });
+        GePrint(String("caf\xc3\xa9"));
+        GeDebugOut(String("not watched"));
+        StatusSetText(String("busy"));
+        StatusSetBar(40);
+        StatusSetSpin();
+        StatusClear();
+        EXPECT_EQ(session.console(), lines) << "the history is what the watcher saw";
+        EXPECT_EQ(session.status(), events);
+        session.watchConsole({});
+        GePrint(String("after"));
+        EXPECT_EQ(session.console().size(), 2u);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"caf\xc3\xa9"}));
+    std::vector<E> const want = {{E::Text, 0, "busy"}, {E::Bar, 40, ""}, {E::Spin, 0, ""}, {E::Clear, 0, ""}};
+    EXPECT_EQ(events, want);
+    EXPECT_EQ(historyAtEvent, (std::vector<std::size_t>{1, 2, 3, 4})) << "recorded before it is handed on";
+    host::Session fresh;
+    GePrint(String("unwatched"));
+    StatusSetBar(1);
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(events.size(), 4u);
+}
+
 TEST(Session, ANewSessionStartsAFreshHost) {
     {
         host::Session first;

@@ -1,0 +1,66 @@
+#include "Names.h"
+
+#include <cctype>
+
+#include "Material.h"
+#include "PointObject.h"
+#include "Primitives.h"
+#include "VariableTag.h"
+
+namespace cli {
+
+namespace {
+
+std::string registeredName(host::Session const& session, Int32 type) {
+    host::Registration const* r = session.registration(type);
+    if (!r)
+        return "type " + std::to_string(type);
+    std::string name = r->name;
+    // A menu name may start with the host's sorting prefix "#$" and a number.
+    if (name.rfind("#$", 0) == 0) {
+        std::size_t i = 2;
+        while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])))
+            ++i;
+        name.erase(0, i);
+    }
+    return name;
+}
+
+} // namespace
+
+std::string objectTypeName(host::Session const& session, Int32 type) {
+    switch (type) {
+    case Onull: return "Null";
+    case Opolygon: return "Polygon";
+    case Ospline: return "Spline";
+    case Oline: return "Line";
+    case Osphere: return "Sphere";
+    case Onside: return "n-Side";
+    case Ocircle: return "Circle";
+    case Oarc: return "Arc";
+    case Osweep: return "Sweep";
+    case Ohair: return "Hair";
+    case Ocube: return "Cube";
+    case Ocone: return "Cone";
+    case Odisc: return "Disc";
+    case Ocylinder: return "Cylinder";
+    case Osinglepoly: return "Polygon";
+    case Oinstance: return "Instance";
+    case Offd: return "FFD";
+    default: return registeredName(session, type);
+    }
+}
+
+std::string tagTypeName(host::Session const& session, Int32 type) {
+    switch (type) {
+    case Tuvw: return "UVW";
+    case Tpolygonselection: return "Selection";
+    case Tline: return "Line";
+    case Tphong: return "Phong";
+    case Tdisplay: return "Display";
+    case Ttexture: return "Texture";
+    default: return registeredName(session, type);
+    }
+}
+
+} // namespace cli

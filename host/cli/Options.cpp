@@ -1,0 +1,124 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace cli {
+
+namespace {
+
+// The range the importer's settings offer for the unit scale.
+constexpr double kMaxUnit = 10000.0;
+
+bool parseUnit(std::string const& text, double& out) {
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    double const v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v <= 0.0 || v > kMaxUnit)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> const& creatableObjects() {
+    static std::vector<std::string> const names = {"branch",  "phyllotaxis", "hydra",    "variation",
+                                                   "tropism", "deviation",   "curvature"};
+    return names;
+}
+
+std::string usage() {
+    return "usage: verdo-host import [FILE.vdr] [--mode mesh|objects] [--unit U] [--obj OUT.obj]\n"
+           "       verdo-host create branch|phyllotaxis|hydra|variation|tropism|deviation|curvature "
+           "[--obj OUT.obj]\n"
+           "Starts the host stand-in with the Verdo plug-in, imports a plant file (the shipped sample\n"
+           "when FILE is left out) or creates an object from the plug-in menu, prints the document\n"
+           "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n";
+}
+
+bool parseOptions(std::vector<std::string> const& args, Options& out, std::string& error) {
+    out = Options();
+    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        out.command = Options::Command::Help;
+        return true;
+    }
+    std::string const& command = args[0];
+    if (command == "import") {
+        out.command = Options::Command::Import;
+    } else if (command == "create") {
+        out.command = Options::Command::Create;
+    } else {
+        error = "unknown command '" + command + "'";
+        return false;
+    }
+    bool const importing = out.command == Options::Command::Import;
+    bool positional = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string const& a = args[i];
+        bool const option = a.size() > 1 && a[0] == '-';
+        if (!option) {
+            if (positional) {
+                error = "unexpected argument '" + a + "'";
+                return false;
+            }
+            positional = true;
+            if (importing) {
+                out.file = a;
+            } else {
+                auto const& names = creatableObjects();
+                if (std::find(names.begin(), names.end(), a) == names.end()) {
+                    error = "unknown object '" + a + "'";
+                    return false;
+                }
+                out.object = a;
+            }
+            continue;
+        }
+        bool const known = a == "--obj" || (importing && (a == "--mode" || a == "--unit"));
+        if (!known) {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+        // An option word where the value should stand means the value was left out.
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+            error = "option '" + a + "' needs a value";
+            return false;
+        }
+        std::string const& value = args[++i];
+        if (a == "--obj") {
+            if (value.empty()) {
+                error = "option '--obj' needs a file name";
+                return false;
+            }
+            out.obj = value;
+        } else if (a == "--mode") {
+            if (value == "mesh") {
+                out.mode = ImportMode::Mesh;
+            } else if (value == "objects") {
+                out.mode = ImportMode::Objects;
+            } else {
+                error = "unknown mode '" + value + "' (mesh or objects)";
+                return false;
+            }
+        } else {
+            double u = 0.0;
+            if (!parseUnit(value, u)) {
+                error = "the unit must be a number above 0 and at most 10000, not '" + value + "'";
+                return false;
+            }
+            out.unit = u;
+        }
+    }
+    if (!importing && out.object.empty()) {
+        error = "create needs an object";
+        return false;
+    }
+    return true;
+}
+
+} // namespace cli

@@ -1,0 +1,82 @@
+// The host's console and status bar as verdo-host shows them on a terminal.
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Terminal.h"
+
+namespace {
+
+std::string contents(std::FILE* f) {
+    std::fflush(f);
+    std::rewind(f);
+    std::string out;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        out += static_cast<char>(c);
+    return out;
+}
+
+using E = host::StatusEvent;
+std::string const kErase = "\r\033[K";
+
+} // namespace
+
+TEST(Terminal, StatusIsOneLineRedrawnInPlace) {
+    std::FILE* console = std::tmpfile();
+    std::FILE* status = std::tmpfile();
+    ASSERT_TRUE(console && status);
+    {
+        cli::Terminal t(console, status, true);
+        t.statusEvent({E::Text, 0, "Loading"});
+        t.statusEvent({E::Bar, 50, ""});
+        t.consoleLine("Verdo File Version : 0.93");
+        t.statusEvent({E::Bar, 100, ""});
+        t.statusEvent({E::Clear, 0, ""});
+        t.consoleLine("done");
+        t.finish();
+    }
+    EXPECT_EQ(contents(console), "Verdo File Version : 0.93\ndone\n") << "console lines pass unchanged";
+    std::string const half = "Loading [##########..........] 50%";
+    std::string const full = "Loading [####################] 100%";
+    // Each change redraws the line; a console line first wipes it and then gets it back; a clear
+    // wipes it for good, so the line after it brings no redraw.
+    EXPECT_EQ(contents(status), kErase + "Loading" + kErase + half + kErase + kErase + half + kErase + full + kErase);
+    std::fclose(console);
+    std::fclose(status);
+}
+
+TEST(Terminal, WithoutATerminalOnlyTheConsoleShows) {
+    std::FILE* console = std::tmpfile();
+    std::FILE* status = std::tmpfile();
+    ASSERT_TRUE(console && status);
+    {
+        cli::Terminal t(console, status, false);
+        t.statusEvent({E::Spin, 0, ""});
+        t.consoleLine("line");
+        t.statusEvent({E::Bar, 140, ""});
+        t.finish();
+    }
+    EXPECT_EQ(contents(console), "line\n");
+    EXPECT_EQ(contents(status), "");
+    std::fclose(console);
+    std::fclose(status);
+}
+
+TEST(Terminal, BarIsClampedAndSpinTurns) {
+    std::FILE* console = std::tmpfile();
+    std::FILE* status = std::tmpfile();
+    ASSERT_TRUE(console && status);
+    {
+        cli::Terminal t(console, status, true);
+        t.statusEvent({E::Bar, 140, ""});
+        t.statusEvent({E::Bar, -5, ""});
+        t.statusEvent({E::Spin, 0, ""});
+        t.statusEvent({E::Spin, 0, ""});
+    }
+    EXPECT_EQ(contents(status), kErase + "[####################] 100%" + kErase + "[....................] 0%" + kErase +
+                                    "/" + kErase + "-");
+    std::fclose(console);
+    std::fclose(status);
+}
