@@ -351,7 +351,7 @@ TEST_F(VerdoHost, CreatesEveryMenuObject) {
     }
 }
 
-TEST_F(VerdoHost, DISABLED_CreatedBranchWritesItsMesh) {
+TEST_F(VerdoHost, CreatedBranchWritesItsMesh) {
     Outcome const r = run({"create", "branch", "--obj", "branch.obj"});
     ASSERT_EQ(r.exit, 0) << r.err;
     ObjFile const o = readObj(folder / "branch.obj");
