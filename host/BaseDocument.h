@@ -26,6 +26,11 @@ public:
     /// The current time; 0 s in a new document.
     BaseTime GetTime() const { return time_; }
     void SetTime(BaseTime const& t) { time_ = t; }
+    /// The document's time range; 0 s to 0 s in a new document (rule 153).
+    BaseTime GetMinTime() const { return minTime_; }
+    void SetMinTime(BaseTime const& t) { minTime_ = t; }
+    BaseTime GetMaxTime() const { return maxTime_; }
+    void SetMaxTime(BaseTime const& t) { maxTime_ = t; }
     /// Frames per second; 30 in a new document.
     Int32 GetFps() const { return fps_; }
     void SetFps(Int32 fps) { fps_ = fps; }
@@ -43,6 +48,8 @@ private:
     BaseObject* active_ = nullptr;
     List materials_;
     BaseTime time_;
+    BaseTime minTime_;
+    BaseTime maxTime_;
     Int32 fps_ = 30;
 };
 

@@ -3,6 +3,7 @@
 #include "Hair.h"
 #include "HostState.h"
 #include "PointObject.h"
+#include "Primitives.h"
 #include "VariableTag.h"
 
 namespace {
@@ -13,6 +14,12 @@ bool builtinObject(Int32 type, Int32& info) {
     case Onull:
     case Osweep:
     case Osphere:
+    case Ocube:
+    case Ocone:
+    case Odisc:
+    case Ocylinder:
+    case Osinglepoly:
+    case Oinstance:
         info = 0;
         return true;
     case Onside:
@@ -54,6 +61,8 @@ BaseObject* BaseObject::Alloc(Int32 type) {
         return PolygonObject::Alloc(0, 0);
     if (type == Ohair)
         return HairObject::Alloc();
+    if (type == Offd)
+        return new FfdObject();
     if (builtinObject(type, info))
         return new BaseObject(type, info);
     NodeData* data = host::newPluginData(type, host::RegistrationKind::Object, info);

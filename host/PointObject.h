@@ -22,8 +22,8 @@ enum : Int32 {
 
 class BaseThread;
 
-/// The message that tells an object its data changed.
-enum : Int32 { MSG_UPDATE = 5 };
+/// The messages that tell an object its points moved and that its data changed (rule 66).
+enum : Int32 { MSG_POINTS_CHANGED = 1, MSG_UPDATE = 5 };
 
 struct CPolygon {
     Int32 a = 0, b = 0, c = 0, d = 0;

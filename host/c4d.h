@@ -25,6 +25,7 @@
 #include "NodeData.h"
 #include "Output.h"
 #include "PointObject.h"
+#include "Primitives.h"
 #include "Random.h"
 #include "RayCollider.h"
 #include "Registry.h"

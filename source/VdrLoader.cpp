@@ -3,6 +3,7 @@
 #include <new>
 
 #include "C4dParameterSet.h"
+#include "C4dVdrLoader.h"
 #include "C4dPolygonMesh.h"
 #include "Main.h"
 #include "PluginIds.h"
@@ -30,6 +31,12 @@ constexpr Float kPhongAngle = 89.0 * 3.14159265358979323846 / 180.0;
 bool isClassicMode(Int32 mode) {
     return mode == static_cast<Int32>(VdrImportMode::ClassicObjects) ||
            mode == static_cast<Int32>(VdrImportMode::ClassicMesh);
+}
+
+/// The host's read error, told on the console with the file's name.
+Int32 readError(Filename const& name) {
+    GePrint(String("Verdo Import Error: Could not read ") + name.GetString());
+    return FILEERROR_READ;
 }
 
 std::string stdPath(Filename const& name) {
@@ -131,13 +138,12 @@ Bool VdrLoader::Identify(BaseSceneLoader* node, Filename const& name, UChar* pro
     }
     if (!name.CheckSuffix("vdr"))
         return false;
-    // The header test is the engine loader's; a scene loader over a scratch graph asks it.
-    vd::SceneGraph scratch;
-    vd::VdrSceneLoader loader(scratch);
+    // The header test is the engine loader's, asked of an object-mode loader that has no document.
+    C4dVdrLoader loader(name, nullptr, 0, settings);
     return loader.identify(probe, size > 0 ? static_cast<unsigned int>(size) : 0u);
 }
 
-Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32, String*,
+Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags, String*,
                       BaseThread*) {
     BaseContainer* settings = node ? node->GetDataInstance() : nullptr;
     if (!settings || !doc)
@@ -148,6 +154,8 @@ Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument*
     switch (static_cast<VdrImportMode>(settings->GetInt32(S::Mode))) {
     case VdrImportMode::Mesh:
         return LoadMesh(settings, name, doc);
+    case VdrImportMode::Objects:
+        return LoadObjects(settings, name, doc, filterFlags);
     default:
         // Reporting success would leave the user looking for a plant that never came in.
         GePrint("Verdo Import Error: Unknown Import Mode");
@@ -164,10 +172,8 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
     std::map<int, vd::VdrMaterial> materials;
     {
         vd::VdrSceneLoader loader(scene);
-        if (!loader.sceneLoad(params, stdPath(name))) {
-            GePrint(String("Verdo Import Error: Could not read ") + name.GetString());
-            return FILEERROR_READ;
-        }
+        if (!loader.sceneLoad(params, stdPath(name)))
+            return readError(name);
         materials = loader.getMaterials();
     }
     scene.debugout(0);
@@ -200,6 +206,19 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
     op->SetName(name.GetFile().GetString());
     op->SetPhong(true, false, kPhongAngle);
     doc->InsertObject(op, nullptr, nullptr);
+    return FILEERROR_NONE;
+}
+
+Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags) {
+    C4dParameterSet params;
+    params.InitContainer(settings, doc);
+    // A failed load has taken back what it inserted; the loader frees what it made.
+    C4dVdrLoader loader(name, doc, filterFlags, settings);
+    if (!loader.load(params, stdPath(name)))
+        return readError(name);
+    // Only what this import inserted: the user's own deformations keep their size.
+    for (BaseObject* op : loader.topObjects())
+        loader.ScaleFfdsToBounds(op);
     return FILEERROR_NONE;
 }
 

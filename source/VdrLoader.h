@@ -1,8 +1,8 @@
 #pragma once
 /// The host's importer of classic plant files (suffix "vdr"). Its settings choose how a file
 /// comes in: as one textured polygon object evaluated from the file's scene graph (mesh mode), or
-/// through the classic plug-in's own modes while that plug-in is loaded, to which the import is
-/// then handed.
+/// as editable component objects (object mode), or through the classic plug-in's own modes while
+/// that plug-in is loaded, to which the import is then handed.
 
 #include <string>
 
@@ -65,6 +65,8 @@ public:
 
 private:
     Int32 LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc);
+    /// The file rebuilt as editable objects; a failed load leaves the document as it was.
+    Int32 LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags);
 };
 
 /// A new host material for a plant file's material: its colours, and its texture (resolved

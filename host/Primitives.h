@@ -1,0 +1,42 @@
+#pragma once
+/// The host's parametric objects that the stand-in keeps as parameter containers only (rule 150),
+/// the instance object (rule 151) and the free-form deformation with its lattice points
+/// (rule 152).
+
+#include <vector>
+
+#include "BaseObject.h"
+
+enum : Int32 {
+    Ocube = 5159,
+    Ocone = 5162,
+    Odisc = 5164,
+    Ocylinder = 5170,
+    /// The single polygon (a plane of one or more segments).
+    Osinglepoly = 5174,
+    Oinstance = 5126,
+    Offd = 5108,
+};
+
+/// The instance object's link to the object it stands for.
+enum : Int32 { INSTANCEOBJECT_LINK = 1001 };
+
+/// A free-form deformation (`BaseObject::Alloc(Offd)`, of no points at first): a lattice of points in the deformation's own space. The stand-in
+/// keeps the points; it does not deform anything with them.
+class FfdObject : public BaseObject {
+public:
+    Int32 GetPointCount() const { return static_cast<Int32>(points_.size()); }
+    Vector64 const* GetPointR() const { return points_.data(); }
+    Vector64* GetPointW() { return points_.data(); }
+    /// A new point count, keeping what fits and zeroing what is new; false (nothing changed) for a
+    /// negative count or a failed allocation.
+    Bool ResizeObject(Int32 pcnt);
+
+private:
+    // Made by `BaseObject::Alloc(Offd)`, which counts the allocation.
+    friend class BaseObject;
+    FfdObject() : BaseObject(Offd, OBJECT_MODIFIER) {}
+    BaseObject* cloneOwn() const override;
+
+    std::vector<Vector64> points_;
+};

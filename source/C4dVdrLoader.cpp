@@ -1,0 +1,713 @@
+#include "C4dVdrLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "Axes.h"
+#include "C4dObject.h"
+#include "C4dPolygonMesh.h"
+#include "CurveDataType.h"
+#include "PluginIds.h"
+#include "VdrLoader.h"
+#include "vd/CurveParam.h"
+#include "vd/Mesh.h"
+#include "vd/Spline.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+/// Phong angle of every smoothed object, whether or not the limit is on.
+constexpr Float kPhongAngle = 89.0 * kPi / 180.0;
+
+/// The host's filter bit that asks for materials.
+constexpr Int32 kFilterMaterials = 2;
+
+/// The display tag's switch that lets the object's visibility follow its existence.
+constexpr Int32 kDisplayUseVisibility = 1012;
+
+/// Where a document's object may hang: nowhere, when both are null.
+bool hangsNowhere(BaseObject const* op) {
+    return op->GetUp() == nullptr && op->GetDocument() == nullptr;
+}
+
+void setCurve(BaseContainer* bc, Int32 id, vd::CurveParam const& c) {
+    bc->SetData(id, GeData(PluginId::CurveDataType, CurveDataType(c)));
+}
+
+void setVisibility(BaseObject* op, bool hide) {
+    Int32 const mode = hide ? MODE_OFF : MODE_UNDEF;
+    op->SetEditorMode(mode);
+    op->SetRenderMode(mode);
+}
+
+/// The lattice points a side of a free-form deformation of that many points; 0 for any other.
+int latticeSide(std::size_t points) {
+    for (int d = 2; d <= 5; ++d)
+        if (points == static_cast<std::size_t>(d * d * d))
+            return d;
+    return 0;
+}
+
+/// The node over a spline's line form; it owns the line, which goes with it.
+std::unique_ptr<vd::BaseNode> ownedLineNode(LineObject* line, Matrix64 const& m) {
+    auto node = std::make_unique<C4dObject>(line, m);
+    node->line.owned = 1;
+    return node;
+}
+
+} // namespace
+
+std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects) {
+    if (!objects.contains(name))
+        return name;
+    for (unsigned long i = 1;; ++i) {
+        std::string candidate = name + std::to_string(i);
+        if (!objects.contains(candidate))
+            return candidate;
+    }
+}
+
+std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects) {
+    std::string valid = validateName(name, objects);
+    objects[valid] = object;
+    return valid;
+}
+
+C4dVdrLoader::C4dVdrLoader(Filename const& file, BaseDocument* document_, Int32 filterFlags_,
+                           BaseContainer* settings_)
+    : document(document_), settings(settings_), fileName(file), filterFlags(filterFlags_) {}
+
+C4dVdrLoader::~C4dVdrLoader() {
+    // Collect first: freeing a loose object frees everything below it, registered or not.
+    std::vector<BaseObject*> loose;
+    for (auto const& entry : objects)
+        if (hangsNowhere(entry.second))
+            loose.push_back(entry.second);
+    for (BaseObject* op : instances_)
+        if (hangsNowhere(op))
+            loose.push_back(op);
+    for (BaseObject* op : loose)
+        BaseObject::Free(op);
+}
+
+BaseObject* C4dVdrLoader::registered(std::string const& name) const {
+    auto const it = objects.find(name);
+    return it != objects.end() ? it->second : nullptr;
+}
+
+bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path) {
+    if (VdrToVd4Loader::load(params, path))
+        return true;
+    rollBack();
+    return false;
+}
+
+void C4dVdrLoader::rollBack() {
+    // Taken out of the document, the objects hang nowhere and go with the loader.
+    for (BaseObject* op : topObjects_)
+        if (op->GetUp() == nullptr && op->GetDocument() == document)
+            op->Remove();
+    topObjects_.clear();
+    for (BaseMaterial* mat : materials_)
+        BaseMaterial::Free(mat);
+    materials_.clear();
+}
+
+// File-wide values
+
+bool C4dVdrLoader::setNFrames(int frames) {
+    if (!document)
+        return false;
+    Int32 const fps = document->GetFps();
+    document->SetMinTime(BaseTime(0.0));
+    document->SetMaxTime(BaseTime(static_cast<Float>(frames), static_cast<Float>(fps)));
+    return true;
+}
+
+bool C4dVdrLoader::setBackgroundColor(mt::Color const& color) {
+    if (!document)
+        return false;
+    std::ostringstream text;
+    text << "Background : " << color;
+    GePrint(String(text.str().c_str()));
+    return true;
+}
+
+// Hierarchy
+
+bool C4dVdrLoader::addMaterial(std::string const& object, vd::VdrMaterial const& material,
+                               mt::Vector const& textureScale, mt::Vector const& textureOffset, int) {
+    if (!(filterFlags & kFilterMaterials))
+        return true;
+    BaseObject* op = registered(object);
+    if (!document || !settings || !op)
+        return false;
+    BaseMaterial* mat = VdrToC4d(fileName, settings, material);
+    if (!mat)
+        return false;
+    TextureTag* tag = makeTextureTag(mat, textureOffset, textureScale, "");
+    if (!tag) {
+        BaseMaterial::Free(mat);
+        return false;
+    }
+    op->InsertTag(tag);
+    document->InsertMaterial(mat);
+    materials_.push_back(mat);
+    return true;
+}
+
+bool C4dVdrLoader::insertUnder(std::string const& child, std::string const& parent) {
+    BaseObject* op = registered(child);
+    if (!op)
+        return false;
+    BaseObject* target = nullptr;
+    if (!parent.empty()) {
+        target = registered(parent);
+        if (!target)
+            return false;
+    } else if (!document) {
+        return false;
+    }
+
+    BaseObject* hang = op;
+    bool const instance = inserted.contains(child);
+    if (instance) {
+        hang = BaseObject::Alloc(Oinstance);
+        if (!hang)
+            return false;
+        hang->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, op);
+        hang->SetName(op->GetName() + String("_Instance"));
+        hang->SetMl(op->GetMl());
+        hang->SetEditorMode(op->GetEditorMode());
+        hang->SetRenderMode(op->GetRenderMode());
+        instances_.push_back(hang);
+    }
+
+    if (target) {
+        hang->InsertUnderLast(target);
+        if (hang->GetUp() != target) {
+            // The host refused it (an object under its own descendant).
+            if (instance) {
+                instances_.pop_back();
+                BaseObject::Free(hang);
+            }
+            return false;
+        }
+    } else {
+        document->InsertObject(hang, nullptr, nullptr);
+        topObjects_.push_back(hang);
+    }
+    inserted.insert(child);
+    return true;
+}
+
+// Objects
+
+BaseObject* C4dVdrLoader::CreateComponent(Int32 type, vd::ComponentParams const& p, std::string& outName) {
+    if (!document)
+        return nullptr;
+    BaseObject* op = BaseObject::Alloc(type);
+    if (!op)
+        return nullptr;
+    setVisibility(op, p.hide);
+    op->SetName(String(p.name.c_str()));
+    op->SetMl(VerdoToC4d(p.matrix));
+    if (p.existenceStart != 0.0 || p.existenceEnd != 1.0) {
+        if (BaseTag* display = BaseTag::Alloc(Tdisplay)) {
+            display->GetDataInstance()->SetBool(kDisplayUseVisibility, true);
+            op->InsertTag(display);
+        }
+    }
+    if (p.smooth)
+        op->SetPhong(true, false, kPhongAngle);
+    outName = registerObject(p.name, op, objects);
+    return op;
+}
+
+BaseObject* C4dVdrLoader::createPlain(Int32 type, std::string const& name, Matrix64 const& ml, std::string& outName) {
+    if (name.empty())
+        return nullptr;
+    BaseObject* op = BaseObject::Alloc(type);
+    if (!op)
+        return nullptr;
+    op->SetName(String(name.c_str()));
+    op->SetMl(ml);
+    outName = registerObject(name, op, objects);
+    return op;
+}
+
+std::string C4dVdrLoader::createNull(vd::ComponentParams const& params) {
+    std::string name;
+    if (params.name.empty())
+        return name;
+    CreateComponent(Onull, params, name);
+    return name;
+}
+
+std::string C4dVdrLoader::createVariation(std::string const& name, int mode, int seed, int index) {
+    std::string out;
+    if (name.empty())
+        return out;
+    if (BaseObject* op = CreateComponent(PluginId::VariationObject, vd::ComponentParams(name), out)) {
+        BaseContainer* bc = op->GetDataInstance();
+        bc->SetInt32(1000, mode);
+        bc->SetInt32(1001, seed);
+        bc->SetInt32(1002, index);
+    }
+    return out;
+}
+
+std::string C4dVdrLoader::createBranch(vd::ComponentParams const& params, std::string const& crossSection,
+                                       std::string const& path, double growth, bool inheritGrowth,
+                                       bool inheritThickness, bool nodeThickness, vd::CurveParam const& thickness,
+                                       double nodeCount, bool nodeWhorl, bool inheritDensity,
+                                       vd::CurveParam const& nodeAngle, bool useNodeGrowth,
+                                       vd::CurveParam const& nodeGrowth, vd::CurveParam const& nodeFlap,
+                                       vd::CurveParam const& nodeDistribution, vd::CurveParam const& nodeScale,
+                                       vd::CurveParam const& nodeScrew, bool useNodeDensity,
+                                       vd::CurveParam const& nodeDensity, int nodePreset) {
+    std::string name;
+    BaseObject* pathObject = registered(path);
+    if (params.name.empty() || !pathObject)
+        return name;
+    BaseObject* op = CreateComponent(PluginId::BranchObject, params, name);
+    if (!op)
+        return name;
+
+    BaseObject* section = crossSection.empty() ? nullptr : registered(crossSection);
+    if (!section) {
+        section = BaseObject::Alloc(Onull);
+        if (section)
+            section->SetName(String((params.name + "_Undefined").c_str()));
+    }
+    if (section)
+        section->InsertUnderLast(op);
+    pathObject->InsertUnderLast(op);
+
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1103, growth);
+    bc->SetBool(1106, inheritGrowth);
+    bc->SetBool(1114, inheritThickness);
+    bc->SetBool(1134, nodeThickness);
+    setCurve(bc, 1104, thickness);
+    bc->SetFloat(1301, nodeCount);
+    bc->SetBool(1302, inheritDensity);
+    setCurve(bc, 1304, nodeAngle);
+    bc->SetBool(1323, useNodeGrowth);
+    setCurve(bc, 1303, nodeGrowth);
+    setCurve(bc, 1305, nodeFlap);
+    setCurve(bc, 1306, nodeDistribution);
+    setCurve(bc, 1307, nodeScale);
+    setCurve(bc, 1309, nodeScrew);
+    bc->SetInt32(1308, nodeWhorl ? 2 : 1);
+    bc->SetBool(1330, useNodeDensity);
+    setCurve(bc, 1310, nodeDensity);
+    bc->SetInt32(1349, nodePreset);
+    bc->SetInt32(1005, 4);
+    return name;
+}
+
+std::string C4dVdrLoader::createPhyllotaxis(vd::ComponentParams const& params, std::string const& path,
+                                            double number, vd::CurveParam const& divergenceAngle,
+                                            vd::CurveParam const& elementScale, double scaleSpacing,
+                                            bool fractionalCount, bool makeMesh, vd::CurveParam const& tiltAngle,
+                                            bool followSpline) {
+    std::string name;
+    if (params.name.empty() || path.empty())
+        return name;
+    BaseObject* op = CreateComponent(PluginId::PhyllotaxisObject, params, name);
+    if (!op)
+        return name;
+    if (BaseObject* pathObject = registered(path))
+        pathObject->InsertUnder(op);
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1500, number);
+    setCurve(bc, 1506, divergenceAngle);
+    setCurve(bc, 1503, elementScale);
+    bc->SetFloat(1505, scaleSpacing);
+    bc->SetBool(1105, fractionalCount);
+    bc->SetBool(1504, makeMesh);
+    setCurve(bc, 1508, tiltAngle);
+    bc->SetBool(1507, followSpline);
+    return name;
+}
+
+std::string C4dVdrLoader::createHydra(vd::ComponentParams const& params, double number, double radius,
+                                      bool fractionalCount, vd::CurveParam const& ringAngle,
+                                      vd::CurveParam const& bendAngle, int hydraMode, vd::CurveParam const& spinAngle,
+                                      vd::CurveParam const& elementScale) {
+    std::string name;
+    if (params.name.empty())
+        return name;
+    BaseObject* op = CreateComponent(PluginId::HydraObject, params, name);
+    if (!op)
+        return name;
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1500, number);
+    bc->SetFloat(1501, radius);
+    bc->SetBool(1105, fractionalCount);
+    setCurve(bc, 1603, ringAngle);
+    setCurve(bc, 1601, bendAngle);
+    bc->SetInt32(1605, hydraMode);
+    setCurve(bc, 1602, spinAngle);
+    setCurve(bc, 1503, elementScale);
+    return name;
+}
+
+std::string C4dVdrLoader::createTropism(std::string const& name, int tropismMode, int tropismAxis,
+                                        vd::CurveParam const& tropismStrength) {
+    std::string out;
+    BaseObject* op = createPlain(PluginId::TropismObject, name, Matrix64(), out);
+    if (!op)
+        return out;
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetInt32(1101, tropismMode);
+    bc->SetInt32(7000, tropismAxis);
+    setCurve(bc, 7001, tropismStrength);
+    bc->SetBool(7003, false);
+    return out;
+}
+
+std::string C4dVdrLoader::createCurvature(std::string const& name, double steps, bool fractionalCount,
+                                          double zStretch, double length, vd::CurveParam const& rotX,
+                                          vd::CurveParam const& rotY, vd::CurveParam const& rotZ,
+                                          vd::CurveParam const& tranX, vd::CurveParam const& tranY,
+                                          vd::CurveParam const& tranZ) {
+    std::string out;
+    BaseObject* op = createPlain(PluginId::CurvatureSpline, name, Matrix64(), out);
+    if (!op)
+        return out;
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1102, steps);
+    bc->SetBool(1105, fractionalCount);
+    bc->SetFloat(1201, zStretch);
+    bc->SetFloat(1202, length);
+    setCurve(bc, 1203, rotX);
+    setCurve(bc, 1205, rotY);
+    setCurve(bc, 1204, rotZ);
+    setCurve(bc, 1206, tranX);
+    setCurve(bc, 1208, tranY);
+    setCurve(bc, 1207, tranZ);
+    return out;
+}
+
+std::string C4dVdrLoader::createFFD(vd::ComponentParams const& params, Points const& points) {
+    std::string name;
+    int const d = latticeSide(points.size());
+    if (params.name.empty() || d == 0)
+        return name;
+    BaseObject* op = CreateComponent(Offd, params, name);
+    if (!op)
+        return name;
+    auto* ffd = static_cast<FfdObject*>(op);
+    BaseContainer* bc = ffd->GetDataInstance();
+    bc->SetInt32(1001, d);
+    bc->SetInt32(1002, d);
+    bc->SetInt32(1003, d);
+    bc->SetVector(1000, Vector64(1.0, 1.0, 1.0));
+    if (!ffd->ResizeObject(d * d * d)) {
+        // Registered already: it hangs nowhere and goes with the loader.
+        objects.erase(name);
+        BaseObject::Free(op);
+        return std::string();
+    }
+    ffd->Message(MSG_UPDATE);
+    Vector64* lattice = ffd->GetPointW();
+    // The file's lattice runs x, then z, then y; the host's x, then y, then z, with y and z
+    // exchanged and the unit cube centred on the origin.
+    for (int z = 0; z < d; ++z)
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < d; ++x) {
+                mt::Point const& p = points[static_cast<std::size_t>(x + z * d + y * d * d)];
+                lattice[x + y * d + z * d * d] = Vector64(p.x - 0.5, p.z - 0.5, p.y - 0.5);
+            }
+    ffd->Message(MSG_POINTS_CHANGED);
+    ffd->Message(MSG_UPDATE);
+    return name;
+}
+
+std::string C4dVdrLoader::createMesh(std::string const& name, bool hide, Matrix const& matrix,
+                                     vd::IMesh const& mesh, bool smooth) {
+    if (name.empty())
+        return std::string();
+    C4dPolygonMesh copy;
+    if (!copy.merge(mesh, Matrix(), -1))
+        return std::string();
+    copy.finish();
+    PolygonObject* op = copy.ReleaseObject();
+    if (!op)
+        op = PolygonObject::Alloc(0, 0);
+    if (!op)
+        return std::string();
+    op->SetName(String(name.c_str()));
+    op->SetMl(VerdoToC4d(matrix));
+    if (smooth)
+        op->SetPhong(true, true, kPhongAngle);
+    setVisibility(op, hide);
+    return registerObject(name, op, objects);
+}
+
+std::string C4dVdrLoader::createSpline(std::string const& name, bool profile, Matrix const& matrix,
+                                       vd::ImportSplineType type, unsigned int subdivision,
+                                       vd::Spline const& spline) {
+    if (name.empty())
+        return std::string();
+    bool const cubic = type == vd::ImportSplineType::Interpolated;
+    SplineObject* op = SplineObject::Alloc(0, cubic ? SPLINETYPE_CUBIC : SPLINETYPE_LINEAR);
+    if (!op)
+        return std::string();
+    auto const points = static_cast<Int32>(spline.getLinearPointCount());
+    auto const segments = static_cast<Int32>(spline.getSegmentCount());
+    if (!op->ResizeObject(points, segments)) {
+        BaseObject* o = op;
+        BaseObject::Free(o);
+        return std::string();
+    }
+    op->SetName(String(name.c_str()));
+    BaseContainer* bc = op->GetDataInstance();
+    if (cubic) {
+        bc->SetInt32(1001, 1);
+        bc->SetInt32(1003, static_cast<Int32>(subdivision));
+    }
+    bc->SetBool(1002, segments > 0 && spline.isSegmentClosed(0));
+    if (!profile)
+        op->SetMl(VerdoToC4d(matrix));
+    Vector64* out = op->GetPointW();
+    for (Int32 i = 0; i < points; ++i) {
+        double t = 0.0;
+        mt::Point p;
+        spline.getLinearPoint(static_cast<unsigned int>(i), t, p);
+        // A profile stays in engine axes, placed by its matrix.
+        if (profile) {
+            mt::Point const q = matrix * p;
+            out[i] = Vector64(q.x, q.y, q.z);
+        } else {
+            out[i] = VerdoToC4d(p);
+        }
+    }
+    Segment* seg = op->GetSegmentW();
+    for (Int32 s = 0; s < segments; ++s) {
+        seg[s].cnt = static_cast<Int32>(spline.getSegmentPointCount(static_cast<unsigned int>(s)));
+        seg[s].closed = spline.isSegmentClosed(static_cast<unsigned int>(s));
+    }
+    op->Message(MSG_UPDATE);
+    return registerObject(name, op, objects);
+}
+
+// Primitives
+
+std::string C4dVdrLoader::createBox(std::string const& name, Matrix const& matrix, double size, int segments) {
+    std::string out;
+    BaseObject* op = createPlain(Ocube, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    op->SetPhong(true, true, kPhongAngle);
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetVector(1100, Vector64(size, size, size));
+    if (segments > 0) {
+        bc->SetInt32(1102, segments);
+        bc->SetInt32(1103, segments);
+        bc->SetInt32(1104, segments);
+    }
+    return out;
+}
+
+std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matrix, double height, double radius,
+                                     int segmentsAround, int segmentsAlong, int capSegments) {
+    std::string out;
+    BaseObject* op = createPlain(Ocone, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    op->SetPhong(true, true, kPhongAngle);
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1131, radius);
+    bc->SetFloat(1132, height);
+    bc->SetInt32(1133, std::max(1, segmentsAlong));
+    bc->SetInt32(1134, std::max(1, capSegments));
+    bc->SetInt32(1135, std::max(3, segmentsAround));
+    return out;
+}
+
+std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double, double, int) {
+    std::string out;
+    if (BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out))
+        op->SetPhong(true, true, kPhongAngle);
+    return out;
+}
+
+std::string C4dVdrLoader::createSphere(std::string const& name, Matrix const& matrix, double radius, int segments) {
+    std::string out;
+    BaseObject* op = createPlain(Osphere, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    op->SetPhong(true, false, kPhongAngle);
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetInt32(1111, segments);
+    bc->SetFloat(1110, radius);
+    if (settings)
+        bc->SetBool(1113, settings->GetBool(VdrImportSetting::Spheres));
+    return out;
+}
+
+std::string C4dVdrLoader::createPlane(std::string const& name, Matrix const& matrix, int code, double size,
+                                      int segments) {
+    static constexpr Int32 orientation[] = {0, 1, 4, 5, 2, 3};
+    std::string out;
+    BaseObject* op = createPlain(Osinglepoly, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetInt32(1300, code >= 0 && code < 6 ? orientation[code] : 3);
+    bc->SetFloat(1270, size);
+    bc->SetFloat(1271, size);
+    bc->SetFloat(1272, static_cast<Float>(segments));
+    bc->SetFloat(1273, 0.0);
+    return out;
+}
+
+std::string C4dVdrLoader::createDisk(std::string const& name, Matrix const& matrix, double radius, int segments) {
+    std::string out;
+    BaseObject* op = createPlain(Odisc, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1160, 0.0);
+    bc->SetFloat(1161, radius);
+    bc->SetInt32(1162, (segments + 1) / 2);
+    bc->SetInt32(1163, segments + 5);
+    return out;
+}
+
+std::string C4dVdrLoader::createCircle(std::string const& name, Matrix const& matrix, double radius, int segments) {
+    std::string out;
+    if (!settings)
+        return out;
+    // The setting is read as the host's bool, which is never 2: only the segment count chooses.
+    Int32 const circleSetting = settings->GetBool(VdrImportSetting::Unused2005);
+    bool const circle = segments % 4 == 0 || circleSetting == 2;
+    Matrix64 const ml = VerdoToC4d(mt::yrotate<double>(-kPi / 2.0) * matrix);
+    BaseObject* op = createPlain(circle ? Ocircle : Onside, name, ml, out);
+    if (!op)
+        return out;
+    BaseContainer* bc = op->GetDataInstance();
+    if (circle) {
+        bc->SetBool(2010, false);
+        bc->SetBool(2011, false);
+        bc->SetFloat(2012, radius);
+        bc->SetInt32(2300, 0);
+        bc->SetInt32(1001, 2);
+        bc->SetInt32(1003, static_cast<Int32>(std::lround(std::max(segments, 4) * 0.25 - 1.0)));
+    } else {
+        bc->SetBool(2132, false);
+        bc->SetInt32(2131, std::max(segments, 3));
+        bc->SetFloat(2130, radius);
+        bc->SetInt32(2300, 0);
+    }
+    return out;
+}
+
+std::string C4dVdrLoader::createArc(std::string const& name, double radius, double endAngle, double startAngle,
+                                    double offset) {
+    std::string out;
+    Matrix64 ml;
+    ml.off = Vector64(0.0, offset, 0.0);
+    BaseObject* op = createPlain(Oarc, name, ml, out);
+    if (!op)
+        return out;
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetInt32(2000, 0);
+    bc->SetFloat(2001, radius);
+    bc->SetFloat(2006, endAngle);
+    bc->SetFloat(2005, startAngle);
+    return out;
+}
+
+std::string C4dVdrLoader::createAttractorPrim(std::string const& name, Matrix const&, double, double, int) {
+    std::string out;
+    BaseObject* op = createPlain(Osphere, name, Matrix64(), out);
+    if (!op)
+        return out;
+    op->SetPhong(true, false, kPhongAngle);
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetInt32(1111, 3);
+    bc->SetFloat(1110, 1.0);
+    return out;
+}
+
+// Line forms
+
+std::unique_ptr<vd::BaseNode> C4dVdrLoader::getObject(std::string const& name) const {
+    BaseObject* op = registered(name);
+    SplineObject* spline = op ? op->GetRealSpline() : nullptr;
+    LineObject* line = spline ? spline->GetLineObject(document, 1.0, nullptr) : nullptr;
+    if (!line)
+        return nullptr;
+    return ownedLineNode(line, MatrixRotX(-kPi / 2.0) * op->GetMl());
+}
+
+// Fitting the deformations
+
+bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
+    if (!document)
+        return false;
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
+        ScaleFfdsToBounds(c);
+    if (obj->GetType() != Offd)
+        return true;
+
+    Vector64 min(1e38, 1e38, 1e38);
+    Vector64 max(-1e38, -1e38, -1e38);
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext()) {
+        ModelingCommandData data;
+        data.doc = document;
+        data.op = c;
+        if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
+            return false;
+        if (!data.result.empty())
+            FindPolygonHierarchyBound(data.result.front(), obj, min, max);
+        for (BaseObject* r : data.result)
+            BaseObject::Free(r);
+    }
+    if (!(min.x < max.x && min.y < max.y && min.z < max.z))
+        return true;
+
+    Vector64 const widen(0.0001, 0.0001, 0.0001);
+    min = min - widen;
+    max = max + widen;
+    Vector64 const extent = max - min;
+    Float s = extent.x;
+    if (extent.y > s)
+        s = extent.y;
+    if (extent.z > s)
+        s = extent.z;
+    auto* ffd = static_cast<FfdObject*>(obj);
+    ffd->GetDataInstance()->SetVector(1000, Vector64(s, s, s));
+    Int32 const d = ffd->GetDataInstance()->GetInt32(1001);
+    Vector64* lattice = ffd->GetPointW();
+    for (Int32 i = 0; i < std::min(d * d * d, ffd->GetPointCount()); ++i)
+        lattice[i] = lattice[i] * s;
+    ffd->Message(MSG_UPDATE);
+    Matrix64 ml = ffd->GetMl();
+    ml.off = min + (max - min) * 0.5;
+    ffd->SetMl(ml);
+    return true;
+}
+
+bool FindPolygonHierarchyBound(BaseObject* obj, BaseObject* reference, Vector64& min, Vector64& max) {
+    if (!obj)
+        return false;
+    if (obj->GetType() == Opolygon) {
+        auto* poly = static_cast<PolygonObject*>(obj);
+        Matrix64 const toReference = !reference->GetMg() * obj->GetMg();
+        Vector64 const* points = poly->GetPointR();
+        for (Int32 i = 0; i < poly->GetPointCount(); ++i) {
+            Vector64 const p = toReference * points[i];
+            min = Vector64(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+            max = Vector64(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+        }
+    }
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
+        FindPolygonHierarchyBound(c, reference, min, max);
+    return true;
+}
