@@ -17,8 +17,13 @@
 // - the loader's settings bound the load: counts to at most 24, profile and lattice lists to 64
 //   points, at most 1500 objects (then the load fails, as a loader out of room would);
 // - the import and the evaluation stop (by an exception from the progress channel) after 20000
-//   node evaluations each.
+//   node evaluations each, and placements along links stop (the evaluation thread asks for a
+//   break) after 20000 tests;
+// - a document whose generators nest more than 8 deep is not evaluated: the stand-in's clone of
+//   a generator child comes with its caches, whose generators run again, so each level of
+//   nesting doubles the work (16 clear switch bits make 16 nested variations and take minutes).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +47,8 @@ constexpr int maxCount = 24;
 constexpr int maxPoints = 64;
 constexpr int maxObjects = 1500;
 constexpr long maxEvaluations = 20000;
+constexpr Int32 maxBreakTests = 20000;
+constexpr int maxGeneratorDepth = 8;
 
 /// Thrown to end an import or evaluation that has done its share.
 struct Exhausted {};
@@ -113,6 +120,14 @@ void checkPolygons(BaseObject* op) {
     }
 }
 
+/// The most generators on one path down from `op` and its following objects.
+int generatorDepth(BaseObject* op) {
+    int deepest = 0;
+    for (; op; op = op->GetNext())
+        deepest = std::max(deepest, ((op->GetInfo() & OBJECT_GENERATOR) ? 1 : 0) + generatorDepth(op->GetDown()));
+    return deepest;
+}
+
 /// Imports the file in `mode` into a fresh document, evaluates it and frees it.
 void importAs(Harness& h, VdrImportMode mode) {
     h.loader->GetDataInstance()->SetInt32(VdrImportSetting::Mode, static_cast<Int32>(mode));
@@ -132,7 +147,9 @@ void importAs(Harness& h, VdrImportMode mode) {
                 std::abort();
         }
         h.budget.evaluations = 0;
-        h.host.evaluate(doc);
+        h.host.breakAfterTests(maxBreakTests);
+        if (generatorDepth(doc->GetFirstObject()) <= maxGeneratorDepth)
+            h.host.evaluate(doc);
     } catch (Exhausted const&) {
     }
     checkPolygons(doc->GetFirstObject());
