@@ -103,11 +103,19 @@ bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path)
     return false;
 }
 
-void C4dVdrLoader::rollBack() {
-    // Taken out of the document, the objects hang nowhere and go with the loader.
+std::vector<BaseObject*> C4dVdrLoader::topObjects() const {
+    // A later insertion may have moved one under another object.
+    std::vector<BaseObject*> out;
     for (BaseObject* op : topObjects_)
         if (op->GetUp() == nullptr && op->GetDocument() == document)
-            op->Remove();
+            out.push_back(op);
+    return out;
+}
+
+void C4dVdrLoader::rollBack() {
+    // Taken out of the document, the objects hang nowhere and go with the loader.
+    for (BaseObject* op : topObjects())
+        op->Remove();
     topObjects_.clear();
     for (BaseMaterial* mat : materials_)
         BaseMaterial::Free(mat);

@@ -114,8 +114,8 @@ public:
     /// the lattice scaled to the children's largest extent and centred on them. False without a
     /// document or when a child's current state cannot be made.
     bool ScaleFfdsToBounds(BaseObject* obj);
-    /// The objects this loader hung at the top of the document, in order.
-    std::vector<BaseObject*> const& topObjects() const { return topObjects_; }
+    /// The objects this loader hung at the top of the document that are still there, in order.
+    std::vector<BaseObject*> topObjects() const;
 
     /// The object registered under name, or null.
     BaseObject* registered(std::string const& name) const;

@@ -442,29 +442,44 @@ TEST(VdrImportTextureTag, LaysTheMaterialWithBothOffsetsAndTheScale) {
 // Failures
 
 TEST_F(VdrImport, AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas) {
+    // The user's own object and material are there before and must be all there is after.
+    BaseObject* own = BaseObject::Alloc(Onull);
+    doc->InsertObject(own, nullptr, nullptr);
+    Material* ownMaterial = Material::Alloc();
+    doc->InsertMaterial(ownMaterial);
+
     struct Row {
         char const* name;
         std::string text;
+        bool objectModeOnly;
         char const* why;
     };
     std::vector<Row> const rows = {
-        {"garbage.vdr", "Version 0.93\nnonsense\n", "a header followed by no model"},
-        {"empty_model.vdr", "Version 0.93\n", "a header and nothing else"},
-        {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), "a model the walk cannot start"},
+        {"garbage.vdr", "Version 0.93\nnonsense\n", false, "a header followed by no model"},
+        {"empty_model.vdr", "Version 0.93\n", false, "a header and nothing else"},
+        {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), false, "a model the walk cannot start"},
+        {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")), true,
+         "a root that cannot be made, after one with a material went in (the scene graph takes the rest)"},
     };
-    for (Row const& r : rows) {
-        SCOPED_TRACE(r.why);
-        host.clearOutput();
-        std::string const path = write(r.name, r.text);
-        host::Session::Import const got = open(path);
-        EXPECT_EQ(got.loader, PluginId::SceneLoader);
-        EXPECT_EQ(got.error, FILEERROR_READ);
-        std::vector<std::string> const console = host.console();
-        EXPECT_NE(std::find(console.begin(), console.end(), "Verdo Import Error: Could not read " + path),
-                  console.end())
-            << "a console line names the file";
-        EXPECT_TRUE(topObjects(doc).empty());
-        EXPECT_TRUE(materials(doc).empty());
+    for (Int32 mode : {2, 3}) {
+        settings()->SetInt32(1004, mode);
+        for (Row const& r : rows) {
+            if (r.objectModeOnly && mode != 3)
+                continue;
+            SCOPED_TRACE(std::string(r.why) + (mode == 2 ? " (mesh mode)" : " (object mode)"));
+            host.clearOutput();
+            std::string const path = write(r.name, r.text);
+            host::Session::Import const got = open(path);
+            EXPECT_EQ(got.loader, PluginId::SceneLoader);
+            EXPECT_EQ(got.error, FILEERROR_READ);
+            std::vector<std::string> const console = host.console();
+            EXPECT_NE(std::find(console.begin(), console.end(), "Verdo Import Error: Could not read " + path),
+                      console.end())
+                << "a console line names the file";
+            EXPECT_EQ(topObjects(doc), std::vector<BaseObject*>{own});
+            EXPECT_EQ(own->GetDown(), nullptr);
+            EXPECT_EQ(materials(doc), std::vector<Material*>{ownMaterial});
+        }
     }
 }
 
