@@ -4,6 +4,7 @@
 #include "HostState.h"
 #include "PointObject.h"
 #include "Primitives.h"
+#include "SplineForm.h"
 #include "VariableTag.h"
 
 namespace {
@@ -80,6 +81,10 @@ void BaseObject::freeOwned() {
     cache_ = nullptr;
     destroy(line_);
     line_ = nullptr;
+    destroy(realSpline_);
+    realSpline_ = nullptr;
+    destroy(deformed_);
+    deformed_ = nullptr;
 }
 
 void BaseObject::SetPhong(Bool on, Bool angleLimit, Float angle) {
@@ -316,5 +321,10 @@ BaseObject* BaseTag::GetObject() const {
 }
 
 SplineObject* BaseObject::GetRealSpline() {
-    return GetType() == Ospline ? static_cast<SplineObject*>(this) : nullptr;
+    if (GetType() == Ospline)
+        return static_cast<SplineObject*>(this);
+    SplineObject* made = host::madeSpline(this, GetDocument(), 1.0, nullptr);
+    destroy(realSpline_);
+    realSpline_ = made;
+    return made;
 }

@@ -110,7 +110,9 @@ public:
 
     /// The local matrix, relative to the parent.
     Matrix64 GetMl() const { return ml_; }
-    /// The spline the object stands for (rule 123): a spline object itself; null for others.
+    /// The spline the object stands for (rule 123): a spline object itself; for a spline
+    /// primitive or a plug-in spline, a spline made anew at each call that the object keeps until
+    /// the next call or its end; null for others.
     SplineObject* GetRealSpline();
     void SetMl(Matrix64 const& m) {
         ml_ = m;
@@ -203,9 +205,14 @@ private:
     // Per child asked for through GetHierarchyClone: the objects of its hierarchy with their
     // counts, as last seen.
     std::map<UInt32, DependenceList> seen_;
-    // A spline's line form, made by GetVirtualLineObject, and the counts it was made at.
+    // A spline's line form after its modifiers, made by GetVirtualLineObject, and the counts of
+    // the spline and its modifiers it was made at.
     LineObject* line_ = nullptr;
-    UInt32 lineMadeAt_ = 0;
+    DependenceList lineMadeAt_;
+    // The spline a primitive or plug-in spline last answered from GetRealSpline.
+    SplineObject* realSpline_ = nullptr;
+    // A polygon object's copy deformed by its modifiers at the last evaluation.
+    BaseObject* deformed_ = nullptr;
 };
 
 class BaseTag : public BaseList2D {

@@ -1,7 +1,10 @@
 #include "Evaluation.h"
 
+#include <vector>
+
 #include "HostState.h"
 #include "PointObject.h"
+#include "SplineForm.h"
 
 Bool BaseThread::TestBreak() {
     host::State& st = host::state();
@@ -16,7 +19,99 @@ struct HostEvaluation {
         return op && (op->GetInfo() & OBJECT_GENERATOR) ? static_cast<ObjectData*>(op->GetNodeData()) : nullptr;
     }
 
+    /// The modifiers directly under op, in order.
+    static std::vector<BaseObject*> modifiersUnder(BaseObject const* op) {
+        std::vector<BaseObject*> out;
+        for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
+            if ((c->GetInfo() & OBJECT_MODIFIER) && c->GetNodeData())
+                out.push_back(c);
+        return out;
+    }
+
+    /// Lets each modifier say whether it changed (its `CheckDirty`), then answers op's and the
+    /// modifiers' data and matrix counts.
+    static BaseObject::DependenceList deformKey(BaseObject const* op, std::vector<BaseObject*> const& mods,
+                                                BaseDocument* doc) {
+        for (BaseObject* m : mods)
+            static_cast<ObjectData*>(m->GetNodeData())->CheckDirty(m, doc);
+        BaseObject::DependenceList key;
+        key.emplace_back(op->serial_, op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX));
+        for (BaseObject const* m : mods)
+            key.emplace_back(m->serial_, m->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX));
+        return key;
+    }
+
+    /// Each modifier in turn works on target, the deformed form of op, with op's and its own
+    /// global matrices.
+    static void deform(BaseObject const* op, BaseObject* target, std::vector<BaseObject*> const& mods,
+                       HierarchyHelp* hh) {
+        Matrix64 const opMg = op->GetMg();
+        for (BaseObject* m : mods)
+            static_cast<ObjectData*>(m->GetNodeData())
+                ->ModifyObject(m, docOf(hh), target, opMg, m->GetMg(), lodOf(hh), 0, threadOf(hh));
+    }
+
+    static BaseDocument* docOf(HierarchyHelp* hh) { return hh ? hh->GetDocument() : nullptr; }
+    static Float lodOf(HierarchyHelp* hh) { return hh ? hh->GetLOD() : 1.0; }
+    static BaseThread* threadOf(HierarchyHelp* hh) { return hh ? hh->GetThread() : nullptr; }
+
+    /// The line form of a spline, deformed by the modifiers under it, kept by the spline and
+    /// made anew when the spline or one of its modifiers changed (dirty is then set); null for
+    /// other objects.
+    static LineObject* lineForm(BaseObject* op, HierarchyHelp* hh, Bool* dirty) {
+        if (!op || !(op->GetInfo() & OBJECT_ISSPLINE))
+            return nullptr;
+        std::vector<BaseObject*> const mods = modifiersUnder(op);
+        BaseObject::DependenceList key = deformKey(op, mods, docOf(hh));
+        if (!op->line_ || op->lineMadeAt_ != key) {
+            LineObject* made = nullptr;
+            if (op->GetType() == Ospline) {
+                made = static_cast<SplineObject*>(op)->GetLineObject(docOf(hh), lodOf(hh), threadOf(hh));
+            } else if (SplineObject* spline = host::madeSpline(op, docOf(hh), lodOf(hh), threadOf(hh))) {
+                made = spline->GetLineObject(docOf(hh), lodOf(hh), threadOf(hh));
+                BaseObject* s = spline;
+                BaseObject::Free(s);
+            }
+            if (made)
+                deform(op, made, mods, hh);
+            BaseObject* old = op->line_;
+            BaseObject::Free(old);
+            op->line_ = made;
+            op->lineMadeAt_ = std::move(key);
+            if (dirty)
+                *dirty = true;
+        }
+        return op->line_;
+    }
+
+    /// The modifiers' pass over op: a spline's line form is brought up to date, a polygon
+    /// object's deformed copy is made anew.
+    static void runModifiers(BaseObject* op, HierarchyHelp* hh) {
+        if (op->GetInfo() & OBJECT_ISSPLINE) {
+            if (!modifiersUnder(op).empty())
+                lineForm(op, hh, nullptr);
+            return;
+        }
+        if (op->GetType() != Opolygon)
+            return;
+        std::vector<BaseObject*> const mods = modifiersUnder(op);
+        BaseObject::Free(op->deformed_);
+        if (mods.empty())
+            return;
+        deformKey(op, mods, docOf(hh));
+        op->deformed_ = op->GetClone(COPYFLAGS_NO_HIERARCHY);
+        if (op->deformed_)
+            deform(op, op->deformed_, mods, hh);
+    }
+
+    static BaseObject* deformed(BaseObject const* op) {
+        if (!op)
+            return nullptr;
+        return op->GetInfo() & OBJECT_ISSPLINE ? static_cast<BaseObject*>(op->line_) : op->deformed_;
+    }
+
     static void run(BaseObject* op, HierarchyHelp* hh) {
+        runModifiers(op, hh);
         if (ObjectData* data = generatorData(op)) {
             BaseObject* made = data->GetVirtualObjects(op, hh);
             if (made != op->cache_) {
@@ -92,33 +187,10 @@ BaseObject* BaseObject::GetHierarchyClone(HierarchyHelp* hh, BaseObject* op, Int
 
 LineObject* BaseObject::GetVirtualLineObject(BaseObject* op, HierarchyHelp* hh, Matrix64 const& mloc, Bool, Bool,
                                              Matrix64* mres, Bool* dirty) {
-    if (!op || !(op->GetInfo() & OBJECT_ISSPLINE))
-        return nullptr;
-    UInt32 const key = op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX);
-    if (!op->line_ || op->lineMadeAt_ != key) {
-        BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
-        Float const lod = hh ? hh->GetLOD() : 1.0;
-        BaseThread* thread = hh ? hh->GetThread() : nullptr;
-        LineObject* made = nullptr;
-        if (op->GetType() == Ospline) {
-            made = static_cast<SplineObject*>(op)->GetLineObject(doc, lod, thread);
-        } else if (ObjectData* data = static_cast<ObjectData*>(op->GetNodeData())) {
-            SplineObject* contour = data->GetContour(op, doc, lod, thread);
-            if (contour) {
-                made = contour->GetLineObject(doc, lod, thread);
-                BaseObject* c = contour;
-                BaseObject::Free(c);
-            }
-        }
-        destroy(op->line_);
-        op->line_ = made;
-        op->lineMadeAt_ = key;
-        if (dirty)
-            *dirty = true;
-    }
-    if (mres)
+    LineObject* line = HostEvaluation::lineForm(op, hh, dirty);
+    if (line && mres)
         *mres = mloc;
-    return op->line_;
+    return line;
 }
 
 namespace host {
@@ -126,6 +198,10 @@ namespace host {
 void evaluateObject(BaseObject* op, HierarchyHelp* hh) {
     if (op)
         HostEvaluation::run(op, hh);
+}
+
+BaseObject* deformedForm(BaseObject const* op) {
+    return HostEvaluation::deformed(op);
 }
 
 BaseObject* currentState(BaseObject* op, HierarchyHelp* hh) {

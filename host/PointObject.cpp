@@ -78,24 +78,3 @@ BaseObject* SplineObject::cloneOwn() const {
     copyInto(*c);
     return c;
 }
-
-LineObject* SplineObject::GetLineObject(BaseDocument*, Float, BaseThread*) const {
-    std::vector<Segment> segments = segments_;
-    if (segments.empty())
-        segments.push_back(Segment{GetPointCount(), false});
-    LineObject* l = LineObject::Alloc(GetPointCount(), static_cast<Int32>(segments.size()));
-    if (!l)
-        return nullptr;
-    Int32 start = 0;
-    for (std::size_t s = 0; s < segments.size(); ++s) {
-        Int32 const cnt = std::max<Int32>(0, std::min(segments[s].cnt, GetPointCount() - start));
-        l->GetSegmentW()[s] = Segment{cnt, segments[s].closed};
-        Int32 const steps = segments[s].closed ? cnt : cnt - 1;
-        for (Int32 k = 0; k < cnt; ++k) {
-            l->GetPointW()[start + k] = points_[static_cast<size_t>(start + k)];
-            l->GetLineW()[start + k] = steps > 0 ? static_cast<Float>(k) / steps : 0.0;
-        }
-        start += cnt;
-    }
-    return l;
-}

@@ -101,7 +101,8 @@ private:
 };
 
 /// A spline object: points and segments (none: one open segment of all points), of a type. Its
-/// line form runs through its points themselves, whatever the type.
+/// line form runs through its points, with the intermediate points its container's settings ask
+/// for on the straight (linear) or Catmull-Rom (cubic) spans between them (host/README.md).
 class SplineObject : public SegmentedObject {
 public:
     /// A spline of pcnt zero points and no segments, or null when allocation fails.
@@ -111,9 +112,10 @@ public:
     /// New sizes for both arrays, keeping what fits; false for a negative count or a failed
     /// allocation.
     Bool ResizeObject(Int32 pcnt, Int32 scnt);
-    /// A new line object that the caller owns: the points in order, segment by segment, each
-    /// segment's line parameters running evenly from 0 to 1 over its points (a closed segment's
-    /// last point stands before 1). Null when allocation fails.
+    /// A new line object that the caller owns: the points in order, segment by segment, with
+    /// intermediate points between them; each segment's line parameters run from 0 to 1, evenly
+    /// over its spans and over the parts of each span (a closed segment's last point stands
+    /// before 1). Null when allocation fails.
     LineObject* GetLineObject(BaseDocument* doc, Float lod, BaseThread* thread) const;
 
 private:

@@ -151,7 +151,9 @@ public:
     /// when the allocation fails or the message answers false (the object is then freed).
     BaseObject* createFromMenu(Int32 type);
     /// Evaluates the document as the host does before drawing: every top-level object and what
-    /// lies below it, at the level of detail given, on a thread that tests for breaks.
+    /// lies below it, at the level of detail given, on a thread that tests for breaks; modifiers
+    /// under splines and polygon objects run on those objects' deformed forms
+    /// (`host::deformedForm`, host/README.md rule 126).
     void evaluate(BaseDocument* doc, Float lod = 1.0);
     /// From now on, the evaluation thread's TestBreak answers false n more times and then true
     /// (n < 0: never true again). Counting starts afresh.

@@ -267,11 +267,13 @@ Bool VerdoObjectData::ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObjec
         if (SplineObject* spline = target->GetRealSpline())
             targetLine = spline->GetLineObject(doc, lod, thread);
         if (targetLine) {
-            // The target's line and placement in the world, where the deformed points are
-            // compared with it: moving the target moves where it pulls.
+            // The target's line is read in the world, where the deformed points are compared
+            // with it, and the node stands at the target's world position: moving the target
+            // moves where it pulls. The node is not turned with the target, since the tangents
+            // of a line read in the world are turned already.
             Matrix64 const world = target->GetMg();
             auto* node = new C4dObject(targetLine, world);
-            node->placement = world;
+            node->placement.off = world.off;
             params.node7002 = node;
         } else {
             params.node7002 = new C4dObject(target, doc);
