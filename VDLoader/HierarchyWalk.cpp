@@ -130,6 +130,33 @@ void giveMaterial(VdrLoader& loader, StructData const& data, HierarchyHelp const
 
 } // namespace
 
+// Bounds
+
+void boundCounts(StructMap& structs, ParameterSet const& settings) {
+    int const counts = settings.getInt(ImportSetting::CountBound);
+    int const points = settings.getInt(ImportSetting::PointBound);
+    auto const count = [counts](double& v) {
+        if (counts > 0)
+            v = v > counts ? counts : v < -counts ? -counts : v;
+    };
+    auto const list = [points](auto& v) {
+        if (points > 0 && v.size() > static_cast<std::size_t>(points))
+            v.resize(static_cast<std::size_t>(points));
+    };
+    for (auto& [name, data] : structs) {
+        ComponentData& c = data.component;
+        for (double* v : {&c.segments[0], &c.branchNum[0], &c.kruschtlKnots[0], &c.number[0],
+                          &data.primitive.resolution, &data.primitive.points})
+            count(*v);
+        for (Profile* p : {&c.knots, &c.shapeKnots, &c.branchiness, &c.scaleProfile, &c.deviate, &c.geomScale,
+                           &c.angleProfile, &c.screwProfile, &c.phototropism, &c.gravitropism, &c.kruschtl,
+                           &c.denseProfile, &c.patchPoints, &data.primitive.profile})
+            list(*p);
+        if (points > 0 && data.switches.size() > static_cast<std::size_t>(points + 15) / 16)
+            data.switches.resize(static_cast<std::size_t>(points + 15) / 16);
+    }
+}
+
 // The walk
 
 std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, StructData const& data,
@@ -231,7 +258,7 @@ bool insertWithSwitchRec(VdrLoader& loader, std::string const& child, std::strin
             continue;
         std::string variation = loader.createVariation("Switch_" + std::to_string(i), 3, 4357, static_cast<int>(i));
         record.created(variation);
-        if (variation.empty())
+        if (variation.empty() || record.failed())
             return false;
         hang(loader, variation, above);
         above = variation;
@@ -309,7 +336,10 @@ bool VdrLoader::loadFrom(ParameterSet const& settings, std::istream& in) {
     progress.setVal(0.1);
 
     // The earliest key frame is the plant; the others are not imported.
-    StructMap const& structs = frames.begin()->second.structs;
+    StructMap& structs = frames.begin()->second.structs;
+    boundCounts(structs, settings);
+    int const objectBound = settings.getInt(ImportSetting::ObjectBound);
+    record_.limitObjects(objectBound > 0 ? static_cast<std::size_t>(objectBound) : 0);
     std::set<std::string> hung;
     for (auto const& [name, data] : structs) {
         hung.insert(data.children.begin(), data.children.end());
@@ -333,6 +363,9 @@ bool VdrLoader::loadFrom(ParameterSet const& settings, std::istream& in) {
             return false;
         hang(*this, name, "");
     }
+    // A bound on the objects may stop the walk inside an insertion, which drops no branch.
+    if (record_.failed())
+        return false;
     progress.setVal(1.0);
     return true;
 }

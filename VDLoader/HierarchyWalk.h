@@ -21,6 +21,10 @@ using StructMap = std::map<std::string, StructData>;
 /// (or one that loops) fails the load with an error instead of exhausting the stack.
 inline constexpr std::size_t maxStructDepth = 256;
 
+/// Applies the count and point bounds of `settings` (`ImportSetting::CountBound`, `PointBound`)
+/// to every struct; without them nothing changes.
+void boundCounts(StructMap& structs, ParameterSet const& settings);
+
 /// Creates `data` and, depth-first, everything under it, and hangs the children under it; answers
 /// the object's name, or the empty string when the struct's branch is dropped (its creation
 /// failed, a cancel was asked for, a rib hangs on a component that takes none, or the load

@@ -11,6 +11,8 @@ void LoadRecord::clear() {
 void LoadRecord::created(std::string const& name) {
     if (!name.empty() && known_.insert(name).second)
         created_.push_back(name);
+    if (limit_ && created_.size() > limit_)
+        failed_ = true;
 }
 
 void LoadRecord::handedOn(std::string const& name) {

@@ -22,8 +22,11 @@ public:
 
     // What was made and where it went
 
-    /// A create call answered `name`; an empty name (nothing made) is not noted.
+    /// A create call answered `name`; an empty name (nothing made) is not noted. Past the limit
+    /// of objects, the load fails.
     void created(std::string const& name);
+    /// At most `n` objects may be made; 0 (the start of every load) sets no limit.
+    void limitObjects(std::size_t n) { limit_ = n; }
     /// `name` went to a create operation as its primitive: that loader places it itself.
     void handedOn(std::string const& name);
     /// The loader accepted hanging `child` under `parent` (empty: the top level).
@@ -60,6 +63,7 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> parents_;
     std::unordered_set<std::string> withChildren_;
     std::vector<std::string> open_;
+    std::size_t limit_ = 0;
     bool failed_ = false;
 };
 

@@ -43,6 +43,18 @@ constexpr long CurvatureFractional = 2007;
 constexpr long HornSplineInterpolated = 2008;
 /// bool: a converted tree's path is interpolated through its stem spline's own points.
 constexpr long TreePathInterpolated = 2009;
+// Bounds for runs that must finish in bounded time on any file (fuzzing): a file may
+// legitimately ask for billions of elements, which no such run can wait for. Hosts never set
+// them, and an absent or non-positive value bounds nothing.
+/// int: every count a file gives (segments, branch, knot and copy numbers, primitive resolutions
+/// and circle points) is clamped to [-n, n]; NaN stays.
+constexpr long CountBound = 2100;
+/// int: every profile and lattice keeps at most its first n points, and a struct at most its
+/// first ceil(n / 16) switch words.
+constexpr long PointBound = 2101;
+/// int: the walk stops, and the load fails, once it has made more than n objects, as with a
+/// loader out of room.
+constexpr long ObjectBound = 2102;
 } // namespace ImportSetting
 
 /// The kind of spline asked of `createSpline`. A concrete loader may treat both alike.

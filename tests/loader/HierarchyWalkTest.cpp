@@ -593,3 +593,139 @@ TEST(LoaderWalkFaults, OnlyAColonSeparatedPathIsTriedAgainAsAnAbsolutePath) {
 }
 
 } // namespace
+
+namespace {
+
+/// A plant that asks for more than a bounded run can give: counts far out, a lattice of eight
+/// points and a switch bit clear in its third word only.
+std::string const greedyPlant = R"(Version 0.93
+Model {
+Struct {
+Name "Cam"
+Camera {
+}
+Children {
+"Trunk"
+"Patch"
+"Crown"
+"Late"
+}
+}
+Struct {
+Name "Trunk"
+Tree {
+Segments {1000,1,100}
+Branch_Num {-1000,1,100}
+}
+Primitive {
+Type "Tube"
+Points 1000
+}
+}
+Struct {
+Name "Patch"
+HyperPatch {
+Patch_Points {
+Size 8
+0,0,0
+1,0,0
+0,1,0
+1,1,0
+0,0,1
+1,0,1
+0,1,1
+1,1,1
+}
+}
+}
+Struct {
+Name "Crown"
+Hydra {
+Number {1e9,1,500}
+}
+}
+Struct {
+Name "Late"
+Switch {
+0xffff,0xffff,0xfffe
+}
+}
+}
+)";
+
+/// Loads the greedy plant with the given bounds (0: not set).
+bool loadGreedy(RecordingLoader& loader, int counts, int points, int objects) {
+    vd::ParameterSetData settings;
+    loader.init(settings, 1.0);
+    if (counts)
+        settings.setInt(vd::ImportSetting::CountBound, counts);
+    if (points)
+        settings.setInt(vd::ImportSetting::PointBound, points);
+    if (objects)
+        settings.setInt(vd::ImportSetting::ObjectBound, objects);
+    std::istringstream in(greedyPlant);
+    return loader.loadFrom(settings, in);
+}
+
+} // namespace
+
+TEST(LoaderWalkBounds, CountAndPointBoundsClampWhatAFileAsksForAndNothingElse) {
+    struct Row {
+        int counts, points;
+        double segments, branches, copies;
+        long circleSegments;
+        std::size_t lattice;
+        bool switchVariation;
+        char const* why;
+    };
+    Row const rows[] = {
+        {0, 0, 1000, -1000, 1e9, 1000, 8, true, "no bounds: the file is taken as it is"},
+        {24, 0, 24, -24, 24, 24, 8, true, "counts clamped on both sides; lists untouched"},
+        {0, 4, 1000, -1000, 1e9, 1000, 4, false, "lists keep their first points; one switch word kept"},
+        {5000, 40, 1000, -1000, 5000, 1000, 8, true, "bounds above the values change only the huge one"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RecordingLoader loader;
+        ASSERT_TRUE(loadGreedy(loader, row.counts, row.points, 0));
+        LoaderCall const* tree = findCall(loader, "createClassicTree", "Trunk");
+        LoaderCall const* circle = findCall(loader, "createCircle", "Trunk_Tube");
+        LoaderCall const* patch = findCall(loader, "createClassicHyperpatch", "Patch");
+        LoaderCall const* hydra = findCall(loader, "createClassicHydra", "Crown");
+        ASSERT_TRUE(tree && circle && patch && hydra);
+        EXPECT_EQ(tree->numbers[1], row.segments);
+        EXPECT_EQ(tree->numbers[4], row.branches);
+        EXPECT_EQ(hydra->numbers[1], row.copies);
+        EXPECT_EQ(circle->ints[0], row.circleSegments);
+        ASSERT_EQ(patch->points.size(), row.lattice);
+        EXPECT_EQ(patch->points.back().z, row.lattice == 8 ? 1.0 : 0.0) << "the first points are the ones kept";
+        EXPECT_EQ(findCall(loader, "createVariation", "Switch_32") != nullptr, row.switchVariation);
+    }
+}
+
+TEST(LoaderWalkBounds, AnObjectBoundStopsTheWalkAndFailsTheLoad) {
+    RecordingLoader whole;
+    ASSERT_TRUE(loadGreedy(whole, 0, 0, 0));
+    std::size_t creations = 0;
+    for (LoaderCall const& c : whole.calls)
+        creations += c.op.starts_with("create");
+    struct Row {
+        std::size_t bound;
+        bool loads;
+        char const* why;
+    };
+    Row const rows[] = {
+        {creations, true, "a bound the plant fits in changes nothing"},
+        {creations - 1, false, "one object short: the last creation fails the load"},
+        {2, false, "a bound reached at the first struct"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RecordingLoader loader;
+        EXPECT_EQ(loadGreedy(loader, 0, 0, static_cast<int>(row.bound)), row.loads);
+        std::size_t n = 0;
+        for (LoaderCall const& c : loader.calls)
+            n += c.op.starts_with("create");
+        EXPECT_LE(n, row.bound + 1) << "the walk stops right after the object past the bound";
+    }
+}
