@@ -138,12 +138,23 @@ struct HostEvaluation {
             collect(c, out);
     }
 
+    /// A generator's hierarchical tags (its materials among them) dress all it made, as they
+    /// dress its children; the state that stands for it carries them after its own tags. False
+    /// when a tag cannot be copied.
+    static bool takeHierarchicalTags(BaseObject const* op, BaseObject* r) {
+        return !generatorData(op) || op->CopyTagsTo(r, NOTOK, NOTOK, true, nullptr);
+    }
+
     static BaseObject* state(BaseObject const* op) {
         BaseObject* r = nullptr;
         if (op->cache_) {
             r = state(op->cache_);
             if (r)
                 r->SetMl(op->ml_ * r->ml_);
+            if (r && !takeHierarchicalTags(op, r)) {
+                BaseObject::Free(r);
+                return nullptr;
+            }
         } else if (!generatorData(op)) {
             r = op->GetClone(COPYFLAGS_NO_HIERARCHY);
         }
@@ -161,6 +172,11 @@ struct HostEvaluation {
                 }
                 r->SetName(op->GetName());
                 r->SetMl(op->ml_);
+                if (!takeHierarchicalTags(op, r)) {
+                    BaseObject::Free(cs);
+                    BaseObject::Free(r);
+                    return nullptr;
+                }
             }
             cs->InsertUnderLast(r);
         }

@@ -260,11 +260,19 @@ TEST_F(VerdoHost, ImportsTheSampleAsComponentObjects) {
     EXPECT_TRUE(hasLine(r.out, "    \"Tree\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
 }
 
-TEST_F(VerdoHost, DISABLED_ComponentObjectsKeepTheirChildrensMaterials) {
-    // The leaves and the flower head are children of the trunk's branch object, each with its own
-    // texture tag; their copies, merged into the trunk's geometry, should keep their materials.
+TEST_F(VerdoHost, ComponentObjectsKeepTheirChildrensMaterials) {
+    // The leaves are children of the trunk's branch object with a texture tag of their own; their
+    // copies, merged into the trunk's geometry, keep their material in a polygon object of their
+    // own. (The flower head's cubes are the host's parametric cubes, which the stand-in keeps
+    // without geometry, so the petal material has no faces to dress here.)
     Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, true);
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
+    ObjFile const o = readObj(folder / "plant.obj");
+    for (char const* name : {"Tree_Bark", "Leaf_Leaf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u);
+    }
+    EXPECT_GE(o.groups.size(), 2u) << "the leaves stay apart from the trunk";
 }
 
 TEST_F(VerdoHost, UnitScalesEveryCoordinate) {

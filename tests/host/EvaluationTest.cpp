@@ -169,6 +169,46 @@ TEST_F(Evaluation, CurrentStateOfAWholeHierarchy) {
     EXPECT_TRUE(none.result.empty());
 }
 
+TEST_F(Evaluation, CurrentStateOfAGeneratorKeepsItsMaterials) {
+    // A texture tag on a generator dresses what it made, so the state standing for it carries a
+    // copy of the tag; a Phong tag is the generator's own and stays behind.
+    Material* mat = Material::Alloc();
+    doc->InsertMaterial(mat);
+    BaseObject* gen = maker(4);
+    TextureTag* texture = TextureTag::Alloc();
+    texture->SetMaterial(mat);
+    gen->InsertTag(texture);
+    gen->InsertTag(BaseTag::Alloc(Tphong));
+    session.evaluate(doc);
+    ASSERT_NE(gen->GetCache(), nullptr);
+
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = gen;
+    ASSERT_TRUE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd));
+    ASSERT_EQ(cd.result.size(), 1u);
+    BaseObject* r = cd.result[0];
+    EXPECT_EQ(r->GetType(), Opolygon);
+    EXPECT_EQ(static_cast<PolygonObject*>(r)->GetPointCount(), 4);
+    BaseTag* first = r->GetFirstTag();
+    ASSERT_NE(first, nullptr) << "the material comes with the state";
+    EXPECT_EQ(first->GetType(), Ttexture);
+    EXPECT_NE(first, texture) << "a copy, not the generator's own tag";
+    EXPECT_EQ(static_cast<TextureTag*>(first)->GetMaterial(), mat);
+    EXPECT_EQ(first->GetNext(), nullptr) << "the Phong tag is not hierarchical: it stays behind";
+    EXPECT_EQ(gen->GetCache()->GetFirstTag(), nullptr) << "the cache itself is left as it was";
+    BaseObject::Free(r);
+
+    // A tag that cannot be copied costs the whole state: the polygon copy is the one allocation
+    // that succeeds, the texture tag's copy the one that fails.
+    session.failAllocationAfter(1);
+    ModelingCommandData failed;
+    failed.doc = doc;
+    failed.op = gen;
+    EXPECT_FALSE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, failed));
+    EXPECT_TRUE(failed.result.empty());
+}
+
 TEST_F(Evaluation, SplinesKeepTheirLineFormUntilTheyChange) {
     SplineObject* s = SplineObject::Alloc(4, SPLINETYPE_CUBIC);
     doc->InsertObject(s, nullptr, nullptr);

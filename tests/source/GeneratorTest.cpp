@@ -388,6 +388,47 @@ TEST_F(Generators, MergingKeepsTexturesAndVisibilityApart) {
     }
 }
 
+TEST_F(Generators, MergedGeneratorChildrenKeepTheirMaterials) {
+    // Two swept branches under one null, merged along three links: the one whose own texture tag
+    // dresses what it makes must stay apart from the plain one and keep its material.
+    auto sweptBranch = [&](char const* n, BaseObject* parent) {
+        BaseObject* b = add(PluginId::BranchObject, n, parent);
+        circle(20, b);
+        straightPath(b);
+        return b;
+    };
+    BaseObject* alone = sweptBranch("Alone", nullptr);
+    BaseObject* h = hydra(3, false);
+    BaseObject* pair = add(Onull, "Pair", h);
+    sweptBranch("Plain", pair);
+    BaseObject* painted = sweptBranch("Painted", pair);
+    BaseObject* material = add(Onull, "Material");
+    BaseTag* texture = BaseTag::Alloc(Ttexture);
+    texture->GetDataInstance()->SetLink(TEXTURETAG_MATERIAL, material);
+    painted->InsertTag(texture);
+    host.evaluate(doc);
+    ASSERT_NE(alone->GetCache(), nullptr);
+    ASSERT_EQ(alone->GetCache()->GetType(), Opolygon);
+    Int32 const one = static_cast<PolygonObject*>(alone->GetCache())->GetPolygonCount();
+    ASSERT_GT(one, 0);
+
+    BaseObject* result = h->GetCache();
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetType(), Onull) << "two polygon objects, held by the null";
+    std::vector<BaseObject*> parts = childrenOf(result);
+    ASSERT_EQ(parts.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k == 0 ? "the plain branch's copies" : "the painted branch's copies");
+        ASSERT_EQ(parts[k]->GetType(), Opolygon);
+        EXPECT_EQ(static_cast<PolygonObject*>(parts[k])->GetPolygonCount(), 3 * one) << "one sweep per link";
+        BaseTag* t = parts[k]->GetTag(Ttexture);
+        ASSERT_EQ(t != nullptr, k == 1);
+        if (t) {
+            EXPECT_EQ(t->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL), material);
+        }
+    }
+}
+
 TEST_F(Generators, ANamedSelectionCoversEveryMergedCopy) {
     BaseObject* h = hydra(3, false);
     PolygonObject* pair = quads("Pair", 2, h);
