@@ -55,9 +55,9 @@ BaseMaterial* VdrToC4d(Filename const& file, BaseContainer const* settings, vd::
     }
     mat->GetChannel(CHANNEL_COLOR)->SetData(colour);
 
-    mt::Color const& spec = m.specular;
-    if (!(spec.r() == 1.0f && spec.g() == 1.0f && spec.b() == 1.0f)) {
-        mat->GetChannel(CHANNEL_SPECULARCOLOR)->SetData(colourChannel(spec));
+    mt::Color const& specular = m.specular;
+    if (!(specular.r() == 1.0f && specular.g() == 1.0f && specular.b() == 1.0f)) {
+        mat->GetChannel(CHANNEL_SPECULARCOLOR)->SetData(colourChannel(specular));
         mat->SetChannelState(CHANNEL_SPECULARCOLOR, true);
     }
 
