@@ -28,12 +28,17 @@ struct HostEvaluation {
         return out;
     }
 
-    /// Lets each modifier say whether it changed (its `CheckDirty`), then answers op's and the
-    /// modifiers' data and matrix counts.
-    static BaseObject::DependenceList deformKey(BaseObject const* op, std::vector<BaseObject*> const& mods,
-                                                BaseDocument* doc) {
+    /// Lets each modifier say whether it changed (its `CheckDirty`).
+    static void checkDirty(std::vector<BaseObject*> const& mods, BaseDocument* doc) {
         for (BaseObject* m : mods)
             static_cast<ObjectData*>(m->GetNodeData())->CheckDirty(m, doc);
+    }
+
+    /// Lets each modifier say whether it changed, then answers op's and the modifiers' data and
+    /// matrix counts.
+    static BaseObject::DependenceList deformKey(BaseObject const* op, std::vector<BaseObject*> const& mods,
+                                                BaseDocument* doc) {
+        checkDirty(mods, doc);
         BaseObject::DependenceList key;
         key.emplace_back(op->serial_, op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX));
         for (BaseObject const* m : mods)
@@ -61,7 +66,12 @@ struct HostEvaluation {
     static LineObject* lineForm(BaseObject* op, HierarchyHelp* hh, Bool* dirty) {
         if (!op || !(op->GetInfo() & OBJECT_ISSPLINE))
             return nullptr;
-        std::vector<BaseObject*> const mods = modifiersUnder(op);
+        return lineForm(op, modifiersUnder(op), hh, dirty);
+    }
+
+    /// The same for a spline whose modifiers are already known.
+    static LineObject* lineForm(BaseObject* op, std::vector<BaseObject*> const& mods, HierarchyHelp* hh,
+                                Bool* dirty) {
         BaseObject::DependenceList key = deformKey(op, mods, docOf(hh));
         if (!op->line_ || op->lineMadeAt_ != key) {
             LineObject* made = nullptr;
@@ -88,8 +98,9 @@ struct HostEvaluation {
     /// object's deformed copy is made anew.
     static void runModifiers(BaseObject* op, HierarchyHelp* hh) {
         if (op->GetInfo() & OBJECT_ISSPLINE) {
-            if (!modifiersUnder(op).empty())
-                lineForm(op, hh, nullptr);
+            std::vector<BaseObject*> const mods = modifiersUnder(op);
+            if (!mods.empty())
+                lineForm(op, mods, hh, nullptr);
             return;
         }
         if (op->GetType() != Opolygon)
@@ -98,7 +109,7 @@ struct HostEvaluation {
         BaseObject::Free(op->deformed_);
         if (mods.empty())
             return;
-        deformKey(op, mods, docOf(hh));
+        checkDirty(mods, docOf(hh));
         op->deformed_ = op->GetClone(COPYFLAGS_NO_HIERARCHY);
         if (op->deformed_)
             deform(op, op->deformed_, mods, hh);
@@ -146,15 +157,21 @@ struct HostEvaluation {
     }
 
     static BaseObject* state(BaseObject const* op) {
+        BaseObject* r = stateWithoutTags(op);
+        if (r && !takeHierarchicalTags(op, r)) {
+            BaseObject::Free(r);
+            return nullptr;
+        }
+        return r;
+    }
+
+    /// The state of op and its children, before op's hierarchical tags are added.
+    static BaseObject* stateWithoutTags(BaseObject const* op) {
         BaseObject* r = nullptr;
         if (op->cache_) {
             r = state(op->cache_);
             if (r)
                 r->SetMl(op->ml_ * r->ml_);
-            if (r && !takeHierarchicalTags(op, r)) {
-                BaseObject::Free(r);
-                return nullptr;
-            }
         } else if (!generatorData(op)) {
             r = op->GetClone(COPYFLAGS_NO_HIERARCHY);
         }
@@ -172,11 +189,6 @@ struct HostEvaluation {
                 }
                 r->SetName(op->GetName());
                 r->SetMl(op->ml_);
-                if (!takeHierarchicalTags(op, r)) {
-                    BaseObject::Free(cs);
-                    BaseObject::Free(r);
-                    return nullptr;
-                }
             }
             cs->InsertUnderLast(r);
         }

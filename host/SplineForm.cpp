@@ -50,20 +50,21 @@ struct Span {
     Vector64 p0, p1, p2, p3;
     bool cubic;
 
+    Vector64 b, c, d; // the cubic's coefficients, set once the four points are known
+
+    void setCoefficients() {
+        b = p2 - p0;
+        c = p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3;
+        d = p1 * 3.0 - p0 - p2 * 3.0 + p3;
+    }
     Vector64 at(Float u) const {
         if (!cubic)
             return p1 + (p2 - p1) * u;
-        Vector64 const b = p2 - p0;
-        Vector64 const c = p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3;
-        Vector64 const d = p1 * 3.0 - p0 - p2 * 3.0 + p3;
         return p1 + (b * u + c * (u * u) + d * (u * u * u)) * 0.5;
     }
     Vector64 tangent(Float u) const {
         if (!cubic)
             return p2 - p1;
-        Vector64 const b = p2 - p0;
-        Vector64 const c = p0 * 2.0 - p1 * 5.0 + p2 * 4.0 - p3;
-        Vector64 const d = p1 * 3.0 - p0 - p2 * 3.0 + p3;
         return (b + c * (2.0 * u) + d * (3.0 * u * u)) * 0.5;
     }
     /// How far the tangent turns along the span, summed over fine steps.
@@ -90,7 +91,7 @@ struct Span {
 Span spanOf(Vector64 const* p, Int32 n, bool closed, Int32 j, bool cubic) {
     Int32 const a = j;
     Int32 const b = (j + 1) % n;
-    Span s{{}, p[a], p[b], {}, cubic};
+    Span s{{}, p[a], p[b], {}, cubic, {}, {}, {}};
     if (closed) {
         s.p0 = p[(a + n - 1) % n];
         s.p3 = p[(b + 1) % n];
@@ -98,6 +99,7 @@ Span spanOf(Vector64 const* p, Int32 n, bool closed, Int32 j, bool cubic) {
         s.p0 = a == 0 ? p[a] * 2.0 - p[b] : p[a - 1];
         s.p3 = b == n - 1 ? p[b] * 2.0 - p[a] : p[b + 1];
     }
+    s.setCoefficients();
     return s;
 }
 
@@ -155,7 +157,9 @@ LineObject* SplineObject::GetLineObject(BaseDocument*, Float, BaseThread*) const
         Int32 points = 0;
         for (Int32 j = 0; j < spans; ++j) {
             Span const span = spanOf(points_.data() + start, cnt, segments[s].closed, j, cubic);
-            parts[s].push_back(partsOf(sub, span.turn()));
+            // Only the cut by angle needs the turn, which costs a fine walk along the span.
+            bool const byAngle = sub.mode == SPLINEOBJECT_INTERPOLATION_ADAPTIVE;
+            parts[s].push_back(partsOf(sub, byAngle ? span.turn() : 0.0));
             points += parts[s].back();
         }
         lineCounts[s] = spans == 0 ? cnt : (segments[s].closed ? points : points + 1);
