@@ -17,8 +17,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-/// Phong angle of every smoothed object, whether or not the limit is on.
-constexpr Float kPhongAngle = 89.0 * kPi / 180.0;
 
 /// The host's filter bit that asks for materials.
 constexpr Int32 kFilterMaterials = 2;
@@ -228,7 +226,7 @@ BaseObject* C4dVdrLoader::CreateComponent(Int32 type, vd::ComponentParams const&
         }
     }
     if (p.smooth)
-        op->SetPhong(true, false, kPhongAngle);
+        op->SetPhong(true, false, VdrImportSetting::PhongAngle);
     outName = registerObject(p.name, op, objects);
     return op;
 }
@@ -451,7 +449,7 @@ std::string C4dVdrLoader::createMesh(std::string const& name, bool hide, Matrix 
     op->SetName(String(name.c_str()));
     op->SetMl(VerdoToC4d(matrix));
     if (smooth)
-        op->SetPhong(true, true, kPhongAngle);
+        op->SetPhong(true, true, VdrImportSetting::PhongAngle);
     setVisibility(op, hide);
     return registerObject(name, op, objects);
 }
@@ -510,7 +508,7 @@ std::string C4dVdrLoader::createBox(std::string const& name, Matrix const& matri
     BaseObject* op = createPlain(Ocube, name, VerdoToC4d(matrix), out);
     if (!op)
         return out;
-    op->SetPhong(true, true, kPhongAngle);
+    op->SetPhong(true, true, VdrImportSetting::PhongAngle);
     BaseContainer* bc = op->GetDataInstance();
     bc->SetVector(1100, Vector64(size, size, size));
     if (segments > 0) {
@@ -527,7 +525,7 @@ std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matr
     BaseObject* op = createPlain(Ocone, name, VerdoToC4d(matrix), out);
     if (!op)
         return out;
-    op->SetPhong(true, true, kPhongAngle);
+    op->SetPhong(true, true, VdrImportSetting::PhongAngle);
     BaseContainer* bc = op->GetDataInstance();
     bc->SetFloat(1131, radius);
     bc->SetFloat(1132, height);
@@ -540,7 +538,7 @@ std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matr
 std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double, double, int) {
     std::string out;
     if (BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out))
-        op->SetPhong(true, true, kPhongAngle);
+        op->SetPhong(true, true, VdrImportSetting::PhongAngle);
     return out;
 }
 
@@ -549,7 +547,7 @@ std::string C4dVdrLoader::createSphere(std::string const& name, Matrix const& ma
     BaseObject* op = createPlain(Osphere, name, VerdoToC4d(matrix), out);
     if (!op)
         return out;
-    op->SetPhong(true, false, kPhongAngle);
+    op->SetPhong(true, false, VdrImportSetting::PhongAngle);
     BaseContainer* bc = op->GetDataInstance();
     bc->SetInt32(1111, segments);
     bc->SetFloat(1110, radius);
@@ -636,7 +634,7 @@ std::string C4dVdrLoader::createAttractorPrim(std::string const& name, Matrix co
     BaseObject* op = createPlain(Osphere, name, Matrix64(), out);
     if (!op)
         return out;
-    op->SetPhong(true, false, kPhongAngle);
+    op->SetPhong(true, false, VdrImportSetting::PhongAngle);
     BaseContainer* bc = op->GetDataInstance();
     bc->SetInt32(1111, 3);
     bc->SetFloat(1110, 1.0);

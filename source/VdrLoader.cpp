@@ -25,8 +25,6 @@ constexpr Int32 kObjectsName = 10111;
 constexpr Int32 kMeshName = 10112;
 constexpr Int32 kUnitScaleName = 10113;
 
-/// Phong shading of the imported object: no angle limit, and this angle should one be set.
-constexpr Float kPhongAngle = 89.0 * 3.14159265358979323846 / 180.0;
 
 bool isClassicMode(Int32 mode) {
     return mode == static_cast<Int32>(VdrImportMode::ClassicObjects) ||
@@ -100,7 +98,7 @@ Bool VdrLoader::GetDDescription(GeListNode*, Description* description, Int32& fl
     unit.SetString(DESC_SHORT_NAME, GeLoadString(kUnitScaleName));
     unit.SetFloat(DESC_MIN, 0.0);
     unit.SetBool(DESC_MINEX, true);
-    unit.SetFloat(DESC_MAX, 10000.0);
+    unit.SetFloat(DESC_MAX, S::MaxUnitScale);
     unit.SetFloat(DESC_STEP, 1.0);
     unit.SetInt32(DESC_UNIT, FORMAT_REAL);
     description->SetParameter(DescLevel(S::UnitScale, DTYPE_REAL, 0), unit, DescLevel(S::Group));
@@ -204,7 +202,7 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
     }
 
     op->SetName(name.GetFile().GetString());
-    op->SetPhong(true, false, kPhongAngle);
+    op->SetPhong(true, false, S::PhongAngle);
     doc->InsertObject(op, nullptr, nullptr);
     return FILEERROR_NONE;
 }

@@ -17,6 +17,10 @@ struct VdrMaterial;
 namespace VdrImportSetting {
 constexpr Int32 Mode = 1004;
 constexpr Int32 UnitScale = 2011;
+/// The largest unit scale the settings offer.
+constexpr Float MaxUnitScale = 10000.0;
+/// Phong angle of every smoothed imported object, whether or not the limit is on.
+constexpr Float PhongAngle = 89.0 * 3.14159265358979323846 / 180.0;
 /// Texture channels' interpolation: 1 when true, 6 when false.
 constexpr Int32 TextureInterpolation = 1000;
 constexpr Int32 Unused1001 = 1001;

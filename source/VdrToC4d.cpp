@@ -1,5 +1,6 @@
 #include <string>
 
+#include "Axes.h"
 #include "VdrLoader.h"
 #include "vd/VdrMaterial.h"
 
@@ -20,14 +21,10 @@ Bool setting(BaseContainer const* settings, Int32 id, Bool preset) {
     return settings ? settings->GetBool(id, preset) : preset;
 }
 
-Vector64 host(mt::Color const& c) {
-    return Vector64(c.r(), c.g(), c.b());
-}
-
 /// Writes colour and brightness 1.0 into the channel, and the texture's name when there is one.
 BaseContainer colourChannel(mt::Color const& c) {
     BaseContainer bc;
-    bc.SetVector(BASECHANNEL_COLOR_EX, host(c));
+    bc.SetVector(BASECHANNEL_COLOR_EX, VerdoToC4d(c));
     bc.SetFloat(BASECHANNEL_BRIGHTNESS_EX, 1.0);
     return bc;
 }

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "VdrLoader.h"
+
 namespace cli {
 
 namespace {
-
-// The range the importer's settings offer for the unit scale.
-constexpr double kMaxUnit = 10000.0;
 
 bool parseUnit(std::string const& text, double& out) {
     if (text.empty())
@@ -18,7 +17,7 @@ bool parseUnit(std::string const& text, double& out) {
     char* end = nullptr;
     errno = 0;
     double const v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v <= 0.0 || v > kMaxUnit)
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(v) || v <= 0.0 || v > VdrImportSetting::MaxUnitScale)
         return false;
     out = v;
     return true;
