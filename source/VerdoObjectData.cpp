@@ -262,17 +262,16 @@ Bool VerdoObjectData::ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObjec
     mt::BaseMatrix<double> const m = C4dToVerdo(op_mg);
     C4dParameterSet params;
     params.InitObject(mod, doc);
-    LineObject* targetLine = nullptr;
     if (auto* target = dynamic_cast<BaseObject*>(mod->GetDataInstance()->GetLink(kTarget, doc))) {
-        if (SplineObject* spline = target->GetRealSpline())
-            targetLine = spline->GetLineObject(doc, lod, thread);
-        if (targetLine) {
+        SplineObject* spline = target->GetRealSpline();
+        if (LineObject* targetLine = spline ? spline->GetLineObject(doc, lod, thread) : nullptr) {
             // The target's line is read in the world, where the deformed points are compared
             // with it, and the node stands at the target's world position: moving the target
             // moves where it pulls. The node is not turned with the target, since the tangents
             // of a line read in the world are turned already.
             Matrix64 const world = target->GetMg();
             auto* node = new C4dObject(targetLine, world);
+            node->line.owned = 1; // the line was made for this node and goes with it
             node->placement.off = world.off;
             params.node7002 = node;
         } else {
@@ -280,12 +279,6 @@ Bool VerdoObjectData::ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObjec
         }
     }
     deform(params, line, m);
-    delete params.node7002;
-    params.node7002 = nullptr;
-    if (targetLine) {
-        BaseObject* l = targetLine;
-        BaseObject::Free(l);
-    }
     return true;
 }
 
