@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iterator>
 #include <random>
-#include <utility>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "PluginHost.h"
@@ -354,21 +354,22 @@ TEST(GrassTag, SurfacesWithoutRootsReadNothingOutsideTheirArrays) {
     std::vector<Row> const rows = {
         {{}, {}, -1, -1, false, false, "no points and no polygons"},
         {kFarSquare, {}, -1, -1, false, false, "points but no polygons"},
-        {kFarSquare, {{0, 1, 2, 3}}, -1, 0, false, false, "polygons emptied: storage may remain behind the array"},
+        {kFarSquare, {{0, 1, 2, 3}}, -1, 0, false, false, "polygons emptied: storage stays"},
         {kFarSquare, {{0, 1, 2, 3}}, 0, -1, false, false, "points emptied under a polygon that names them"},
         {{}, {{0, 1, 2, 3}}, -1, -1, false, false, "a polygon but no points"},
-        {kFarSquare, {{0, 1, 2, 7}}, -1, -1, true, false, "the only polygon reaches past the points: no root"},
+        {kFarSquare, {{0, 1, 2, 7}}, -1, -1, true, false, "the only polygon is past the points"},
         {kFarSquare, {{-1, 0, 1, 2}}, -1, -1, true, false, "a negative corner is no root either"},
         {kFarSquare, {{0, 1, 2, 3}}, 3, -1, true, false, "points shrunk below the polygon's last corner"},
-        {kFarSquare, {{0, 1, 2, 3}, {0, 1, 9}}, -1, -1, true, true, "a good polygon beside one past the points"},
+        {kFarSquare, {{0, 1, 2, 3}, {0, 1, 9}}, -1, -1, true, true, "a good polygon, one past the points"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         Grass g;
         g.grow(row.points, row.polygons);
         if (row.keepPoints >= 0 || row.keepPolygons >= 0) {
-            ASSERT_TRUE(g.surface->ResizeObject(row.keepPoints >= 0 ? row.keepPoints : g.surface->GetPointCount(),
-                                                row.keepPolygons >= 0 ? row.keepPolygons : g.surface->GetPolygonCount()));
+            ASSERT_TRUE(g.surface->ResizeObject(
+                row.keepPoints >= 0 ? row.keepPoints : g.surface->GetPointCount(),
+                row.keepPolygons >= 0 ? row.keepPolygons : g.surface->GetPolygonCount()));
         }
         g.bc()->SetInt32(SwardoId::GuideCount, 40);
         g.bc()->SetInt32(SwardoId::GuidesPerRoot, 2);
