@@ -60,6 +60,8 @@ std::string tagText(host::Session const& session, BaseTag* tag) {
 void printObject(host::Session const& session, BaseObject* op, int depth, bool takenIn, std::ostream& out) {
     out << std::string(static_cast<std::size_t>(2 + 2 * depth), ' ') << nameOf(op) << " "
         << objectTypeName(session, op->GetType());
+    if (op->GetEditorMode() == MODE_OFF)
+        out << ", hidden";
     if (takenIn) {
         out << ", taken in by its parent";
     } else if (op->GetType() == Opolygon) {

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
 
     // Declared before the session: the session's end still prints through it.
-    cli::Terminal terminal(stdout, stderr, isatty(STDERR_FILENO) != 0);
+    cli::Terminal terminal(stdout, stderr, isatty(STDERR_FILENO) != 0, options.verbose);
 
     fs::path file;
     if (options.command == cli::Options::Command::Import) {
@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
     session.watchConsole([&](std::string const& line) { terminal.consoleLine(line); });
     session.watchStatus([&](host::StatusEvent const& e) { terminal.statusEvent(e); });
     bool const started = session.load(c4d_main);
-    for (std::string const& line : session.debugOutput())
-        std::cerr << "host debug: " << line << "\n";
+    // The host's debug output may tell why the plug-in did not start.
+    if (options.verbose || !started)
+        for (std::string const& line : session.debugOutput())
+            std::cerr << "host debug: " << line << "\n";
     if (!started)
         return fail(terminal, std::string("the Verdo plug-in did not start (its resources are looked for in ") +
                                   VERDO_PLUGIN_FOLDER + "/res)");

@@ -32,12 +32,13 @@ std::vector<std::string> const& creatableObjects() {
 }
 
 std::string usage() {
-    return "usage: verdo-host import [FILE.vdr] [--mode mesh|objects] [--unit U] [--obj OUT.obj]\n"
+    return "usage: verdo-host import [FILE.vdr] [--mode mesh|objects] [--unit U] [--obj OUT.obj] [--verbose]\n"
            "       verdo-host create branch|phyllotaxis|hydra|variation|tropism|deviation|curvature "
-           "[--obj OUT.obj]\n"
+           "[--obj OUT.obj] [--verbose]\n"
            "Starts the host stand-in with the Verdo plug-in, imports a plant file (the shipped sample\n"
            "when FILE is left out) or creates an object from the plug-in menu, prints the document\n"
-           "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n";
+           "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n"
+           "The console shows the plug-in's messages as they come; its debug lines only with --verbose.\n";
 }
 
 bool parseOptions(std::vector<std::string> const& args, Options& out, std::string& error) {
@@ -76,6 +77,10 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
                 }
                 out.object = a;
             }
+            continue;
+        }
+        if (a == "--verbose") {
+            out.verbose = true;
             continue;
         }
         bool const known = a == "--obj" || (importing && (a == "--mode" || a == "--unit"));

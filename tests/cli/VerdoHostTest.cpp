@@ -206,16 +206,16 @@ bool hasLine(std::string const& text, std::string const& start) {
     return false;
 }
 
-/// The sample's materials: the file's colours under the names the import gives them.
+/// The sample's materials: the file's colours under the names the import gives them (the
+/// struct's name and the colour's).
 std::map<std::string, std::array<double, 3>> const kSampleMaterials = {
-    {"Tree_Bark", {0.45, 0.3, 0.18}},
-    {"Leaf_Leaf", {0.25, 0.6, 0.2}},
-    {"Flower_Petal", {0.95, 0.75, 0.1}},
+    {"Trunk_Bark", {0.42, 0.28, 0.16}},  {"Leaf_Leaf", {0.25, 0.55, 0.2}},     {"Stalk_Stem", {0.35, 0.5, 0.2}},
+    {"Petal_Petal", {0.95, 0.8, 0.15}}, {"Seeds_Seeds", {0.4, 0.22, 0.08}},
 };
 
-/// The sample written by a successful run. With `dressed`, each of the sample's materials must
-/// dress some faces.
-void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mode, bool dressed = true) {
+/// The sample written by a successful run: the counts the host holds, every material of the
+/// sample with its colour and dressing some faces.
+void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mode) {
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_TRUE(hasLine(r.out, "// Verdo 5.0 (")) << "the banner comes first, from the plug-in's start";
     EXPECT_TRUE(hasLine(r.out, "Objects:")) << r.out;
@@ -235,13 +235,46 @@ void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mo
         ASSERT_TRUE(o.diffuse.count(name));
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(o.diffuse.at(name)[static_cast<std::size_t>(i)], colour[static_cast<std::size_t>(i)], 1e-6);
-        if (dressed) {
-            EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u)
-                << "every material of the sample dresses some faces";
-        }
+        EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u)
+            << "every material of the sample dresses some faces";
     }
     for (auto const& [name, faces] : o.facesByMaterial)
         EXPECT_TRUE(o.diffuse.count(name)) << "usemtl " << name << " has no material in the MTL";
+}
+
+/// Each material's bounding box (minimum x, y, z, then maximum), from the faces that use it.
+std::map<std::string, std::array<double, 6>> materialBoxes(fs::path const& path) {
+    std::map<std::string, std::array<double, 6>> out;
+    std::istringstream in(readFile(path));
+    std::vector<std::array<double, 3>> v;
+    std::string line, material;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string key;
+        l >> key;
+        if (key == "v") {
+            std::array<double, 3> p{};
+            l >> p[0] >> p[1] >> p[2];
+            v.push_back(p);
+        } else if (key == "usemtl") {
+            l >> material;
+        } else if (key == "f") {
+            auto& b =
+                out.try_emplace(material, std::array<double, 6>{1e300, 1e300, 1e300, -1e300, -1e300, -1e300}).first->second;
+            for (std::string corner; l >> corner;) {
+                auto const& p = v.at(static_cast<std::size_t>(std::stol(corner) - 1));
+                for (std::size_t k = 0; k < 3; ++k) {
+                    b[k] = std::min(b[k], p[k]);
+                    b[k + 3] = std::max(b[k + 3], p[k]);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::size_t lineCount(std::string const& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 } // namespace
@@ -255,24 +288,73 @@ TEST_F(VerdoHost, ImportsTheSampleAsOneMesh) {
 }
 
 TEST_F(VerdoHost, ImportsTheSampleAsComponentObjects) {
+    // The leaves, the stalk and the flower hang below the trunk's branch object with texture tags
+    // of their own; their copies, merged into the trunk's geometry, keep their materials in
+    // polygon objects of their own.
     Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
-    EXPECT_TRUE(hasLine(r.out, "    \"Tree\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects);
+    EXPECT_TRUE(hasLine(r.out, "    \"Trunk\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
+    EXPECT_GE(readObj(folder / "plant.obj").groups.size(), kSampleMaterials.size())
+        << "each material in a polygon object of its own";
 }
 
-TEST_F(VerdoHost, ComponentObjectsKeepTheirChildrensMaterials) {
-    // The leaves are children of the trunk's branch object with a texture tag of their own; their
-    // copies, merged into the trunk's geometry, keep their material in a polygon object of their
-    // own. (The flower head's cubes are the host's parametric cubes, which the stand-in keeps
-    // without geometry, so the petal material has no faces to dress here.)
-    Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
-    ObjFile const o = readObj(folder / "plant.obj");
-    for (char const* name : {"Tree_Bark", "Leaf_Leaf"}) {
+TEST_F(VerdoHost, SampleLooksAlikeInBothModes) {
+    // The two modes build the plant along different roads (one classic mesh, or branch and
+    // phyllotaxis objects rebuilt from the classic values); for the sample they must show the
+    // same parts in the same places: per material the same number of faces within the same box.
+    ASSERT_EQ(run({"import", kSample, "--obj", "mesh.obj"}).exit, 0);
+    ASSERT_EQ(run({"import", kSample, "--mode", "objects", "--obj", "objects.obj"}).exit, 0);
+    ObjFile const mesh = readObj(folder / "mesh.obj");
+    ObjFile const objects = readObj(folder / "objects.obj");
+    auto const a = materialBoxes(folder / "mesh.obj");
+    auto const b = materialBoxes(folder / "objects.obj");
+    // The plant stands about 800 units tall; a part out of place is off by tens of units.
+    double const tolerance = 10.0;
+    for (auto const& [name, colour] : kSampleMaterials) {
         SCOPED_TRACE(name);
-        EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u);
+        ASSERT_TRUE(a.count(name) && b.count(name));
+        EXPECT_EQ(mesh.facesByMaterial.at(name), objects.facesByMaterial.at(name));
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(a.at(name)[k], b.at(name)[k], tolerance) << "box coordinate " << k;
     }
-    EXPECT_GE(o.groups.size(), 2u) << "the leaves stay apart from the trunk";
+    EXPECT_NEAR(a.at("Trunk_Bark")[4], 641.0, tolerance) << "the trunk stands straight, 600 units and its top branches";
+}
+
+TEST_F(VerdoHost, ConsoleShowsDebugLinesOnlyWhenAskedFor) {
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Outcome const quiet = run({"import", "--mode", mode});
+        ASSERT_EQ(quiet.exit, 0) << quiet.err;
+        EXPECT_FALSE(hasLine(quiet.out, "Verdo Debug: ")) << quiet.out;
+        EXPECT_TRUE(hasLine(quiet.out, "Verdo File Version : 0.93")) << "the plug-in's other lines stay";
+        EXPECT_TRUE(hasLine(quiet.out, "Evaluated: ")) << quiet.out;
+        // One screen of a terminal.
+        EXPECT_LE(lineCount(quiet.out) + lineCount(quiet.err), 50u) << quiet.out;
+
+        Outcome const verbose = run({"import", "--mode", mode, "--verbose"});
+        ASSERT_EQ(verbose.exit, 0) << verbose.err;
+        EXPECT_TRUE(hasLine(verbose.out, "Verdo Debug: ")) << verbose.out;
+        EXPECT_GT(lineCount(verbose.out), lineCount(quiet.out));
+    }
+}
+
+TEST_F(VerdoHost, HiddenObjectsAreNotWritten) {
+    // Only a camera root starts visible; a second root comes in hidden. Mesh mode leaves it out
+    // of the mesh, and in object mode the viewport hides it: the OBJ holds only the visible tree.
+    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\n}\n";
+    std::string const tree = "Tree {\nSegments {6,1,100}\nBranch_Num {1,1,100}\nLength {2,0,20}\n}\n";
+    std::string const file = write("two.vdr", "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
+                                              "Children {\n\"Shown\"\n}\n}\nStruct {\nName \"Shown\"\n" +
+                                                  tree + tube + "}\nStruct {\nName \"Lone\"\n" + tree + tube +
+                                                  "}\n}\n");
+    ASSERT_EQ(run({"import", file, "--obj", "mesh.obj"}).exit, 0);
+    Outcome const r = run({"import", file, "--mode", "objects", "--obj", "objects.obj"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "  \"Lone\" Branch, hidden")) << r.out;
+    ObjFile const mesh = readObj(folder / "mesh.obj");
+    ObjFile const objects = readObj(folder / "objects.obj");
+    ASSERT_GT(mesh.faces, 0u);
+    EXPECT_EQ(objects.faces, mesh.faces) << "one tree, not two";
 }
 
 TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
