@@ -20,6 +20,7 @@
 #include "ObjWriter.h"
 #include "Options.h"
 #include "PluginIds.h"
+#include "ReplaceFiles.h"
 #include "Session.h"
 #include "Terminal.h"
 #include "VdrLoader.h"
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
             if (!options.obj.empty() && fs::equivalent(file, out, ec))
                 return fail(terminal, "the OBJ would overwrite " + file.string());
     }
+    // Found before the import rather than after it.
+    if (!options.obj.empty())
+        for (std::string const& out : {options.obj, cli::mtlPathFor(options.obj)})
+            if (!cli::canWrite(out, error))
+                return fail(terminal, error);
 
     host::Session session;
     session.setPluginFolder(Filename(VERDO_PLUGIN_FOLDER));
@@ -129,7 +135,20 @@ int main(int argc, char** argv) {
         std::cerr << "verdo-host: warning: the document is empty\n";
 
     if (!options.obj.empty()) {
-        if (!cli::writeObj(geometry, doc, options.obj, error))
+        std::vector<BaseMaterial*> materials;
+        bool textured = false;
+        for (BaseMaterial* m = doc->GetFirstMaterial(); m; m = m->GetNext()) {
+            materials.push_back(m);
+            textured = textured || cli::hasTexture(m);
+        }
+        // The host's materials know their textures by bare file names; the plant file knows
+        // where they are.
+        cli::TextureFiles const textures = textured && !file.empty() ? cli::TextureFiles(file) : cli::TextureFiles();
+        std::vector<std::string> warnings;
+        bool const written = cli::writeObj(geometry, materials, textures, options.obj, error, warnings);
+        for (std::string const& w : warnings)
+            std::cerr << "verdo-host: warning: " << w << "\n";
+        if (!written)
             return fail(terminal, error);
         std::cout << "Wrote " << options.obj << " and " << cli::mtlPathFor(options.obj) << "\n";
     }
