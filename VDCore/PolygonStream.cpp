@@ -1,5 +1,6 @@
 #include "vd/PolygonStream.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -15,8 +16,19 @@ namespace vd {
 
 namespace {
 
-// Row and column of a seam: first and last point of a row closer than this are one point.
+// Row and column of a seam: first and last point of a row closer than this fraction of the row's
+// extent are one point. Relative, so that a plant at a tiny unit scale keeps its open profiles
+// open: an absolute distance would close every row smaller than it.
 constexpr double kSeamTolerance = 1e-6;
+
+/// Whether the row of n points starts and ends at the same point, relative to its extent (the
+/// farthest any of its points lies from its first). A row shrunk to one point counts as closed.
+bool rowCloses(mt::Point const* row, std::size_t n) {
+    double extent = 0.0;
+    for (std::size_t u = 1; u < n; ++u)
+        extent = std::max(extent, (row[u] - row[0]).length());
+    return (row[n - 1] - row[0]).length() <= kSeamTolerance * extent;
+}
 
 mt::Point st(double s, double t) {
     return mt::Point(s, t, 0.0);
@@ -288,11 +300,8 @@ bool OPolygonStream::flushPatch() {
     }
 
     bool closed = closeSeams;
-    for (int v = 0; closed && v < nv; ++v) {
-        std::size_t row = static_cast<std::size_t>(v) * nu;
-        if ((points[row + nu - 1] - points[row]).length() > kSeamTolerance)
-            closed = false;
-    }
+    for (int v = 0; closed && v < nv; ++v)
+        closed = rowCloses(points.data() + static_cast<std::size_t>(v) * nu, static_cast<std::size_t>(nu));
     unsigned int rowLength = static_cast<unsigned int>(closed ? nu - 1 : nu);
     unsigned int qu = static_cast<unsigned int>(quadsU), qv = static_cast<unsigned int>(quadsV);
 

@@ -98,11 +98,19 @@ void addLine(BaseObject* op, LineObject const* line, Matrix64 const& mg, Geometr
         out.lines.push_back(std::move(part));
 }
 
+/// Whether op is hidden in the viewport: its own editor mode, or its parent's when it has none.
+bool hidden(BaseObject* op, bool parentHidden) {
+    Int32 const mode = op->GetEditorMode();
+    return mode == MODE_OFF || (mode != MODE_ON && parentHidden);
+}
+
 /// Draws op and what lies below it. `above` is the world matrix op's parent chain stands in (the
 /// generator's, inside a cache, where objects sit in no document); `inherited` the texture that
-/// dresses op from above.
-void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, HierarchyHelp* hh, Geometry& out) {
+/// dresses op from above; `parentHidden` whether the viewport hides op's parent.
+void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, bool parentHidden, HierarchyHelp* hh,
+          Geometry& out) {
     Matrix64 const mg = above * op->GetMl();
+    bool const off = hidden(op, parentHidden);
     std::vector<Texture> own;
     Texture passed = inherited;
     for (Int32 i = 0; BaseTag* t = op->GetTag(Ttexture, i); ++i) {
@@ -114,7 +122,9 @@ void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, Hiera
     if (BaseObject* cache = op->GetCache()) {
         // A generator is drawn as what it made; its cache sits below it.
         for (BaseObject* c = cache; c; c = c->GetNext())
-            draw(c, mg, passed, hh, out);
+            draw(c, mg, passed, off, hh, out);
+    } else if (off) {
+        // Not drawn; a child that shows itself still is.
     } else if (op->GetType() == Opolygon) {
         addMesh(static_cast<PolygonObject*>(op), mg, inherited, own, out);
     } else if (op->GetType() == Oline) {
@@ -128,7 +138,7 @@ void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, Hiera
     bool const consumes = (op->GetInfo() & OBJECT_GENERATOR) && (op->GetInfo() & OBJECT_INPUT);
     if (!consumes)
         for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
-            draw(child, mg, passed, hh, out);
+            draw(child, mg, passed, off, hh, out);
 }
 
 } // namespace
@@ -152,7 +162,7 @@ Geometry collectGeometry(BaseDocument* doc) {
     BaseThread thread;
     HierarchyHelp hh(doc, 1.0, &thread);
     for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
-        draw(op, Matrix64(), Texture(), &hh, out);
+        draw(op, Matrix64(), Texture(), false, &hh, out);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "VdrLoader.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 
@@ -225,10 +226,12 @@ Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, Base
     return FILEERROR_NONE;
 }
 
+double textureDivisor(double scale) {
+    return std::isfinite(scale) && std::fabs(scale) >= VdrImportSetting::MinTextureScale ? scale : 1.0;
+}
+
 void rescaleUvw(UVWTag* uvw, BaseSelect const& selection, mt::Vector const& scale, mt::Vector const& offset) {
-    // A zero component would turn every coordinate into an infinity or a NaN.
-    auto const divisor = [](double s) { return s != 0.0 ? s : 1.0; };
-    Vector64 const d(divisor(scale.x), divisor(scale.y), divisor(scale.z));
+    Vector64 const d(textureDivisor(scale.x), textureDivisor(scale.y), textureDivisor(scale.z));
     auto const place = [&](Vector64 const& c) {
         return Vector64(c.x / d.x - offset.x, c.y / d.y - offset.y, c.z / d.z - offset.z);
     };

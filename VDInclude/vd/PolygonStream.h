@@ -26,7 +26,8 @@ namespace vd {
 class OPolygonStream : public OBaseGeomStream {
 public:
     /// Writes into `mesh` (not owned, must outlive the stream). With `closeSeams` a patch whose
-    /// rows each start and end at the same point (within 1e-6) is meshed as a closed band.
+    /// rows each start and end at the same point (within 1e-6 of the row's extent, the farthest
+    /// its points lie from its first) is meshed as a closed band.
     OPolygonStream(OMesh& mesh, bool closeSeams);
     /// Flushes the pending primitive.
     ~OPolygonStream() override;

@@ -179,6 +179,13 @@ Grid textured(Grid g) {
     return g;
 }
 
+// The same grid scaled about the origin: whether a seam closes must not depend on the scale.
+Grid scaled(Grid g, double k) {
+    for (Point& p : g.points)
+        p = Point(p.x * k, p.y * k, p.z * k);
+    return g;
+}
+
 void PrintTo(PatchCase const& c, std::ostream* os) {
     *os << c.why;
 }
@@ -188,8 +195,15 @@ std::vector<PatchCase> const kPatchCases = {
     {"5 x 3 sheet, rows open", sheet(5, 3), true, 2, 2, false, 4, 2},
     {"5 x 3 band closes its seam", band(5, 3), true, 2, 2, true, 4, 2},
     {"the band keeps all columns without seam closing", band(5, 3), false, 2, 2, false, 4, 2},
-    {"a seam off by more than 1e-6 stays open", band(5, 3, 1e-5), true, 2, 2, false, 4, 2},
-    {"a seam off by less than 1e-6 closes", band(5, 3, 1e-7), true, 2, 2, true, 4, 2},
+    {"a seam off by more than a millionth of the ring's size stays open", band(5, 3, 1e-5), true, 2, 2, false, 4,
+     2},
+    {"a seam off by less than a millionth of the ring's size closes", band(5, 3, 1e-7), true, 2, 2, true, 4, 2},
+    {"a ring a billionth across still closes", scaled(band(5, 3), 1e-9), true, 2, 2, true, 4, 2},
+    {"a ring a billion across still closes", scaled(band(5, 3), 1e9), true, 2, 2, true, 4, 2},
+    {"a sheet a billionth across stays open, its row ends far closer than 1e-6", scaled(sheet(5, 3), 1e-9), true,
+     2, 2, false, 4, 2},
+    {"a tiny ring's seam off by a hundred-thousandth of its size stays open", scaled(band(5, 3, 1e-5), 1e-9), true,
+     2, 2, false, 4, 2},
     {"order 4 in both directions meshes the first cell", sheet(4, 4), true, 4, 4, false, 1, 1},
     {"mixed orders", sheet(5, 4), true, 3, 2, false, 3, 3},
     {"given texture pairs on a sheet", textured(sheet(4, 3)), true, 2, 2, false, 3, 2},
