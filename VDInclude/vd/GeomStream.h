@@ -14,6 +14,7 @@
 ///   TkPoints [points]; TkTexCoords [8m doubles, a pair per corner in index-list order].
 /// - Transform: KwTransform then matrices. Material: KwMaterial then an int.
 /// - Name: KwAttribute; TkName; [a string] or [an index answered by `declareString`].
+/// - Side: KwReverseOrientation, usually right after KwGroupBegin, so that it ends with the group.
 
 #include <span>
 #include <string>
@@ -39,6 +40,8 @@ enum GEKeyWord : int {
     KwAttribute = 8,      ///< a TkName block naming the top attributes follows
     KwPolygon = 9,        ///< a single polygon
     KwPolygonList = 10,   ///< a list of quads and triangles over shared points
+    /// The primitives that follow face the other way: the top attributes' side turns over.
+    KwReverseOrientation = 11,
     KwPatch = 16,         ///< a grid of control points
 };
 
@@ -93,6 +96,9 @@ public:
     struct Attributes {
         std::string name;
         int material = -1; ///< -1: none
+        /// The primitives face the other way: their corners are taken in reverse order (a mirroring
+        /// transform turns them once more). Toggled by KwReverseOrientation.
+        bool reversed = false;
     };
 
     OBaseGeomStream();
