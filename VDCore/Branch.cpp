@@ -8,8 +8,8 @@
 
 #include "BranchFrames.h"
 #include "BranchSweep.h"
-#include "SweepSide.h"
 #include "mt/Integration.h"
+#include "SweepSide.h"
 #include "vd/BaseNode.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"

@@ -29,20 +29,19 @@ namespace vd {
 /// Keywords; any int is a valid keyword value, values without a name only become the current
 /// keyword.
 enum GEKeyWord : int {
-    KwGroupBegin = 0,     ///< pushes the top attributes and the top transform
-    KwGroupEnd = 1,       ///< pops both
-    KwNodeBegin = 2,      ///< as KwGroupBegin; used by the scene evaluation
-    KwNodeEnd = 3,        ///< as KwGroupEnd
-    KwTransformBegin = 4, ///< pushes the top transform
-    KwTransformEnd = 5,   ///< pops the transform
-    KwTransform = 6,      ///< following matrices are concatenated onto the top transform
-    KwMaterial = 7,       ///< the following int is the top attributes' material
-    KwAttribute = 8,      ///< a TkName block naming the top attributes follows
-    KwPolygon = 9,        ///< a single polygon
-    KwPolygonList = 10,   ///< a list of quads and triangles over shared points
-    /// The primitives that follow face the other way: the top attributes' side turns over.
-    KwReverseOrientation = 11,
-    KwPatch = 16,         ///< a grid of control points
+    KwGroupBegin = 0,          ///< pushes the top attributes and the top transform
+    KwGroupEnd = 1,            ///< pops both
+    KwNodeBegin = 2,           ///< as KwGroupBegin; used by the scene evaluation
+    KwNodeEnd = 3,             ///< as KwGroupEnd
+    KwTransformBegin = 4,      ///< pushes the top transform
+    KwTransformEnd = 5,        ///< pops the transform
+    KwTransform = 6,           ///< following matrices are concatenated onto the top transform
+    KwMaterial = 7,            ///< the following int is the top attributes' material
+    KwAttribute = 8,           ///< a TkName block naming the top attributes follows
+    KwPolygon = 9,             ///< a single polygon
+    KwPolygonList = 10,        ///< a list of quads and triangles over shared points
+    KwReverseOrientation = 11, ///< the top attributes' side turns over: what follows faces the other way
+    KwPatch = 16,              ///< a grid of control points
 };
 
 /// Tokens naming a value block.

@@ -80,8 +80,8 @@ inline std::vector<unsigned int> facingTheAxisInHost(vd::IMesh const& mesh, unsi
         if (hi >= rows || n.length() < 1e-12)
             continue;
         mt::Vector const axis = centres[hi] - centres[lo];
-        double const along = axis * axis > 0.0 ? std::clamp((centroid - centres[lo]) * axis / (axis * axis), 0.0, 1.0)
-                                               : 0.0;
+        double const along =
+            axis * axis > 0.0 ? std::clamp((centroid - centres[lo]) * axis / (axis * axis), 0.0, 1.0) : 0.0;
         if (!(n * (centroid - (centres[lo] + along * axis)) > 0.0))
             inward.push_back(i);
     }

@@ -574,7 +574,8 @@ std::vector<MirrorCase> const kMirrorCases = {
 
 // The mesh that `write` gives under the transform M, in a group whose attributes are reversed
 // when `reversed` is set.
-MeshData meshUnder(Matrix const& M, std::function<void(vd::OGeomStream&)> const& write, bool reversed = false) {
+MeshData meshUnder(Matrix const& M, std::function<void(vd::OGeomStream&)> const& write,
+                   bool reversed = false) {
     MeshData mesh;
     OPolygonStream s(mesh, true);
     s << kw(2) << kw(6) << M << kw(7) << 5;
@@ -594,7 +595,8 @@ void expectCornersOf(MeshData const& plain, MeshData const& got, bool turned) {
         vd::Polygon const q = got.polygons[k], o = plain.polygons[k];
         EXPECT_EQ(q.material, o.material);
         unsigned const qc[4] = {q.a, q.b, q.c, q.d}, oc[4] = {o.a, o.b, o.c, o.d};
-        unsigned const want[4] = {o.c == o.d ? o.c : o.d, o.c == o.d ? o.b : o.c, o.c == o.d ? o.a : o.b, o.a};
+        unsigned const want[4] = {o.c == o.d ? o.c : o.d, o.c == o.d ? o.b : o.c, o.c == o.d ? o.a : o.b,
+                                  o.a};
         for (int n = 0; n < 4; ++n)
             EXPECT_EQ(qc[n], turned ? want[n] : oc[n]) << "polygon " << k << " corner " << n;
         // A reversed corner carries the pair of the first plain corner at the same point.
@@ -665,7 +667,8 @@ TEST_P(MirrorCases, MirroredPolygonsKeepTheirOutwardSideAndTheirCornersPairs) {
 // mirror they turn them back, so the mirror image keeps the plain corner order.
 TEST_P(MirrorCases, ReversedAttributesTurnTheCornersAndAMirrorTurnsThemBack) {
     MirrorCase const& c = GetParam();
-    Matrix const T = mt::rotate(-0.3, mt::Vector(2, -1, 1).normalized()) * mt::translate<double>(mt::Vector(1, 2, -3));
+    Matrix const T =
+        mt::rotate(-0.3, mt::Vector(2, -1, 1).normalized()) * mt::translate<double>(mt::Vector(1, 2, -3));
     Matrix const mirror = T * mt::scale<double>(mt::Vector(1, 1, -1));
     struct Row {
         Matrix const* transform;
@@ -692,52 +695,39 @@ TEST_P(MirrorCases, ReversedAttributesTurnTheCornersAndAMirrorTurnsThemBack) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MirrorCases, testing::ValuesIn(kMirrorCases));
 
-TEST(PolygonStream, ReversedAttributesEndWithTheirGroup) {
-    // The attributes in force when a primitive is completed decide: the group's end completes the
-    // patch inside it before it pops them, and the patch after it keeps its own corner order.
-    Grid const g = sheet(3, 2);
-    MeshData mesh;
-    {
-        OPolygonStream s(mesh, true);
-        s << kw(2) << vd::KwReverseOrientation;
-        writePatch(s, g);
-        s << kw(3);
-        writePatch(s, g);
-    }
-    ASSERT_EQ(mesh.polygons.size(), 4u);
-    vd::Polygon const reversed = mesh.polygons[0], plain = mesh.polygons[2];
-    EXPECT_EQ(reversed.a, 0u);
-    EXPECT_EQ(reversed.b, 1u);
-    EXPECT_EQ(reversed.c, 4u);
-    EXPECT_EQ(reversed.d, 3u);
-    EXPECT_EQ(plain.a, 9u);
-    EXPECT_EQ(plain.b, 10u);
-    EXPECT_EQ(plain.c, 7u);
-    EXPECT_EQ(plain.d, 6u);
-}
-
-TEST(PolygonStream, MirrorOfAGroupEndsWithTheGroup) {
-    // The mirror in force when a primitive is completed decides: after the group closes, the same
+TEST(PolygonStream, AGroupsTurnEndsWithTheGroup) {
+    // The mirror or the reversed attributes in force when a primitive is completed decide: the
+    // group's end completes the patch inside it before it pops them, and after the group the same
     // sentence is written with its own corner order again.
+    struct Row {
+        std::function<void(OPolygonStream&)> turn;
+        char const* why;
+    } const rows[] = {
+        {[](OPolygonStream& s) { s << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1)); }, "a mirror"},
+        {[](OPolygonStream& s) { s << vd::KwReverseOrientation; }, "reversed attributes"},
+    };
     Grid const g = sheet(3, 2);
-    MeshData mesh;
-    {
-        OPolygonStream s(mesh, true);
-        s << kw(2) << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1));
-        writePatch(s, g);
-        s << kw(3);
-        writePatch(s, g);
+    for (Row const& row : rows) {
+        MeshData mesh;
+        {
+            OPolygonStream s(mesh, true);
+            s << kw(2);
+            row.turn(s);
+            writePatch(s, g);
+            s << kw(3);
+            writePatch(s, g);
+        }
+        ASSERT_EQ(mesh.polygons.size(), 4u) << row.why;
+        vd::Polygon const turned = mesh.polygons[0], plain = mesh.polygons[2];
+        EXPECT_EQ(turned.a, 0u) << row.why;
+        EXPECT_EQ(turned.b, 1u) << row.why;
+        EXPECT_EQ(turned.c, 4u) << row.why;
+        EXPECT_EQ(turned.d, 3u) << row.why;
+        EXPECT_EQ(plain.a, 9u) << row.why;
+        EXPECT_EQ(plain.b, 10u) << row.why;
+        EXPECT_EQ(plain.c, 7u) << row.why;
+        EXPECT_EQ(plain.d, 6u) << row.why;
     }
-    ASSERT_EQ(mesh.polygons.size(), 4u);
-    vd::Polygon const mirrored = mesh.polygons[0], plain = mesh.polygons[2];
-    EXPECT_EQ(mirrored.a, 0u);
-    EXPECT_EQ(mirrored.b, 1u);
-    EXPECT_EQ(mirrored.c, 4u);
-    EXPECT_EQ(mirrored.d, 3u);
-    EXPECT_EQ(plain.a, 9u);
-    EXPECT_EQ(plain.b, 10u);
-    EXPECT_EQ(plain.c, 7u);
-    EXPECT_EQ(plain.d, 6u);
 }
 
 // Closed surfaces written by the components themselves.

@@ -510,10 +510,11 @@ TEST(ExtrusionMesh, ClosedSectionsFaceAwayFromTheirAxisInTheHost) {
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         SentenceRecorder words;
-        vd::makeExtrusionMesh(words, row.spine, ramp(1, 0.3), *row.profile, Matrix(), row.growth, 1.0, row.closeTip,
-                              constant(0), nullptr);
+        vd::makeExtrusionMesh(words, row.spine, ramp(1, 0.3), *row.profile, Matrix(), row.growth, 1.0,
+                              row.closeTip, constant(0), nullptr);
         ASSERT_GE(words.events.size(), 3u);
-        bool const framed = words.events[0] == "K0" && words.events[1] == "K11" && words.events.back() == "K1";
+        bool const framed =
+            words.events[0] == "K0" && words.events[1] == "K11" && words.events.back() == "K1";
         EXPECT_EQ(framed, row.turned);
         EXPECT_EQ(std::count(words.events.begin(), words.events.end(), "K11"), row.turned ? 1 : 0);
         EXPECT_EQ(std::count(words.events.begin(), words.events.end(), "K16"), 1);
