@@ -40,8 +40,15 @@ bool mirrors(mt::BaseMatrix<double> const& T) {
     return T.minor3(3, 3) < 0.0;
 }
 
+/// Whether polygons written through T under these attributes take their corners in reverse order:
+/// a mirror turns them, and so do reversed attributes; both together turn them back.
+bool turned(mt::BaseMatrix<double> const& T, OBaseGeomStream::Attributes const& a) {
+    return mirrors(T) != a.reversed;
+}
+
 /// The corners in reverse order, the texture corners with them, so that a mirrored polygon keeps
-/// its outward side. A triangle (c repeated as d) stays a triangle repeating its last corner.
+/// its outward side (and a reversed one takes the other). A triangle (c repeated as d) stays a
+/// triangle repeating its last corner.
 void reverseCorners(Polygon& p, TexturePolygon& t) {
     if (p.c == p.d) {
         std::swap(p.a, p.c);
@@ -127,8 +134,8 @@ public:
     /// Fills the pair, then `commit` hands it on.
     Polygon& polygon() { return polygons_[n_]; }
     TexturePolygon& texture() { return textures_[n_]; }
-    void commit(bool mirrored) {
-        if (mirrored)
+    void commit(bool reversed) {
+        if (reversed)
             reverseCorners(polygons_[n_], textures_[n_]);
         if (++n_ == kChunk)
             send();
@@ -322,7 +329,7 @@ bool OPolygonStream::flushPatch() {
     }
 
     int const material = attributes.back().material;
-    bool const mirrored = mirrors(T);
+    bool const reversed = turned(T, attributes.back());
     bool const given = texcoords.size() == 2 * points.size();
     unsigned int const unu = static_cast<unsigned int>(nu);
     unsigned int const base = pointBase;
@@ -355,7 +362,7 @@ bool OPolygonStream::flushPatch() {
             } else {
                 feed.texture() = TexturePolygon(st(s[i], t1), st(s[i + 1], t1), st(s[i + 1], t0), st(s[i], t0));
             }
-            feed.commit(mirrored);
+            feed.commit(reversed);
         }
     }
     return true;
@@ -401,7 +408,7 @@ bool OPolygonStream::flushPolygon() {
         return false;
 
     int material = attributes.back().material;
-    bool const mirrored = mirrors(transforms.back());
+    bool const reversed = turned(transforms.back(), attributes.back());
     bool given = texcoords.size() == 2 * points.size();
     std::set<int> selection;
     {
@@ -416,7 +423,7 @@ bool OPolygonStream::flushPolygon() {
                 tex = TexturePolygon(pair(t0), pair(t1), pair(t2), pair(t2));
             }
             feed.texture() = tex;
-            feed.commit(mirrored);
+            feed.commit(reversed);
             selection.insert(static_cast<int>(firstPoly + k));
         }
     }
@@ -443,7 +450,7 @@ bool OPolygonStream::flushPolygonList() {
         return false;
 
     int material = attributes.back().material;
-    bool const mirrored = mirrors(transforms.back());
+    bool const reversed = turned(transforms.back(), attributes.back());
     PolygonFeed feed(mesh, firstPoly, polygonChunk, textureChunk);
     for (std::size_t q = 0; q < nPolys; ++q) {
         int const* idx = indices.data() + 4 * q;
@@ -458,7 +465,7 @@ bool OPolygonStream::flushPolygonList() {
             tex = TexturePolygon(st(t[0], t[1]), st(t[2], t[3]), st(t[4], t[5]), st(t[6], t[7]));
         }
         feed.texture() = tex;
-        feed.commit(mirrored);
+        feed.commit(reversed);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include <utility>
+
 #include "Evaluation.h"
 #include "Session.h"
 #include "VariableTag.h"
@@ -26,6 +28,17 @@ Texture textureOf(BaseTag* tag) {
     return out;
 }
 
+/// The corners the other way round, (d, c, b, a); a triangle (c, b, a, a) stays a triangle.
+template <typename Corners> void turnAround(Corners& q, bool triangle) {
+    if (triangle) {
+        std::swap(q.a, q.c);
+        q.d = q.c;
+    } else {
+        std::swap(q.a, q.d);
+        std::swap(q.b, q.c);
+    }
+}
+
 SelectionTag* selectionNamed(BaseObject* op, std::string const& name) {
     for (Int32 i = 0; BaseTag* t = op->GetTag(Tpolygonselection, i); ++i)
         if (host::utf8(t->GetName()) == name)
@@ -47,6 +60,16 @@ void addMesh(PolygonObject* op, Matrix64 const& mg, Texture const& inherited, st
         part.uvw.reserve(static_cast<std::size_t>(vc));
         for (Int32 i = 0; i < vc; ++i)
             part.uvw.push_back(uvw->GetSlow(i));
+    }
+    // The host takes a polygon's side in its object's axes and carries it by the object's matrix;
+    // flattened into world space through a mirroring matrix, the corners turn around to keep it.
+    if (Dot(Cross(mg.v1, mg.v2), mg.v3) < 0.0) {
+        for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+            bool const triangle = part.polygons[i].IsTriangle();
+            turnAround(part.polygons[i], triangle);
+            if (i < part.uvw.size())
+                turnAround(part.uvw[i], triangle);
+        }
     }
     part.materials.assign(static_cast<std::size_t>(vc), inherited.material);
     part.placements.assign(static_cast<std::size_t>(vc), inherited.placement);

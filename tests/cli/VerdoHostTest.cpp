@@ -154,6 +154,98 @@ ObjFile readObj(fs::path const& path) {
     return o;
 }
 
+/// The pieces of an OBJ that face inward, one line each: faces joined by shared points (points
+/// written alike count as one), a piece facing inward when its signed volume about the centre of
+/// its points is negative. Flat pieces, and those of a material whose name holds `skip` (open
+/// leaves), are not judged. `judged` counts the others.
+std::vector<std::string> inwardPieces(fs::path const& path, std::string const& skip, std::size_t& judged) {
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::size_t> same; // vertex index to its first alike point
+    std::map<std::string, std::size_t> written;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> faces;
+    std::istringstream in(readFile(path));
+    std::string line, material;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string key;
+        l >> key;
+        if (key == "v") {
+            std::string rest;
+            std::getline(l, rest);
+            auto const [at, fresh] = written.emplace(rest, points.size());
+            std::istringstream values(rest);
+            std::array<double, 3> v{};
+            values >> v[0] >> v[1] >> v[2];
+            points.push_back(v);
+            same.push_back(at->second);
+        } else if (key == "usemtl") {
+            l >> material;
+        } else if (key == "f") {
+            std::vector<std::size_t> corners;
+            std::string corner;
+            while (l >> corner)
+                corners.push_back(same.at(std::stoul(corner.substr(0, corner.find('/'))) - 1));
+            faces.emplace_back(material, corners);
+        }
+    }
+    std::vector<std::size_t> parent(points.size());
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto const find = [&](std::size_t a) {
+        while (parent[a] != a)
+            a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    for (auto const& [m, f] : faces)
+        for (std::size_t c : f)
+            parent[find(c)] = find(f.front());
+    std::map<std::pair<std::string, std::size_t>, std::vector<std::size_t>> pieces;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        pieces[{faces[i].first, find(faces[i].second.front())}].push_back(i);
+
+    std::vector<std::string> inward;
+    judged = 0;
+    for (auto const& [key, list] : pieces) {
+        if (!skip.empty() && key.first.find(skip) != std::string::npos)
+            continue;
+        std::set<std::size_t> ids;
+        for (std::size_t i : list)
+            ids.insert(faces[i].second.begin(), faces[i].second.end());
+        std::array<double, 3> mid{};
+        for (std::size_t id : ids)
+            for (int k = 0; k < 3; ++k)
+                mid[k] += points[id][k] / double(ids.size());
+        double extent = 0.0, volume = 0.0, area = 0.0;
+        for (std::size_t id : ids)
+            for (int k = 0; k < 3; ++k)
+                extent = std::max(extent, std::fabs(points[id][k] - mid[k]));
+        for (std::size_t i : list) {
+            std::vector<std::size_t> const& f = faces[i].second;
+            auto const rel = [&](std::size_t id) {
+                return std::array<double, 3>{points[id][0] - mid[0], points[id][1] - mid[1],
+                                             points[id][2] - mid[2]};
+            };
+            for (std::size_t j = 1; j + 1 < f.size(); ++j) {
+                auto const a = rel(f[0]), b = rel(f[j]), c = rel(f[j + 1]);
+                volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                           a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                          6.0;
+                std::array<double, 3> const u{b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                    w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                area += 0.5 * std::hypot(u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                         u[0] * w[1] - u[1] * w[0]);
+            }
+        }
+        if (std::fabs(volume) < 1e-3 * area * extent / 3.0)
+            continue;
+        ++judged;
+        if (volume < 0.0)
+            inward.push_back(key.first + " piece of " + std::to_string(list.size()) + " faces, volume " +
+                             std::to_string(volume));
+    }
+    return inward;
+}
+
 /// The polygons and points of the document's evaluated polygon objects, counted in this process
 /// through the host's own current state, with the plug-in opening the file the same way.
 struct Counts {
@@ -365,6 +457,36 @@ TEST_F(VerdoHost, HiddenObjectsAreNotWritten) {
     ObjFile const objects = readObj(folder / "objects.obj");
     ASSERT_GT(mesh.faces, 0u);
     EXPECT_EQ(objects.faces, mesh.faces) << "one tree, not two";
+}
+
+TEST_F(VerdoHost, NothingComesOutInsideOut) {
+    // A trunk placed by a mirroring scale: in object mode a host object with a mirroring matrix,
+    // whose faces keep their side in the host and must keep it in the OBJ's world space too.
+    std::string const mirrored =
+        write("mirrored.vdr", "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
+                              "Children {\n\"Right\"\n}\n}\nStruct {\nName \"Right\"\n"
+                              "Transform {\nScale {-1,-1,20} {1,-1,20} {1,-1,20}\n}\n"
+                              "Children {\n\"Stem\"\n}\n}\nStruct {\nName \"Stem\"\n"
+                              "Tree {\nSegments {8,1,100}\nLength {2,0,20}\n}\n"
+                              "Primitive {\nType \"Tube\"\nPoints 8\n}\n}\n}\n");
+    struct Row {
+        std::string file, mode;
+        std::size_t pieces;
+        char const* why;
+    } const rows[] = {
+        {kSample, "mesh", 47, "the sample: trunk, six branches and forty boxes"},
+        {kSample, "objects", 7, "the sample as component objects: its bark"},
+        {mirrored, "mesh", 1, "a mirrored trunk in one mesh"},
+        {mirrored, "objects", 1, "a mirrored trunk as a branch object"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        Outcome const r = run({"import", row.file, "--mode", row.mode, "--obj", "out.obj"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::size_t judged = 0;
+        EXPECT_EQ(inwardPieces(folder / "out.obj", "Leaf", judged), std::vector<std::string>());
+        EXPECT_EQ(judged, row.pieces);
+    }
 }
 
 TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
