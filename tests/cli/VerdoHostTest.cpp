@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string const kSample = std::string(VERDO_SOURCE_DIR) + "/samples/plant.vdr";
+std::string const kBoxFlower = std::string(VERDO_TEST_DATA_DIR) + "/vdr/tree_with_box_flower.vdr";
 
 std::string readFile(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
@@ -156,9 +157,10 @@ ObjFile readObj(fs::path const& path) {
 
 /// The pieces of an OBJ that face inward, one line each: faces joined by shared points (points
 /// written alike count as one), a piece facing inward when its signed volume about the centre of
-/// its points is negative. Flat pieces, and those of a material whose name holds `skip` (open
-/// leaves), are not judged. `judged` counts the others.
-std::vector<std::string> inwardPieces(fs::path const& path, std::string const& skip, std::size_t& judged) {
+/// its points is negative. Flat pieces, and those of a material whose name holds one of `skip` (open
+/// leaves and petals), are not judged. `judged` counts the others.
+std::vector<std::string> inwardPieces(fs::path const& path, std::vector<std::string> const& skip,
+                                      std::size_t& judged) {
     std::vector<std::array<double, 3>> points;
     std::vector<std::size_t> same; // vertex index to its first alike point
     std::map<std::string, std::size_t> written;
@@ -206,7 +208,8 @@ std::vector<std::string> inwardPieces(fs::path const& path, std::string const& s
     std::vector<std::string> inward;
     judged = 0;
     for (auto const& [key, list] : pieces) {
-        if (!skip.empty() && key.first.find(skip) != std::string::npos)
+        if (std::any_of(skip.begin(), skip.end(),
+                        [&](std::string const& s) { return key.first.find(s) != std::string::npos; }))
             continue;
         std::set<std::size_t> ids;
         for (std::size_t i : list)
@@ -472,19 +475,22 @@ TEST_F(VerdoHost, NothingComesOutInsideOut) {
     struct Row {
         std::string file, mode;
         std::size_t pieces;
+        std::vector<std::string> skip; // materials of open sheets, which have no inside
         char const* why;
     } const rows[] = {
-        {kSample, "mesh", 47, "the sample: trunk, six branches and forty boxes"},
-        {kSample, "objects", 7, "the sample as component objects: its bark"},
-        {mirrored, "mesh", 1, "a mirrored trunk in one mesh"},
-        {mirrored, "objects", 1, "a mirrored trunk as a branch object"},
+        {kBoxFlower, "mesh", 47, {"Leaf"}, "a trunk, six branches and forty boxes"},
+        {kBoxFlower, "objects", 7, {"Leaf"}, "the same as component objects: its bark"},
+        {kSample, "mesh", 27, {"Leaf", "Petal"}, "the sample: trunk, branches, twigs, the stalk and the seed dome"},
+        {kSample, "objects", 27, {"Leaf", "Petal"}, "the sample as component objects"},
+        {mirrored, "mesh", 1, {}, "a mirrored trunk in one mesh"},
+        {mirrored, "objects", 1, {}, "a mirrored trunk as a branch object"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         Outcome const r = run({"import", row.file, "--mode", row.mode, "--obj", "out.obj"});
         ASSERT_EQ(r.exit, 0) << r.err;
         std::size_t judged = 0;
-        EXPECT_EQ(inwardPieces(folder / "out.obj", "Leaf", judged), std::vector<std::string>());
+        EXPECT_EQ(inwardPieces(folder / "out.obj", row.skip, judged), std::vector<std::string>());
         EXPECT_EQ(judged, row.pieces);
     }
 }

@@ -332,8 +332,10 @@ std::vector<Producer> producers() {
     return {
         {"a classic tree without branches", plant({"Trunk"}, kTrunk), 1, 0, 1},
         {"a classic tree with tree branches", readFile(dataFile("scene_tree.vdr")), 5, 0, 5},
-        {"the sample plant: tree, branches, leaves and a ball of boxes",
-         readFile(std::string(VERDO_SOURCE_DIR) + "/samples/plant.vdr"), 7, 40, 7},
+        {"a tree with branches, leaves and a ball of boxes", readFile(dataFile("tree_with_box_flower.vdr")), 7,
+         40, 7},
+        {"the sample plant: trunk, branches, twigs, leaves, a horn stalk and a revo dome",
+         readFile(std::string(VERDO_SOURCE_DIR) + "/samples/plant.vdr"), 27, 0, 27},
         {"a bent horn", readFile(dataFile("scene_horn.vdr")), 1, 0, 1},
         {"a stem with horns for branches", plant({"Stem"}, kStemWithHorns), 7, 0, 7},
         {"a surface of revolution, open at both ends", readFile(dataFile("scene_revo.vdr")), 1, 0, 1},
