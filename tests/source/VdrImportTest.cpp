@@ -454,8 +454,16 @@ TEST_F(VdrImport, AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas) {
         bool objectModeOnly;
         char const* why;
     };
+    std::string switches = "0x0000";
+    for (int w = 1; w < 100; ++w)
+        switches += ",0x0000";
     std::vector<Row> const rows = {
         {"garbage.vdr", "Version 0.93\nnonsense\n", false, "a header followed by no model"},
+        {"deep_switches.vdr",
+         "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Cube\"\n}\n}\nStruct {\n"
+         "Name \"Cube\"\nPrimitive {\nType \"Box\"\n}\nSwitch {\n" +
+             switches + "\n}\n}\n}\n",
+         false, "a box whose 1600 clear switch bits would nest it 1600 variations deep"},
         {"empty_model.vdr", "Version 0.93\n", false, "a header and nothing else"},
         {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), false, "a model the walk cannot start"},
         {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")), true,
