@@ -102,11 +102,17 @@ namespace {
 std::string debugLine(Node const& node, unsigned int level) {
     unsigned int const indented = level < Node::debugIndentLevels ? level : Node::debugIndentLevels;
     std::string line(4 * static_cast<std::size_t>(indented), ' ');
-    if (level > Node::debugIndentLevels)
-        line += "(" + std::to_string(level) + ") ";
+    if (level > Node::debugIndentLevels) {
+        line += '(';
+        line += std::to_string(level);
+        line += ") ";
+    }
     line += node.getName();
-    if (Simple const* object = node.getObject())
-        line += " [" + object->type() + "]";
+    if (Simple const* object = node.getObject()) {
+        line += " [";
+        line += object->type();
+        line += ']';
+    }
     return line;
 }
 
@@ -248,8 +254,10 @@ int Node::insertSearch(Node* child, std::string const& parentName) {
             continue;
         if (parentName.empty() || parentName == n->name_) {
             // Hanging a node under itself or under one of its descendants would make the walk,
-            // the print and the destructor run forever.
-            if (child && child->reaches(n))
+            // the print and the destructor run forever. A node that hangs nowhere is nobody's
+            // descendant and a node without children nobody's ancestor: a graph built from the
+            // bottom up is then checked without walking the subtrees it hangs.
+            if (child && (child == n || (n->refCount_ > 0 && !child->children_.empty() && child->reaches(n))))
                 return -1;
             n->children_.push_back(child);
             if (child)
