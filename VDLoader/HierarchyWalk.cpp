@@ -185,13 +185,13 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     LoadRecord& record = loader.walkRecord();
     if (record.failed())
         return std::string();
-    // A struct reached before is hung again, as an instance, under the caller's object.
     // The object hangs a level below its parent's and one more per variation its switch words put
     // between them; a root hangs at the top, where switch words make none.
     std::size_t const levels = 1 + (record.depth() > 0 ? switchVariations(data.switches) : 0);
+    // A struct reached before is hung again, as an instance, under the caller's object, and its
+    // whole hierarchy nests there too.
     ObjectNameMap& objects = help.objects();
     if (auto const found = objects.find(data.name); found != objects.end()) {
-        // Hung again, its whole hierarchy goes there too.
         if (tooDeep(record, data, record.nesting() + levels - 1 + record.height(found->second)))
             return std::string();
         return found->second;

@@ -250,8 +250,6 @@ int Node::insertSearch(Node* child, std::string const& parentName) {
     while (!pending.empty()) {
         Node* const n = pending.back();
         pending.pop_back();
-        if (!visited.insert(n).second)
-            continue;
         if (parentName.empty() || parentName == n->name_) {
             // Hanging a node under itself or under one of its descendants would make the walk,
             // the print and the destructor run forever. A node that hangs nowhere is nobody's
@@ -264,6 +262,8 @@ int Node::insertSearch(Node* child, std::string const& parentName) {
                 child->incrementRefCount();
             return 1;
         }
+        if (!visited.insert(n).second)
+            continue;
         for (auto c = n->children_.rbegin(); c != n->children_.rend(); ++c)
             if (*c)
                 pending.push_back(*c);
