@@ -135,7 +135,7 @@ struct Kind {
 };
 
 Kind const kinds[] = {
-    {"switches", switchesFile, 25}, {"chains", chainsFile, 30},     {"wide", wideFile, 1000},
+    {"switches", switchesFile, 50}, {"chains", chainsFile, 30},     {"wide", wideFile, 1000},
     {"points", pointsFile, 2000},   {"refused", refusedFile, 250},
 };
 constexpr int sizes = 4;
