@@ -13,9 +13,10 @@
 //
 // Bounds, so that no input can legitimately ask for minutes of work (as in the scene loader's
 // target):
-// - inputs longer than 64 KiB are skipped;
+// - inputs longer than 1 MiB are skipped (the import costs what the file holds, so the bound
+//   only keeps each run short);
 // - the loader's settings bound the load: counts to at most 24, profile and lattice lists to 64
-//   points, at most 1500 objects (then the load fails, as a loader out of room would);
+//   points, at most 10000 objects (then the load fails, as a loader out of room would);
 // - the import and the evaluation stop (by an exception from the progress channel) after 20000
 //   node evaluations each, and placements along links stop (the evaluation thread asks for a
 //   break) after 20000 tests;
@@ -45,7 +46,8 @@ namespace {
 
 constexpr int maxCount = 24;
 constexpr int maxPoints = 64;
-constexpr int maxObjects = 1500;
+constexpr int maxObjects = 10000;
+constexpr std::size_t maxInput = 1 << 20;
 constexpr long maxEvaluations = 20000;
 constexpr Int32 maxBreakTests = 20000;
 constexpr int maxGeneratorDepth = 8;
@@ -161,7 +163,7 @@ void importAs(Harness& h, VdrImportMode mode) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    if (size > 64 * 1024)
+    if (size > maxInput)
         return 0;
     static Harness h;
     {

@@ -132,8 +132,9 @@ public:
     BaseObject* GetCache() const { return cache_; }
     /// The generator whose cache holds this object (at its top or below it), or null.
     BaseObject* GetCacheParent() const;
-    /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
-    /// and plug-in objects are not copied (null for a plug-in object).
+    /// A copy of the object (rule 103): its container, name, matrix, modes, dirty counts,
+    /// geometry, tags, cache and, unless `COPYFLAGS_NO_HIERARCHY`, children; null when anything
+    /// of it cannot be made.
     BaseObject* GetClone(Int32 flags = COPYFLAGS_0, AliasTrans* trans = nullptr) const;
     /// Clones of this object's tags that match the criteria (each true: the tag type must have
     /// the info flag, false: must not, NOTOK: either), appended after dest's tags. False when a
@@ -181,7 +182,8 @@ protected:
     friend class BaseTag;
     friend void host::setCache(BaseObject* generator, BaseObject* cache);
     BaseObject(Int32 type, Int32 info);
-    void freeOwned() override;
+    void takeOwned(std::vector<GeListNode*>& out) override;
+    bool ownsNodes() const override { return GeListNode::ownsNodes() || tags_.first; }
     /// Copies this object's own data into a fresh object of its kind.
     virtual BaseObject* cloneOwn() const;
     friend struct HostEvaluation;

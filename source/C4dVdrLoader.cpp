@@ -56,18 +56,25 @@ std::unique_ptr<vd::BaseNode> ownedLineNode(LineObject* line, Matrix64 const& m)
 
 } // namespace
 
-std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects) {
+std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects,
+                         unsigned long first) {
     if (!name.empty() && !objects.contains(name))
         return name;
-    for (unsigned long i = 1;; ++i) {
+    for (unsigned long i = first < 1 ? 1 : first;; ++i) {
         std::string candidate = name + std::to_string(i);
         if (!objects.contains(candidate))
             return candidate;
     }
 }
 
-std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects) {
-    std::string valid = validateName(name, objects);
+std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects,
+                           std::map<std::string, unsigned long>* next) {
+    // While names only come, the first free suffix of a name never goes down: the one found last
+    // is taken now, so the next search starts after it.
+    unsigned long* from = next ? &(*next)[name] : nullptr;
+    std::string valid = validateName(name, objects, from ? *from : 1);
+    if (from && valid != name)
+        *from = std::stoul(valid.substr(name.size())) + 1;
     objects[valid] = object;
     return valid;
 }
@@ -227,7 +234,7 @@ BaseObject* C4dVdrLoader::CreateComponent(Int32 type, vd::ComponentParams const&
     }
     if (p.smooth)
         op->SetPhong(true, false, VdrImportSetting::PhongAngle);
-    outName = registerObject(p.name, op, objects);
+    outName = registerObject(p.name, op, objects, &nextSuffix_);
     return op;
 }
 
@@ -237,7 +244,7 @@ BaseObject* C4dVdrLoader::createPlain(Int32 type, std::string const& name, Matri
         return nullptr;
     op->SetName(String(name.c_str()));
     op->SetMl(ml);
-    outName = registerObject(name, op, objects);
+    outName = registerObject(name, op, objects, &nextSuffix_);
     return op;
 }
 
@@ -407,6 +414,7 @@ std::string C4dVdrLoader::createFFD(vd::ComponentParams const& params, Points co
     if (!ffd->ResizeObject(d * d * d)) {
         // Registered already: it hangs nowhere and goes with the loader.
         objects.erase(name);
+        nextSuffix_.clear();
         BaseObject::Free(op);
         return std::string();
     }
@@ -441,7 +449,7 @@ std::string C4dVdrLoader::createMesh(std::string const& name, bool hide, Matrix 
     if (smooth)
         op->SetPhong(true, true, VdrImportSetting::PhongAngle);
     setVisibility(op, hide);
-    return registerObject(name, op, objects);
+    return registerObject(name, op, objects, &nextSuffix_);
 }
 
 std::string C4dVdrLoader::createSpline(std::string const& name, bool profile, Matrix const& matrix,
@@ -486,7 +494,7 @@ std::string C4dVdrLoader::createSpline(std::string const& name, bool profile, Ma
         seg[s].closed = spline.isSegmentClosed(static_cast<unsigned int>(s));
     }
     op->Message(MSG_UPDATE);
-    return registerObject(name, op, objects);
+    return registerObject(name, op, objects, &nextSuffix_);
 }
 
 // Primitives

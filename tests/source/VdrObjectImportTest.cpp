@@ -382,6 +382,26 @@ TEST_F(Converter, NamesAreMadeUniqueWithANumberAppended) {
     EXPECT_EQ(validateName("", taken), "1");
 }
 
+TEST_F(Converter, ThousandsOfObjectsOfOneNameTakeTheirNumbersInOrder) {
+    // The search for a free number goes on from where it ended for the name: the same names as
+    // searching from 1 each time, which a file of many variations of one name would make slow.
+    std::map<std::string, BaseObject*> objects;
+    std::map<std::string, unsigned long> next;
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L");
+    EXPECT_EQ(registerObject("L3", nullptr, objects, &next), "L3") << "another name that looks numbered";
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L1");
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L2");
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L4") << "L3 is taken";
+    for (unsigned long i = 5; i < 20000; ++i)
+        ASSERT_EQ(registerObject("L", nullptr, objects, &next), "L" + std::to_string(i));
+    // A name that leaves the registry frees its number; the caller then forgets where the searches
+    // ended, and the next one starts from 1 again.
+    objects.erase("L7");
+    next.clear();
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L7");
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L20000");
+}
+
 TEST_F(Converter, ASecondInsertionHangsAnInstanceOfTheObject) {
     C4dVdrLoader loader(Filename("/plants/p.vdr"), doc, kFilter, settings());
     vd::ComponentParams leaf("Leaf");
