@@ -133,7 +133,7 @@ BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
     if (!c)
         return nullptr;
     c->SetName(GetName());
-    c->SetData(GetData(), false);
+    c->copyDataOf(*this);
     c->ml_ = ml_;
     c->editorMode_ = editorMode_;
     c->renderMode_ = renderMode_;
@@ -311,7 +311,7 @@ BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
     if (!c)
         return nullptr;
     c->SetName(GetName());
-    c->SetData(GetData(), false);
+    c->copyDataOf(*this);
     return c;
 }
 

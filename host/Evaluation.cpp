@@ -142,9 +142,22 @@ struct HostEvaluation {
                 run(c, hh);
     }
 
-    /// op and every object below it, with their data, matrix and cache counts.
-    static void collect(BaseObject const* op, BaseObject::DependenceList& out) {
+    static void note(BaseObject const* op, BaseObject::DependenceList& out) {
         out.emplace_back(op->serial_, op->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX | DIRTYFLAGS_CACHE));
+    }
+
+    /// op and every object below it, with their data, matrix and cache counts, each followed by
+    /// the objects its container links: a generator in there that is not evaluated on its own
+    /// would otherwise change unseen with what it reads through a link.
+    static void collect(BaseObject const* op, BaseObject::DependenceList& out) {
+        note(op, out);
+        BaseContainer const* bc = op->GetDataInstance();
+        for (Int32 i = 0; i < bc->GetCount(); ++i) {
+            GeData const* v = bc->GetDataPointer(bc->GetIndexId(i));
+            if (auto const* linked = v && v->GetType() == DA_ALIASLINK ? dynamic_cast<BaseObject const*>(v->GetLink())
+                                                                       : nullptr)
+                note(linked, out);
+        }
         for (BaseObject const* c = op->GetDown(); c; c = c->GetNext())
             collect(c, out);
     }
@@ -203,7 +216,10 @@ Bool BaseObject::CheckCache(HierarchyHelp* hh) const {
 BaseObject* BaseObject::GetHierarchyClone(HierarchyHelp* hh, BaseObject* op, Int32, Bool* dirty, AliasTrans* trans) {
     if (!op)
         return nullptr;
-    HostEvaluation::run(op, hh);
+    // A child taken in shows only through the copies made of it, each evaluated where it lands:
+    // evaluating the child itself as well would double the work at every level of nesting.
+    if (!(GetInfo() & OBJECT_INPUT))
+        HostEvaluation::run(op, hh);
     DependenceList now;
     HostEvaluation::collect(op, now);
     DependenceList& before = seen_[op->serial_];
