@@ -14,6 +14,9 @@ bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
     case Osweep:
+        info = 0;
+        return true;
+    // The host makes their caches itself (rules 150, 151).
     case Osphere:
     case Ocube:
     case Ocone:
@@ -21,7 +24,7 @@ bool builtinObject(Int32 type, Int32& info) {
     case Ocylinder:
     case Osinglepoly:
     case Oinstance:
-        info = 0;
+        info = OBJECT_GENERATOR;
         return true;
     case Onside:
     case Ocircle:

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../source/PluginHost.h"
+#include "../source/VdrImportSupport.h"
 #include "Modeling.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
@@ -183,17 +184,7 @@ Counts importedCounts(std::string const& file, VdrImportMode mode) {
         FILEERROR_NONE)
         return c;
     host.evaluate(doc);
-    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext()) {
-        ModelingCommandData data;
-        data.doc = doc;
-        data.op = op;
-        if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
-            continue;
-        for (BaseObject*& r : data.result) {
-            count(r, c);
-            BaseObject::Free(r);
-        }
-    }
+    importtest::forEachTopState(doc, [&](BaseObject* r) { count(r, c); });
     return c;
 }
 
@@ -256,23 +247,104 @@ TEST_F(VerdoHost, ImportsTheSampleAsOneMesh) {
 
 TEST_F(VerdoHost, ImportsTheSampleAsComponentObjects) {
     Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects);
     EXPECT_TRUE(hasLine(r.out, "    \"Tree\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
 }
 
 TEST_F(VerdoHost, ComponentObjectsKeepTheirChildrensMaterials) {
     // The leaves are children of the trunk's branch object with a texture tag of their own; their
     // copies, merged into the trunk's geometry, keep their material in a polygon object of their
-    // own. (The flower head's cubes are the host's parametric cubes, which the stand-in keeps
-    // without geometry, so the petal material has no faces to dress here.)
+    // own.
     Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects);
     ObjFile const o = readObj(folder / "plant.obj");
     for (char const* name : {"Tree_Bark", "Leaf_Leaf"}) {
         SCOPED_TRACE(name);
         EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u);
     }
     EXPECT_GE(o.groups.size(), 2u) << "the leaves stay apart from the trunk";
+}
+
+TEST_F(VerdoHost, TheSamplesFlowerHeadIsTheSameInBothModes) {
+    // The flower head is a phyllotaxis of host cubes: each cube of the object mode has the six
+    // faces of the mesh mode's box.
+    ASSERT_EQ(run({"import", kSample, "--obj", "mesh.obj"}).exit, 0);
+    ASSERT_EQ(run({"import", kSample, "--mode", "objects", "--obj", "objects.obj"}).exit, 0);
+    ObjFile const mesh = readObj(folder / "mesh.obj");
+    ObjFile const objects = readObj(folder / "objects.obj");
+    auto petals = [](ObjFile const& o) { return o.facesByMaterial.count("Flower_Petal") ? o.facesByMaterial.at("Flower_Petal") : 0u; };
+    EXPECT_GT(petals(mesh), 0u);
+    EXPECT_EQ(petals(objects), petals(mesh));
+}
+
+TEST_F(VerdoHost, AStructOfTwoParentsIsDrawnUnderBoth) {
+    // The box hangs under Left and under Right: the object mode hangs the struct under the first
+    // and an instance of it under the second, and both show, as in the mesh mode, one box a
+    // hundred units (the unit scale) left of the origin and one right of it.
+    std::string const file = write("shared.vdr", R"(Version 0.93
+Model {
+Struct {
+Name "Cam"
+Camera {
+}
+Children {
+"Left"
+"Right"
+}
+}
+Struct {
+Name "Left"
+Transform {
+Translation {-1,-50,50} {0,-50,50} {0,-50,50}
+}
+Children {
+"Shared"
+}
+}
+Struct {
+Name "Right"
+Transform {
+Translation {1,-50,50} {0,-50,50} {0,-50,50}
+}
+Children {
+"Shared"
+}
+}
+Struct {
+Name "Shared"
+Primitive {
+Type "Box"
+Resolution 1
+}
+}
+}
+)");
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        ObjFile const o = readObj(folder / (std::string(mode) + ".obj"));
+        EXPECT_EQ(o.faces, 12u) << "two boxes of six faces";
+        std::size_t left = 0, right = 0;
+        for (auto const& v : o.vertices) {
+            left += v[0] >= -150 - 1e-6 && v[0] <= -50 + 1e-6;
+            right += v[0] >= 50 - 1e-6 && v[0] <= 150 + 1e-6;
+        }
+        EXPECT_EQ(left + right, o.vertices.size());
+        EXPECT_EQ(left, right);
+        EXPECT_GT(left, 0u);
+    }
+}
+
+TEST_F(VerdoHost, ACreatedHydraDrawsItsSpheres) {
+    // The menu's hydra holds the host's sphere: eight copies (the hydra's default number) of the
+    // stand-in's default sphere, 24 segments around and 12 from pole to pole.
+    Outcome const r = run({"create", "hydra", "--obj", "hydra.obj"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ObjFile const o = readObj(folder / "hydra.obj");
+    EXPECT_EQ(o.faces, 8u * 24u * 12u);
+    EXPECT_EQ(o.vertices.size(), 8u * (24u * 11u + 2u));
+    EXPECT_TRUE(o.badIndices.empty());
 }
 
 TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
