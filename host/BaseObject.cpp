@@ -17,6 +17,9 @@ bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
     case Osweep:
+        info = 0;
+        return true;
+    // The host makes their caches itself (rules 150, 151).
     case Osphere:
     case Ocube:
     case Ocone:
@@ -24,7 +27,7 @@ bool builtinObject(Int32 type, Int32& info) {
     case Ocylinder:
     case Osinglepoly:
     case Oinstance:
-        info = 0;
+        info = OBJECT_GENERATOR;
         return true;
     case Onside:
     case Ocircle:
@@ -157,7 +160,7 @@ BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
         if (!c)
             continue;
         c->SetName(t.source->GetName());
-        c->SetData(t.source->GetData(), false);
+        c->copyDataOf(*t.source);
         c->ml_ = t.source->ml_;
         c->editorMode_ = t.source->editorMode_;
         c->renderMode_ = t.source->renderMode_;
@@ -338,7 +341,7 @@ BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
     if (!c)
         return nullptr;
     c->SetName(GetName());
-    c->SetData(GetData(), false);
+    c->copyDataOf(*this);
     return c;
 }
 

@@ -27,7 +27,7 @@ enum : Int32 {
     /// The hair library's hair object.
     Ohair = 1017305,
     Osweep = 5118,
-    /// Primitives (rule 121): a sphere, and spline primitives (info `OBJECT_ISSPLINE`).
+    /// Primitives (rules 121, 150): a sphere, and spline primitives (info `OBJECT_ISSPLINE`).
     Osphere = 5160,
     Onside = 5179,
     Ocircle = 5181,
@@ -213,8 +213,13 @@ private:
     DependenceList lineMadeAt_;
     // The spline a primitive or plug-in spline last answered from GetRealSpline.
     SplineObject* realSpline_ = nullptr;
-    // A polygon object's copy deformed by its modifiers at the last evaluation.
+    // A polygon object's copy deformed by its modifiers and the free-form deformations above it
+    // at the last evaluation.
     BaseObject* deformed_ = nullptr;
+    // An instance: what its cache was made from (itself, and what it links with all below it),
+    // and whether its cache is being made right now (an instance that leads back to itself).
+    DependenceList madeFrom_;
+    bool making_ = false;
 };
 
 class BaseTag : public BaseList2D {

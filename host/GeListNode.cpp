@@ -170,7 +170,7 @@ void BaseList2D::SetData(BaseContainer const& bc, Bool add) {
         data_ = BaseContainer(data_.GetId());
     for (Int32 i = 0; i < bc.GetCount(); ++i) {
         Int32 const id = bc.GetIndexId(i);
-        data_.SetData(id, bc.GetData(id));
+        data_.SetData(id, *bc.GetDataPointer(id));
     }
 }
 

@@ -134,6 +134,13 @@ public:
 
 protected:
     using GeListNode::GeListNode;
+    /// Replaces the container with o's, keeping this one's id: `SetData(o.GetData(), false)`
+    /// with one copy of each value, for the copies the host makes of nodes.
+    void copyDataOf(BaseList2D const& o) {
+        Int32 const id = data_.GetId();
+        data_ = o.data_;
+        data_.SetId(id);
+    }
 
 private:
     String name_;

@@ -531,10 +531,20 @@ std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matr
     return out;
 }
 
-std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double, double, int) {
+std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double radius, double height,
+                                         int segments) {
     std::string out;
-    if (BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out))
-        op->SetPhong(true, true, VdrImportSetting::PhongAngle);
+    BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    op->SetPhong(true, true, VdrImportSetting::PhongAngle);
+    // The classic cylinder's own measures and segments (around and along), so that both import
+    // modes show the same cylinder.
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1120, radius);
+    bc->SetFloat(1121, height);
+    bc->SetInt32(1122, std::max(1, segments));
+    bc->SetInt32(1123, std::max(3, segments));
     return out;
 }
 
@@ -666,8 +676,10 @@ bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
         data.op = c;
         if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
             return false;
+        // The state stands outside the document, its matrix the child's own: relative to the
+        // deformation already.
         if (!data.result.empty())
-            FindPolygonHierarchyBound(data.result.front(), obj, min, max);
+            FindPolygonHierarchyBound(data.result.front(), nullptr, min, max);
         for (BaseObject* r : data.result)
             BaseObject::Free(r);
     }
@@ -690,9 +702,16 @@ bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
     for (Int32 i = 0; i < std::min(d * d * d, ffd->GetPointCount()); ++i)
         lattice[i] = lattice[i] * s;
     ffd->Message(MSG_UPDATE);
+    // The box is centred on what it bends, and what it bends stays where it stood in the world:
+    // the deformation moves by the bound's centre in its own space, its children back by as much.
+    Vector64 const centre = min + (max - min) * 0.5;
     Matrix64 ml = ffd->GetMl();
-    ml.off = min + (max - min) * 0.5;
+    ml.off = ml * centre;
     ffd->SetMl(ml);
+    Matrix64 back;
+    back.off = -centre;
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
+        c->SetMl(back * c->GetMl());
     return true;
 }
 
@@ -701,7 +720,7 @@ bool FindPolygonHierarchyBound(BaseObject* obj, BaseObject* reference, Vector64&
         return false;
     if (obj->GetType() == Opolygon) {
         auto* poly = static_cast<PolygonObject*>(obj);
-        Matrix64 const toReference = !reference->GetMg() * obj->GetMg();
+        Matrix64 const toReference = reference ? !reference->GetMg() * obj->GetMg() : obj->GetMg();
         Vector64 const* points = poly->GetPointR();
         for (Int32 i = 0; i < poly->GetPointCount(); ++i) {
             Vector64 const p = toReference * points[i];

@@ -111,8 +111,9 @@ public:
     // After the load
 
     /// Fits every free-form deformation at or below obj to the current state of its children:
-    /// the lattice scaled to the children's largest extent and centred on them. False without a
-    /// document or when a child's current state cannot be made.
+    /// the lattice scaled to the children's largest extent and centred on them, the children
+    /// keeping their places in the world. False without a document or when a child's current
+    /// state cannot be made.
     bool ScaleFfdsToBounds(BaseObject* obj);
     /// The objects this loader hung at the top of the document that are still there, in order.
     std::vector<BaseObject*> topObjects() const;
@@ -159,5 +160,6 @@ std::string registerObject(std::string const& name, BaseObject* object, std::map
                            std::map<std::string, unsigned long>* next = nullptr);
 
 /// Widens min and max to hold every point of every polygon object at or below obj, carried into
-/// the space of reference. False for a null obj.
+/// the space of reference (null: the space obj's own matrix is relative to). False for a null
+/// obj.
 bool FindPolygonHierarchyBound(BaseObject* obj, BaseObject* reference, Vector64& min, Vector64& max);
