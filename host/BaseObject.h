@@ -166,9 +166,11 @@ public:
     Bool CompareDependenceList() const;
     /// Keeps the list being built for the next comparison.
     void TouchDependenceList();
-    /// A clone of op's whole hierarchy after the host evaluated the generators in it; dirty is
-    /// set (never cleared) when something in that hierarchy changed since this object last asked
-    /// for op. The caller owns the clone.
+    /// A clone of op's whole hierarchy; dirty is set (never cleared) when something in that
+    /// hierarchy, or an object linked from it, changed since this object last asked for op. A
+    /// generator that takes in its children gets op as it stands (the copies it places are
+    /// evaluated where they land); for any other, the host first evaluates op (rule 106). The
+    /// caller owns the clone.
     BaseObject* GetHierarchyClone(HierarchyHelp* hh, BaseObject* op, Int32 flags, Bool* dirty, AliasTrans* trans);
     /// The line form of the spline object op, kept by the host (the caller must not free it);
     /// mres receives mloc. dirty is set (never cleared) when the line was made anew. Null when
