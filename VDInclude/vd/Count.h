@@ -2,12 +2,18 @@
 /// The bounds on every count or size that comes from outside: a parameter a user types, a value a
 /// plant file holds, a stored record. Each such count passes `boundCount` (or a helper built on
 /// it) before it reaches a loop, a reserve or an int sum, so that no single value can ask for
-/// more than these, whatever the caller's own settings:
+/// more than these, whatever the caller's own settings (which may bound further, as the import's
+/// count settings do for fuzzing):
 ///
-/// | bound             | value     | what it bounds |
-/// |-------------------|-----------|----------------|
-/// | `countLimit`      | 100,000   | things laid along one line: copies of a hydra, phyllotaxis, classic hydra, wreath or phi-ball; nodes and kinks along a branch and the node children of one path segment (nodes times whorl); steps of a curvature spline, horn, leaf or extrusion; stations, nodes and samples of a classic tree; a copy index; the vertices of a stored curve; the intermediate points of a curvature spline's line; grass guides and their segments |
-/// | `resolutionLimit` | 1,000     | segments along one side of a grid: the segments of the solids (box, sphere, cone, cylinder, disk, plane), a plant-file primitive's Resolution and a circle's Points, so that one grid stays near a million cells |
+/// - `countLimit`, 100,000: what one count lays along a line. The copies of a hydra,
+///   phyllotaxis, classic hydra, wreath or phi-ball; the nodes and kinks along a branch, and the
+///   children a whorl puts on the nodes of one path segment (nodes times whorl); the steps of a
+///   curvature spline, horn, leaf or extrusion; the stations, nodes and samples of a classic tree;
+///   a copy index; grass guides, guides per tuft and guide segments; the vertices of a stored
+///   curve (a record that claims more is refused).
+/// - `resolutionLimit`, 256: the segments along one side of a grid. The segments of the solids
+///   (box, sphere, cone, cylinder, disk, plane), a plant-file primitive's Resolution and a tube's
+///   Points, so that one grid stays below 66,000 cells and a box below 400,000.
 ///
 /// A finite value beyond a bound is taken as the bound, not refused: a hydra of 1e9 copies makes
 /// 100,000. Real plants stay far below both. Where an infinite count means nothing (the copies
@@ -22,7 +28,7 @@ namespace vd {
 /// The most of anything one count lays along a line.
 inline constexpr int countLimit = 100000;
 /// The most segments along one side of a grid.
-inline constexpr int resolutionLimit = 1000;
+inline constexpr int resolutionLimit = 256;
 
 /// x held to [-limit, limit]: finite values beyond it and the infinities become the nearer
 /// bound, the fraction of a value inside is kept, NaN stays NaN (every count test takes it as

@@ -188,7 +188,8 @@ TEST(CurvatureWalk, StepsWithoutACountMakeNoFrames) {
             SCOPED_TRACE(c.why);
             vd::CurvatureFrames frames;
             vd::curvatureWalk(5.0, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 1)), frames);
-            vd::curvatureWalk(c.steps, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 1)), frames);
+            vd::curvatureWalk(c.steps, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 1)),
+                              frames);
             EXPECT_TRUE(frames.empty());
         }
     }
@@ -201,7 +202,8 @@ TEST(CurvatureWalk, HugeStepCountsWalkTheBoundedCountOverTheSameLength) {
         for (double steps : {1e9, 3e9, 1e300}) {
             SCOPED_TRACE(steps);
             vd::CurvatureFrames frames;
-            vd::curvatureWalk(steps, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 500)), frames);
+            vd::curvatureWalk(steps, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 500)),
+                              frames);
             ASSERT_EQ(frames.size(), static_cast<std::size_t>(vd::countLimit) + 1);
             EXPECT_EQ(frames.back().second, 1.0);
             expectNear(positionOf(frames.back().first), Point(0, 0, 500), 1e-6);

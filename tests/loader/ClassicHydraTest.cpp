@@ -212,7 +212,8 @@ TEST(ClassicHydraAndWreathLinks, HugeNumbersMakeTheBoundedCount) {
     double const lastV = (vd::countLimit - 1.0) / vd::countLimit;
     Curves curves;
     classictest::expectBoundedCopies(
-        [&](double n, std::vector<Link>& out) { return vd::classicHydraLinks(curves.settings(n), out); }, lastV);
+        [&](double n, std::vector<Link>& out) { return vd::classicHydraLinks(curves.settings(n), out); },
+        lastV);
     classictest::expectBoundedCopies(
         [](double n, std::vector<Link>& out) { return vd::classicWreathLinks(n, 1.0, 1, 1, 1, out); }, lastV);
 }

@@ -378,7 +378,8 @@ TEST(PhiballLinks, HugeNumbersMakeTheBoundedCount) {
     Curves curves;
     // v = i / (count - 1): the last copy ends the row.
     classictest::expectBoundedCopies(
-        [&](double n, std::vector<Link>& out) { return vd::phiballLinks(curves.settings(n, 0.0), 4, out); }, 1.0);
+        [&](double n, std::vector<Link>& out) { return vd::phiballLinks(curves.settings(n, 0.0), 4, out); },
+        1.0);
 }
 
 // Component

@@ -171,7 +171,7 @@ TEST_F(CurveType, BadRecordsAnswerFalseAndLeaveTheValue) {
         return rec;
     };
     auto level2WithInnerId = [](Int32 id) {
-        return std::vector<V>{V(Int32(1)), V(id),    V(0.5),           V(0.5), V(String("x")),
+        return std::vector<V>{V(Int32(1)), V(id),  V(0.5),      V(0.5),     V(String("x")),
                               V(1.0),      V(0.0), V(Int32(0)), V(Int32(0))};
     };
     Int32 const firstTooLarge = static_cast<Int32>(CURVE_MAX_VERTEX_ID + 1);

@@ -271,7 +271,8 @@ TEST_F(Generators, APruneLinkThatLeadsBackToTheBranchCountsAsNone) {
     };
     Row const rows[] = {
         {"the branch itself", [](BaseObject* b) { return b; }, [] { return nullptr; }},
-        {"a null above it", [](BaseObject* b) { return b->GetUp(); }, [this] { return add(Onull, "Holder"); }},
+        {"a null above it", [](BaseObject* b) { return b->GetUp(); },
+         [this] { return add(Onull, "Holder"); }},
         {"the hydra that merges its copies", [](BaseObject* b) { return b->GetUp(); },
          [this] { return hydra(2, false); }},
         {"the hydra that places its copies", [](BaseObject* b) { return b->GetUp(); },
