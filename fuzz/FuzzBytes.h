@@ -24,7 +24,7 @@ public:
 
     /// One of the numbers naive arithmetic gets wrong, by `kind` (taken modulo 7): NaN, infinity,
     /// minus infinity, 1e300 or -1e300 (a further byte chooses), 0, -0 and the smallest denormal.
-    double special(unsigned kind) {
+    double awkward(unsigned kind) {
         switch (kind % 7) {
         case 0:
             return std::numeric_limits<double>::quiet_NaN();

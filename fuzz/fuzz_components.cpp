@@ -58,7 +58,7 @@ public:
         case 4:
         case 5:
         case 6:
-            v = special(kind);
+            v = awkward(kind);
             break;
         case 7: {
             std::uint64_t bits = 0;

@@ -69,7 +69,7 @@ public:
         unsigned const kind = byte() % 16;
         double v = 0.0;
         if (kind < 7) {
-            v = special(kind);
+            v = awkward(kind);
             // 1e300 is huge; -1e300, like every negative count, asks for nothing.
             if (std::isfinite(v) && v > 1e6 && !huge())
                 v = small();
