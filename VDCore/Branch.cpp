@@ -1,7 +1,6 @@
 #include "vd/Branch.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -11,6 +10,7 @@
 #include "mt/Integration.h"
 #include "SweepSide.h"
 #include "vd/BaseNode.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/GeomStream.h"
@@ -173,6 +173,8 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
         return missing("nodeDistribution,nodeScale,thickness");
     if (inheritDensity)
         nodeCount *= inheritedDensity;
+    // Bounded once here, so the count handed to the children is the count of nodes made.
+    nodeCount = finiteCount(nodeCount);
 
     unsigned int const segmentCount = path->getSegmentCount();
     int result = 0;
@@ -219,8 +221,7 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
         if ((mask & LinkDistributed) && nodeCount > 0) {
             CurveParamIntegration distribution(*nodeDistribution);
             branch::nodeParameters(distribution, nodeCount, cut, nodeParams);
-            // The count handed to children; a count beyond the int range is clamped, not converted.
-            int const m = static_cast<int>(std::min(std::floor(nodeCount), double(INT_MAX)));
+            int const m = static_cast<int>(std::floor(nodeCount));
             // The nodes rise along the path: their frames come from one walk along it.
             nodeFrames.resize(nodeParams.size());
             path->uniformSpaces(nodeParams, s, true, nodeFrames);
@@ -240,16 +241,19 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
             if (!nodeAngle || !nodeFlap || !nodeScrew)
                 return missing("nodeAngle,nodeFlap,nodeScrew");
 
+            // A whorl shares the bound on the children of one segment with the nodes it repeats.
+            int const whorl =
+                boundCount(nodeWhorl, countLimit / static_cast<int>(std::max<std::size_t>(nodes.size(), 1)));
             LinkSegment turned(LinkDistributed);
             turned.closed = closed;
-            turned.links.reserve(nodes.size() * branch::childrenPerNode(nodePairs, nodeWhorl));
+            turned.links.reserve(nodes.size() * branch::childrenPerNode(nodePairs, whorl));
             branch::NodeTurn turn;
             turn.screw = std::numbers::pi;
             for (Link const& node : nodes) {
                 turn.screw += nodeScrew->evaluate(node.v);
                 turn.angle = -nodeAngle->evaluate(node.v);
                 turn.flap = -nodeFlap->evaluate(node.v);
-                branch::turnNode(node, turn, nodePairs, nodeWhorl, turned.links);
+                branch::turnNode(node, turn, nodePairs, whorl, turned.links);
             }
             if (!turned.links.empty()) {
                 links.push_back(std::move(turned));

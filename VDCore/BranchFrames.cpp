@@ -5,6 +5,7 @@
 
 #include "mt/Integration.h"
 #include "vd/BaseNode.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Spline.h"
 
@@ -92,6 +93,9 @@ void scaleRings(std::vector<Link>& rings, CurveParam const& thickness, double fa
 
 void nodeParameters(mt::Integration& distribution, double nodeCount, double cut, std::vector<double>& xs) {
     xs.clear();
+    nodeCount = finiteCount(nodeCount);
+    if (!(nodeCount >= 1.0))
+        return;
     double const total = distribution.integrateOver(0.0, 1.0);
     if (!(std::fabs(total) > 1e-06))
         return;

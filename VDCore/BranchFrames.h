@@ -63,7 +63,8 @@ void scaleRings(std::vector<Link>& rings, CurveParam const& thickness, double fa
 /// Writes into `xs` the path parameters of the nodes: node i stands where the integral of the
 /// distribution from 0 reaches (i + 1) * total / (nodeCount + 1), for i below floor(nodeCount),
 /// and the nodes end before the first one at or beyond `cut`. A distribution whose integral is
-/// within 1e-6 of zero gives no nodes. `xs` is cleared first.
+/// within 1e-6 of zero gives no nodes, and so does a count that is NaN or infinite; a count beyond
+/// `countLimit` (vd/Count.h) is taken as that limit. `xs` is cleared first.
 void nodeParameters(mt::Integration& distribution, double nodeCount, double cut, std::vector<double>& xs);
 
 /// How one node is turned, all in radians: `screw` is the accumulated turn about the path,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -32,6 +33,8 @@ constexpr long idMoveY = 1208;
 void curvatureWalk(double steps, bool fractionalCount, double zStretch, double length,
                    CurvatureRatesAt const& ratesAt, CurvatureFrames& frames) {
     frames.clear();
+    // An infinite walk is no walk; a long one is bounded as a whole, so the shape keeps its length.
+    steps = finiteCount(steps);
     double turnStep = length / (steps + 1.0);
     double moveStep = length / steps;
     double count = fractionalCount ? std::ceil(steps) : std::floor(steps);

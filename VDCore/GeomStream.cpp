@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <vector>
 
@@ -28,21 +29,24 @@ OGeomStream& OGeomStream::writeInts(std::span<int const> values) {
 }
 
 void writeLinearAxis(OGeomStream& out, int n) {
-    // The knots go as one block; a short list is built on the stack.
-    std::size_t const count = static_cast<std::size_t>(std::max(n, -1) + 3);
-    std::array<int, 64> small;
-    std::vector<int> large;
-    int* knots = small.data();
-    if (count > small.size()) {
-        large.resize(count);
-        knots = large.data();
-    }
-    knots[0] = 0;
-    for (int k = 0; k <= n; ++k)
-        knots[k + 1] = k;
-    knots[count - 1] = n;
-    out << n + 1 << 2 << '[';
-    out.writeInts({knots, count});
+    // The knots go out in runs from a buffer on the stack: no count, however large, allocates,
+    // and the sums are taken in 64 bits, so none wraps.
+    long long const last = n;
+    out << static_cast<int>(std::min(last + 1, static_cast<long long>(INT_MAX))) << 2 << '[';
+    std::array<int, 64> run;
+    std::size_t filled = 0;
+    auto const put = [&](int knot) {
+        run[filled++] = knot;
+        if (filled == run.size()) {
+            out.writeInts({run.data(), filled});
+            filled = 0;
+        }
+    };
+    put(0);
+    for (long long k = 0; k <= last; ++k)
+        put(static_cast<int>(k));
+    put(n);
+    out.writeInts({run.data(), filled});
     out << ']' << 0 << n;
 }
 

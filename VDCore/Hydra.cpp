@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "CopyCount.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -32,12 +32,12 @@ constexpr double pi = std::numbers::pi;
 } // namespace
 
 bool hydraLinks(HydraSettings const& s, std::vector<Link>& links) {
-    double const n = s.number;
+    // The number itself is bounded, so the ring and the rest of the last copy follow the copies
+    // that are made.
+    double const n = finiteCount(s.number);
     if (!(n > 0.0))
         return false;
     int const count = copyCount(n, s.fractionalCount);
-    if (count < 0)
-        return false;
 
     links.reserve(links.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "CopyCount.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -97,7 +97,9 @@ mt::BaseMatrix<double> createNode(mt::BaseMatrix<double> const& m, double b) {
 }
 
 int phyllotaxisLinks(Spline const& profile, PhyllotaxisSettings const& s, std::vector<Link>& links) {
-    double const n = s.number;
+    // The number itself is bounded, so spacing and the rest of the last copy follow the copies
+    // that are made.
+    double const n = finiteCount(s.number);
     bool const fractional = s.fractionalCount;
     int const count = copyCount(n, fractional);
     if (count < 1)

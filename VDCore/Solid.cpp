@@ -6,6 +6,7 @@
 
 #include "mt/Matrix.h"
 #include "mt/Vector.h"
+#include "vd/Count.h"
 #include "vd/GeomStream.h"
 #include "vd/Message.h"
 #include "vd/ParameterSet.h"
@@ -34,9 +35,9 @@ constexpr double pi = std::numbers::pi;
 
 // Patches
 
-/// A segment count, at least 1.
+/// A segment count, at least 1 and at most `resolutionLimit`: each side of a patch is one.
 int segments(ParameterSet const& params, long id) {
-    return std::max(1, params.getInt(id, nullptr));
+    return std::max(1, boundCount(params.getInt(id, nullptr), resolutionLimit));
 }
 
 /// Writes an order-2 patch of (nu + 1) x (nv + 1) control points, `pointAt(u, v)` for each, row

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "mt/Random.h"
+#include "vd/Count.h"
 #include "vd/Message.h"
 #include "vd/ParameterSet.h"
 
@@ -40,7 +41,9 @@ unsigned int chooseVariation(int mode, int index, int count, int seed, int switc
     case VariationRandom: {
         mt::Random random(static_cast<unsigned long>(seed));
         double draw = 0.0;
-        for (int i = 0; i <= index; ++i)
+        // One draw per index: an index typed into a data tag must not buy unbounded draws.
+        int const last = boundCount(index);
+        for (int i = 0; i <= last; ++i)
             draw = random.get();
         return childAt(draw / (1.0 / n), n);
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "vd/Count.h"
 #include "vd/Message.h"
 
 namespace vd {
@@ -467,7 +468,7 @@ int toInt(double value) {
 }
 
 int toCount(double value, int smallest) {
-    return std::max(toInt(value), smallest);
+    return std::max(toInt(boundCount(value, resolutionLimit)), smallest);
 }
 
 std::uint16_t readHex(std::string_view text) {

@@ -173,8 +173,9 @@ std::uint16_t readUint16(std::string_view text);
 float toFloat(double value);
 /// Truncates toward zero to int, clamping to the int range; NaN gives 0.
 int toInt(double value);
-/// A count taken from a file's number (already truncated, floored or ceiled as its use asks):
-/// `toInt` of it, raised to `smallest` when below. Never negative for a non-negative `smallest`.
+/// A resolution taken from a file's number (already truncated, floored or ceiled as its use
+/// asks): held to `resolutionLimit` (vd/Count.h), then `toInt` of it, raised to `smallest` when
+/// below. Never negative for a non-negative `smallest`, never above the limit.
 int toCount(double value, int smallest);
 /// A hex word "0x..." (lowercase x): hex digits accumulate until the first other character;
 /// the low 16 bits are returned. Shorter than 3 characters or another prefix: 0.

@@ -3,8 +3,8 @@
 #include <numbers>
 
 #include "ClassicSweep.h"
-#include "CopyCount.h"
 #include "Extrusion.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
@@ -57,10 +57,11 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     SpineFrames spine;
     if (shape) {
         // One frame for each i = 0, 1, ... below steps, so t stays below 1. No count for steps
-        // that are NaN or too large to count.
-        int const n = copyCount(steps, true);
+        // that are NaN or infinite; huge steps are bounded, in t too.
+        double const bounded = finiteCount(steps);
+        int const n = copyCount(bounded, true);
         for (int i = 0; i < n; ++i) {
-            double const t = i / steps;
+            double const t = i / bounded;
             spine.emplace_back(t, mt::translate<double>(mt::Vector(shape.evaluate(t))));
         }
     } else {

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "ClassicCopies.h"
-#include "CopyCount.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSet.h"
 
@@ -27,12 +27,11 @@ constexpr double pi = std::numbers::pi;
 // Placement
 
 bool classicHydraLinks(ClassicHydraSettings const& s, std::vector<Link>& links) {
-    double const n = s.number;
+    // The number itself is bounded, so the copies' places follow the copies that are made.
+    double const n = finiteCount(s.number);
     if (!(n > 1e-8))
         return false;
     int const count = copyCount(n, false);
-    if (count < 0)
-        return false;
 
     links.reserve(links.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

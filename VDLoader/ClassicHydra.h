@@ -39,7 +39,8 @@ struct ClassicHydraSettings {
 };
 
 /// Appends one link per copy, each carrying v = i / n with the unrounded n, and returns true;
-/// false, appending nothing, when n is not above 1e-8 or its count does not fit an int.
+/// false, appending nothing, when n is not above 1e-8 or not finite. An n beyond `countLimit`
+/// (vd/Count.h) is taken as that limit.
 bool classicHydraLinks(ClassicHydraSettings const& s, std::vector<Link>& links);
 
 class ClassicHydra : public ClassicSimple {

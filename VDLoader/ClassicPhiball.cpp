@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "ClassicCopies.h"
-#include "CopyCount.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Message.h"
 #include "vd/ParameterSet.h"
@@ -66,12 +66,11 @@ Link PhiballChild(double polar, double azimuth, double scale, double radius, dou
 }
 
 bool phiballLinks(PhiballSettings const& s, int mask, std::vector<Link>& links) {
-    double const n = s.number;
+    // The number itself is bounded, so the copies' places follow the copies that are made.
+    double const n = finiteCount(s.number);
     if (!(n >= 1.0))
         return false;
     int const count = copyCount(n, false);
-    if (count < 0)
-        return false;
 
     CurveParam const& scaleCurve = *s.scale;
     double const m = std::max(n, 1.05);

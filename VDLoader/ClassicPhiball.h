@@ -65,11 +65,11 @@ struct PhiballSettings {
 };
 
 /// Appends one link per placed copy and returns true; false, appending nothing, when n is below
-/// 1 or its count does not fit an int. Every frame is finite for finite settings: a single copy
-/// sits at parameter u = 0, a polar position beyond the range is held at the nearer pole, and
-/// weights that sum to zero share the range evenly. In weighted spacing a copy whose scale is at
-/// most 1e-8 gets no frame; the two debug lines of the weighted spacing go to `vd::msg`, the
-/// second reporting `mask`.
+/// 1 or not finite; an n beyond `countLimit` (vd/Count.h) is taken as that limit. Every frame is
+/// finite for finite settings: a single copy sits at parameter u = 0, a polar position beyond the
+/// range is held at the nearer pole, and weights that sum to zero share the range evenly. In
+/// weighted spacing a copy whose scale is at most 1e-8 gets no frame; the two debug lines of the
+/// weighted spacing go to `vd::msg`, the second reporting `mask`.
 bool phiballLinks(PhiballSettings const& s, int mask, std::vector<Link>& links);
 
 class ClassicPhiball : public ClassicSimple {
@@ -83,7 +83,7 @@ public:
                           unsigned int nChildren) const override;
     /// Appends the copies' segment (type 4, open) whatever `mask` says, then, when `mask` holds
     /// 16, a segment of type 16 with one identity link; answers the types appended. A missing
-    /// curve, or a count below 1 or beyond the int range, appends nothing and answers 0, without
+    /// curve, or a count below 1 or not finite, appends nothing and answers 0, without
     /// a message. Writes nothing to `out`; `lod` plays no part.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;

@@ -43,13 +43,8 @@ bool isThreeZeros(CurveParam const& c) {
 // Counts
 
 int classicCount(double x) {
-    if (std::isnan(x))
-        return 0;
-    if (x >= classicCountLimit)
-        return classicCountLimit;
-    if (x <= -classicCountLimit)
-        return -classicCountLimit;
-    return static_cast<int>(x);
+    double const bounded = boundCount(x);
+    return std::isnan(bounded) ? 0 : static_cast<int>(bounded);
 }
 
 ClassicStations classicParameterInsertNew(std::vector<double> const& params, int count) {
@@ -62,7 +57,7 @@ ClassicStations classicParameterInsertNew(std::vector<double> const& params, int
             stations.emplace_back(p, true);
         return stations;
     }
-    count = std::min(count, classicCountLimit);
+    count = std::min(count, countLimit);
     stations.reserve(params.size() + static_cast<std::size_t>(count));
 
     double const range = params.back() - params.front();

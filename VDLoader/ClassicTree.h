@@ -49,6 +49,7 @@
 #include "ClassicSpline.h"
 #include "Extrusion.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 
 namespace vd {
 
@@ -81,19 +82,16 @@ constexpr long Separator = 20221;
 /// length) and whether the station is a node, a place where branches grow.
 using ClassicStations = std::vector<std::pair<double, bool>>;
 
-/// The largest count of nodes, stations or path samples a stem makes from its parameters.
-constexpr int classicCountLimit = 100000;
-
-/// A count taken from a parameter: x truncated towards zero and clamped to
-/// [-classicCountLimit, classicCountLimit]; NaN counts 0. Negative counts stay negative, so the
-/// callers' tests for "below 1" keep their meaning.
+/// A count taken from a parameter: x held to [-countLimit, countLimit] by `boundCount`
+/// (vd/Count.h), infinities included, and truncated towards zero; NaN counts 0. Negative counts
+/// stay negative, so the callers' tests for "below 1" keep their meaning.
 int classicCount(double x);
 
 /// Spreads `count` extra stations over the gaps of the rising `params`: every parameter but the
 /// last becomes a node station, each gap gets in-between stations evenly spaced inside it (a share
 /// of the count that follows the gap's length), and the list ends with (1.0, true) whatever the
 /// last parameter is. An empty list answers an empty list, a single parameter [(p0, true)], and a
-/// count below 1 every parameter as a node station. A count above `classicCountLimit` is taken as
+/// count below 1 every parameter as a node station. A count above `countLimit` is taken as
 /// the limit.
 ClassicStations classicParameterInsertNew(std::vector<double> const& params, int count);
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "ClassicCopies.h"
-#include "CopyCount.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 #include "vd/ParameterSet.h"
 
 namespace vd {
@@ -22,12 +22,11 @@ constexpr long idRadius = 20701;
 
 bool classicWreathLinks(double number, double radius, double state6003, double state6000, double state6004,
                         std::vector<Link>& links) {
-    double const n = number;
+    // The number itself is bounded, so the copies' places follow the copies that are made.
+    double const n = finiteCount(number);
     if (!(n > 1e-8))
         return false;
     int const count = copyCount(n, false);
-    if (count < 0)
-        return false;
 
     links.reserve(links.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

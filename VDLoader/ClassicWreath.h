@@ -21,7 +21,8 @@
 namespace vd {
 
 /// Appends one link per copy, each carrying v = i / n, and returns true; false, appending
-/// nothing, when n is not above 1e-8 or its count does not fit an int.
+/// nothing, when n is not above 1e-8 or not finite. An n beyond `countLimit` (vd/Count.h) is
+/// taken as that limit.
 bool classicWreathLinks(double number, double radius, double state6003, double state6000, double state6004,
                         std::vector<Link>& links);
 

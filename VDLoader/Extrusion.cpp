@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "CopyCount.h"
+#include "vd/Count.h"
 #include "SweepSide.h"
 #include "vd/CurveParam.h"
 #include "vd/GeomStream.h"
@@ -21,6 +21,8 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
     // Fewer than one step would make the parameters i / 0; a plant file may hold any value.
     if (!(steps >= 1.0))
         steps = 1.0;
+    // An infinite count makes no spine; a huge one is bounded, in the step length too.
+    steps = finiteCount(steps);
     int const n = copyCount(steps, false);
     if (n < 1)
         return spine;

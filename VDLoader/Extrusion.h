@@ -25,8 +25,8 @@ using SpineFrames = std::vector<std::pair<double, mt::BaseMatrix<double>>>;
 /// and z axes by -rotX, +rotY and -rotZ times the step length (radians per unit), then moves it by
 /// (moveX, moveY, moveZ * zFactor) times the step length; the step length is length / steps
 /// (steps unrounded). Each stored frame is then turned about its own z axis by -twist(t), which
-/// does not accumulate. `spare` is not read. A steps value below 1 (or NaN) counts as 1; one too
-/// large to count in an int gives no frames.
+/// does not accumulate. `spare` is not read. A steps value below 1 (or NaN) counts as 1; an
+/// infinite one gives no frames, and one beyond `countLimit` (vd/Count.h) counts as that limit.
 SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
                             CurveParam const& moveX, CurveParam const& moveY, CurveParam const& moveZ,
                             CurveParam const& twist, CurveParam const& spare, double steps, double length,

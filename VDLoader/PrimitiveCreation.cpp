@@ -66,7 +66,8 @@ std::string createPrimitive(ParameterSet const& settings, VdrLoader& loader, Str
         getTransformation(primitive.translation[0], primitive.rotation[0], primitive.scale[0], unit());
     bool const leaf = data.component.type == "Leaf";
     double const resolution = primitive.resolution;
-    // Counts come from the file: no value of it may turn into a negative or wrapped count.
+    // Counts come from the file: no value of it may turn into a negative, wrapped or unbounded
+    // count.
     auto truncated = [](double v, int fewest) { return toCount(std::trunc(v), fewest); };
     auto blade = [&unit] { return mt::translate<double>(mt::Vector(0.0, 0.0, 0.5 * unit())); };
 

@@ -15,6 +15,7 @@
 #include "ClassicTree.h"
 #include "ClassicWreath.h"
 #include "vd/Attractor.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Message.h"
 #include "vd/SceneGraph.h"
@@ -97,9 +98,9 @@ void writeCurves(ParameterSet& p, long first, std::initializer_list<CurveParam c
         p.setCurve(first++, *c);
 }
 
-/// A count handed to a solid as an int; a negative count is none.
+/// A count handed to a circle as an int; a negative count is none, and at most `resolutionLimit`.
 int count(int n) {
-    return std::max(n, 0);
+    return std::max(boundCount(n, resolutionLimit), 0);
 }
 
 /// The name a registered name was made from, and its suffix: "Leaf_12" is ("Leaf", 12). Only a
@@ -404,7 +405,9 @@ std::string VdrSceneLoader::createSphere(std::string const& name, Matrix const& 
     msg.debug("createSphere");
     Node* const node = makeNode(name, matrix, new Sphere());
     ParameterSetData& p = node->getParameters();
-    writeSegments(p, segments + 4, segments + 2);
+    // Bounded before the sum, which must not wrap; the solid bounds what it is handed again.
+    int const n = boundCount(segments, resolutionLimit);
+    writeSegments(p, n + 4, n + 2);
     p.setFloat(idSphereRadius, radius);
     return registerNode(name, node);
 }

@@ -12,6 +12,7 @@
 #include "ClassicSpline.h"
 #include "ClassicTree.h"
 #include "vd/BaseNode.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
 #include "vd/ParameterSetData.h"
@@ -32,7 +33,7 @@ double stepParameter(int k, double steps) {
 
 /// The number of the steps k = 0, 1, ... with k <= steps, bounded like every count from a file.
 int stepSamples(double steps) {
-    return steps >= 0.0 ? classicCount(std::min(steps, double(classicCountLimit - 1))) + 1 : 0;
+    return steps >= 0.0 ? classicCount(std::min(steps, double(countLimit - 1))) + 1 : 0;
 }
 
 /// The factor 20 (steps + 1) / steps that turns a classic angle per step into the curvature
@@ -102,7 +103,7 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
             unsigned int subdivision = 0;
             if (steps >= 1.0) {
                 double const perPoint = std::floor(steps - 1.0) / double(points.size());
-                subdivision = static_cast<unsigned int>(std::min(perPoint, double(classicCountLimit)));
+                subdivision = static_cast<unsigned int>(std::min(perPoint, double(countLimit)));
             }
             path = createSpline(params.name + "_Spline", false, Matrix(), ImportSplineType::Interpolated, false,
                                 subdivision, points);

@@ -11,6 +11,7 @@
 
 #include "ClassicPhiball.h"
 #include "ClassicTree.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
@@ -237,7 +238,7 @@ std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, 
 
     // The polar angle from a to b with its cosine changing linearly: equal areas per copy.
     std::map<double, double> polarAngles;
-    int const samples = n > 0.0 ? classicCount(std::ceil(std::min(n, double(classicCountLimit)))) : 0;
+    int const samples = n > 0.0 ? classicCount(std::ceil(std::min(n, double(countLimit)))) : 0;
     for (int k = 0; k < samples && k < n; ++k) {
         // A single copy has no run: it stands at the start.
         double const t = n > 1.0 ? clamp(k / (n - 1.0), 0.0, 1.0) : 0.0;

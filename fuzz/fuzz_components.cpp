@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBytes.h"
 #include "mt/Matrix.h"
 #include "mt/Point.h"
 #include "vd/Attractor.h"
@@ -38,15 +39,10 @@
 
 namespace {
 
-/// Reads the fuzz bytes; past the end every read answers zero.
-class Bytes {
+/// The fuzz bytes, read as the components' values.
+class Bytes : public fuzzing::FuzzBytes {
 public:
-    Bytes(std::uint8_t const* data, std::size_t size) : data_(data), size_(size) {}
-
-    std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    bool flag() { return byte() & 1u; }
-    unsigned pick(unsigned n) { return n ? byte() % n : 0; }
-    double unit() { return byte() / 255.0; }
+    using FuzzBytes::FuzzBytes;
 
     /// Any double; clears `tame` when the value is not finite or beyond 1e6 in size.
     double anyFloat() {
@@ -56,25 +52,13 @@ public:
             kind += 8;
         switch (kind) {
         case 0:
-            v = std::numeric_limits<double>::quiet_NaN();
-            break;
         case 1:
-            v = std::numeric_limits<double>::infinity();
-            break;
         case 2:
-            v = -std::numeric_limits<double>::infinity();
-            break;
         case 3:
-            v = flag() ? 1e300 : -1e300;
-            break;
         case 4:
-            v = 0.0;
-            break;
         case 5:
-            v = -0.0;
-            break;
         case 6:
-            v = std::numeric_limits<double>::denorm_min();
+            v = awkward(kind);
             break;
         case 7: {
             std::uint64_t bits = 0;
@@ -172,42 +156,12 @@ public:
     }
 
     vd::CurveParam curve() {
-        double min = anyFloat(), max = anyFloat();
-        std::map<double, double> points;
-        unsigned n = pick(5);
-        for (unsigned i = 0; i < n; ++i) {
-            double key = unit();
-            points[key] = anyFloat();
-        }
-        bool linearEnds = flag();
-        static char const* const formulas[] = {"id",  "x*2",     "sin(u)", "1/x",
-                                               "x/u", "sqrt(x)", "log(x)", "rnd(x)"};
-        std::string formula = "id";
-        unsigned kind = onlyTame ? 0 : pick(8);
-        if (kind == 1) {
-            formula = formulas[pick(8)];
-        } else if (kind == 2) {
-            unsigned len = pick(12);
-            formula.clear();
-            for (unsigned i = 0; i < len; ++i)
-                formula.push_back(static_cast<char>(byte()));
-        }
-        if (formula != "id")
-            tame = false;
-        vd::CurveParam c(min, max, points, linearEnds, formula);
-        if (pick(4) == 0)
-            c.setInterpolation(static_cast<vd::Interpolation>(pick(4)));
-        return c;
+        return fuzzing::fuzzCurve(*this, [this] { return anyFloat(); }, !onlyTame, tame);
     }
 
     bool tame = true;
     /// Set for half the inputs, so that the NaN check gets inputs to judge.
     bool onlyTame = false;
-
-private:
-    std::uint8_t const* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
 };
 
 /// An in-memory spline that also answers positions by parameter, blending the linear points of

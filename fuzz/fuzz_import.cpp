@@ -34,6 +34,7 @@
 
 #include "../tests/source/PluginHost.h"
 #include "Console.h"
+#include "HostChecks.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
 #include "c4d.h"
@@ -102,23 +103,6 @@ struct Harness {
     std::string file;
 };
 
-/// Traps on a polygon object below `op` (its caches included) that indexes a missing point.
-void checkPolygons(BaseObject* op) {
-    for (; op; op = op->GetNext()) {
-        if (op->GetType() == Opolygon) {
-            auto const* poly = static_cast<PolygonObject const*>(op);
-            Int32 const n = poly->GetPointCount();
-            CPolygon const* p = poly->GetPolygonR();
-            for (Int32 i = 0; i < poly->GetPolygonCount(); ++i)
-                for (Int32 k : {p[i].a, p[i].b, p[i].c, p[i].d})
-                    if (k < 0 || k >= n)
-                        std::abort();
-        }
-        checkPolygons(op->GetCache());
-        checkPolygons(op->GetDown());
-    }
-}
-
 /// Imports the file in `mode` into a fresh document, evaluates it and frees it.
 void importAs(Harness& h, VdrImportMode mode) {
     h.loader->GetDataInstance()->SetInt32(VdrImportSetting::Mode, static_cast<Int32>(mode));
@@ -142,7 +126,7 @@ void importAs(Harness& h, VdrImportMode mode) {
         h.host.evaluate(doc);
     } catch (Exhausted const&) {
     }
-    checkPolygons(doc->GetFirstObject());
+    fuzzing::checkPolygons(doc->GetFirstObject(), false);
     h.host.setActiveDocument(nullptr);
     BaseDocument::Free(doc);
     h.host.clearOutput();

@@ -1,7 +1,33 @@
 #include "C4dObject.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Axes.h"
 #include "StdString.h"
+
+namespace {
+
+/// The objects under way on this thread, innermost last.
+thread_local std::vector<BaseObject const*> underWay;
+
+} // namespace
+
+// Objects under way
+
+UnderWay::UnderWay(BaseObject const* op) {
+    underWay.push_back(op);
+}
+
+UnderWay::~UnderWay() {
+    underWay.pop_back();
+}
+
+bool UnderWay::contains(BaseObject const* op) {
+    return std::find(underWay.begin(), underWay.end(), op) != underWay.end();
+}
+
+// The node
 
 C4dObject::C4dObject(BaseObject* op, BaseDocument* doc) : document(doc) {
     setBaseObject(op);
@@ -52,6 +78,10 @@ PolygonObject* C4dObject::polygonForm() const {
         return static_cast<PolygonObject*>(object);
     if (currentState)
         return currentState;
+    // An object under way further out has no polygon form to cast at yet.
+    if (UnderWay::contains(object))
+        return nullptr;
+    UnderWay const scope(object);
     BaseObject* clone = object->GetClone();
     BaseDocument* temp = clone ? BaseDocument::Alloc() : nullptr;
     if (!temp) {

@@ -8,6 +8,23 @@
 #include "c4d.h"
 #include "vd/BaseNode.h"
 
+/// Marks an object as under way on this thread for as long as the mark lives: a generator while it
+/// evaluates, an object while its current state is made for a ray cast. Links are the only way
+/// one object's evaluation reaches another's, so a chain of links that comes back to where it
+/// started (a branch pruned by one that is pruned by it, a generator whose copies prune by it)
+/// meets a marked object, and following the link there would start that object's evaluation
+/// again inside itself.
+class UnderWay {
+public:
+    explicit UnderWay(BaseObject const* op);
+    ~UnderWay();
+    UnderWay(UnderWay const&) = delete;
+    UnderWay& operator=(UnderWay const&) = delete;
+
+    /// Whether op is marked on this thread.
+    static bool contains(BaseObject const* op);
+};
+
 class C4dObject : public vd::BaseNode {
 public:
     C4dObject(BaseObject* op, BaseDocument* doc);
@@ -25,7 +42,8 @@ public:
     using vd::BaseNode::getObjMesh;
     vd::IMesh const* getObjMesh() const override;
     /// The distance along the ray as given (in the units of `direction`) to the nearest polygon,
-    /// or -1. Objects that are not polygon objects are hit through their current state, made once.
+    /// or -1. Objects that are not polygon objects are hit through their current state, made once;
+    /// an object under way is not hit (-1), so links that lead round in a circle end.
     double intersect(mt::Point const& origin, mt::Vector const& direction, bool limited) const override;
 
     /// Sets the object (broken when null) and reads its mesh or line when it has one.

@@ -10,6 +10,7 @@
 #include "CurveDataType.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Mesh.h"
 #include "vd/Spline.h"
@@ -584,10 +585,12 @@ std::string C4dVdrLoader::createDisk(std::string const& name, Matrix const& matr
     if (!op)
         return out;
     BaseContainer* bc = op->GetDataInstance();
+    // Bounded before the sums, which must not wrap.
+    int const n = vd::boundCount(segments, vd::resolutionLimit);
     bc->SetFloat(1160, 0.0);
     bc->SetFloat(1161, radius);
-    bc->SetInt32(1162, (segments + 1) / 2);
-    bc->SetInt32(1163, segments + 5);
+    bc->SetInt32(1162, (n + 1) / 2);
+    bc->SetInt32(1163, n + 5);
     return out;
 }
 

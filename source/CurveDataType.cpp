@@ -7,6 +7,7 @@
 
 #include "PluginIds.h"
 #include "StdString.h"
+#include "vd/Count.h"
 
 namespace {
 
@@ -55,9 +56,19 @@ bool readOldTail(HyperFile& f, vd::CurveParam& c) {
     return true;
 }
 
+/// Reads a record's vertex count; false for a count beyond what any curve holds.
+bool readVertexCount(HyperFile& f, Int32& n) {
+    return f.ReadInt32(&n) && n <= vd::countLimit;
+}
+
+/// Whether a stored vertex id has sub-parameter ids: a record with any other is malformed.
+bool storedIdFits(Int32 id) {
+    return id >= 0 && static_cast<std::uint32_t>(id) <= CURVE_MAX_VERTEX_ID;
+}
+
 bool readLevel1(HyperFile& f, vd::CurveParam& c) {
     Int32 n = 0;
-    if (!f.ReadInt32(&n))
+    if (!readVertexCount(f, n))
         return false;
     for (Int32 i = 0; i < n; ++i) {
         Float x = 0.0, y = 0.0;
@@ -70,12 +81,12 @@ bool readLevel1(HyperFile& f, vd::CurveParam& c) {
 
 bool readLevel2(HyperFile& f, vd::CurveParam& c) {
     Int32 n = 0;
-    if (!f.ReadInt32(&n))
+    if (!readVertexCount(f, n))
         return false;
     for (Int32 i = 0; i < n; ++i) {
         Int32 id = 0;
         Float x = 0.0, y = 0.0;
-        if (!f.ReadInt32(&id) || !f.ReadFloat(&x) || !f.ReadFloat(&y))
+        if (!f.ReadInt32(&id) || !storedIdFits(id) || !f.ReadFloat(&x) || !f.ReadFloat(&y))
             return false;
         c.setCv(vd::CurveParam::CVert(static_cast<std::uint32_t>(id), x, y, vd::InterpSmooth), true);
     }
@@ -126,13 +137,13 @@ void setVertices(vd::CurveParam& c, std::vector<vd::CurveParam::CVert> const& st
 
 bool readLevel3(HyperFile& f, vd::CurveParam& c) {
     Int32 n = 0;
-    if (!f.ReadInt32(&n))
+    if (!readVertexCount(f, n))
         return false;
     std::vector<vd::CurveParam::CVert> vertices;
     for (Int32 i = 0; i < n; ++i) {
         Int32 id = 0, interpolation = 0;
         Float v[6] = {};
-        if (!f.ReadInt32(&id))
+        if (!f.ReadInt32(&id) || !storedIdFits(id))
             return false;
         for (Float& x : v)
             if (!f.ReadFloat(&x))
@@ -171,11 +182,18 @@ BaseContainer defaults(Int32 type) {
     return GetCustomDataTypeDefault(type);
 }
 
+/// The first sub-parameter id of a vertex id up to `CURVE_MAX_VERTEX_ID`.
+Int32 vertexBase(std::uint32_t id) {
+    return static_cast<Int32>(id) * 10 + CURVE_SUB_VERTEX;
+}
+
 /// The vertex whose sub-parameters hold this sub-id (searched in position order), or null.
 vd::CurveParam::CVert const* vertexOf(vd::CurveParam const& c, Int32 subId, Int32& field) {
     for (unsigned i = 0; i < c.getCvCount(); ++i) {
         vd::CurveParam::CVert const* cv = c.getCv(i);
-        Int32 const base = static_cast<Int32>(cv->getId()) * 10 + CURVE_SUB_VERTEX;
+        if (cv->getId() > CURVE_MAX_VERTEX_ID)
+            continue;
+        Int32 const base = vertexBase(cv->getId());
         if (subId >= base && subId <= base + 6) {
             field = subId - base;
             return cv;
@@ -341,7 +359,9 @@ Bool CurveDataTypeClass::_GetDescription(CustomDataType const* data, Description
 
     for (vd::CurveParam::CVert const* cv : byId) {
         std::uint32_t const id = cv->getId();
-        Int32 const base = static_cast<Int32>(id) * 10 + CURVE_SUB_VERTEX;
+        if (id > CURVE_MAX_VERTEX_ID)
+            continue;
+        Int32 const base = vertexBase(id);
         bool const first = id == 0, last = id == 1;
         auto name = [&](Int32 firstName, Int32 lastName, Int32 innerName) {
             return first ? GeLoadString(firstName) : last ? GeLoadString(lastName) : indexed(id, GeLoadString(innerName));

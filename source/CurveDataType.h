@@ -3,6 +3,9 @@
 /// the class through which the host allocates, copies, compares, stores and describes curves, and
 /// the factory of the curve editor GUI.
 
+#include <cstdint>
+#include <limits>
+
 #include "c4d.h"
 #include "vd/CurveParam.h"
 
@@ -80,3 +83,7 @@ enum : Int32 {
     CURVE_SUB_MAX = 1002,
     CURVE_SUB_VERTEX = 1200,
 };
+/// The largest vertex id whose sub-parameter ids fit an Int32. A stored record with a larger id
+/// is refused; a vertex beyond it (only a curve edited past it could hold one) has no
+/// sub-parameters.
+constexpr std::uint32_t CURVE_MAX_VERTEX_ID = (std::numeric_limits<Int32>::max() - CURVE_SUB_VERTEX - 6) / 10;

@@ -20,6 +20,17 @@ constexpr Int32 kMultiply = 1115;
 constexpr Int32 kLinked = 1120;
 constexpr Int32 kTarget = 7002;
 
+/// Whether following `link` from op would evaluate op, or a generator whose evaluation holds op's,
+/// again from inside its own evaluation: `link` is op, one of its parents, a generator whose cache
+/// holds op (or one of theirs), or an object under way (a generator evaluating further out, of
+/// which op may be a floating copy).
+bool leadsBack(BaseObject const* op, BaseObject const* link) {
+    for (BaseObject const* at = op; at; at = at->GetUp() ? at->GetUp() : at->GetCacheParent())
+        if (at == link)
+            return true;
+    return UnderWay::contains(link);
+}
+
 void removePhongTags(BaseObject* op) {
     while (BaseTag* t = op->GetTag(Tphong))
         BaseTag::Free(t);
@@ -129,15 +140,18 @@ Bool VerdoObjectData::Init(GeListNode* node) {
 }
 
 BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) {
+    UnderWay const evaluating(op);
     BaseDocument* doc = hh->GetDocument();
     Children children(op);
     std::size_t const n = children.objects.size();
     C4dParameterSet params;
     params.InitObject(op, doc);
 
-    // The linked object rebuilds the generator when it changes.
+    // The linked object rebuilds the generator when it changes. A link to the generator itself or
+    // to one above it counts as no link: a ray cast at it would evaluate the generator again.
     bool linkChanged = false;
-    if (auto* linked = dynamic_cast<BaseObject*>(op->GetDataInstance()->GetLink(kLinked, doc))) {
+    auto* linked = dynamic_cast<BaseObject*>(op->GetDataInstance()->GetLink(kLinked, doc));
+    if (linked && !leadsBack(op, linked)) {
         params.node1120 = new C4dObject(linked, doc);
         int const d = static_cast<int>(linked->GetDirty(DIRTYFLAGS_DATA | DIRTYFLAGS_MATRIX));
         if (d != linkDirty) {

@@ -7,7 +7,9 @@
 /// Container ids of every component object: bool 1115 (false: merge the children's copies into
 /// the generated polygon object; true: one copy per link as a child; read true when absent) and
 /// the link 1120 (an object whose changes also rebuild the generator; the component sees it as
-/// node 1120).
+/// node 1120, the branch as its prune object). A link to the object itself, to one of its parents,
+/// to a generator whose cache holds it or to an object under way (`UnderWay`, C4dObject.h) counts
+/// as no link.
 #include "c4d.h"
 #include "vd/Simple.h"
 

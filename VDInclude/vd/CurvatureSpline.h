@@ -33,7 +33,9 @@ using CurvatureRatesAt = std::function<CurvatureRates(double u)>;
 /// every move also by `zStretch`; the x and z turns are applied negated. With `fractionalCount`
 /// there are ceil(steps) steps, the last shortened to the fraction left (its move scaled by the
 /// fraction f, its turns by sin(f * pi / 2)), and u = i / steps clamped to [0, 1]; without it there
-/// are floor(steps) full steps and u = i / count. The first frame always has u = 0.
+/// are floor(steps) full steps and u = i / count. The first frame always has u = 0. Steps that are
+/// NaN, infinite or below 0 make no frames; steps beyond `countLimit` (vd/Count.h) are taken as
+/// that limit, in the turns and moves per step too.
 void curvatureWalk(double steps, bool fractionalCount, double zStretch, double length,
                    CurvatureRatesAt const& ratesAt, CurvatureFrames& frames);
 

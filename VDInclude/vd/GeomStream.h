@@ -83,6 +83,8 @@ public:
 
 /// Writes one direction of the header of an order-2 (linear) patch of n + 1 points, all as ints:
 /// the point count n + 1, the order 2, the clamped knots [0, 0, 1, ..., n, n] and the range 0, n.
+/// It allocates nothing and takes time in n: callers bound n (a solid's segments by
+/// `resolutionLimit`, vd/Count.h).
 void writeLinearAxis(OGeomStream& out, int n);
 
 /// The grammar of the stream as a state machine, with the transform and attribute stacks. It

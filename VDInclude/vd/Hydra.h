@@ -47,7 +47,8 @@ struct HydraSettings {
 };
 
 /// Appends one link per copy and returns true; false, appending nothing, when the number is not
-/// positive or its count does not fit an int. Copy i stands at t = min(i, N) / N on the ring when
+/// positive or not finite. A number beyond `countLimit` (vd/Count.h) is taken as that limit, N
+/// below included. Copy i stands at t = min(i, N) / N on the ring when
 /// the count is fractional, else at i / count, so the last copy never meets the first; it is at
 /// u = i / (count - 1) in the row from the first copy to the last (0 for a single copy).
 bool hydraLinks(HydraSettings const& s, std::vector<Link>& links);

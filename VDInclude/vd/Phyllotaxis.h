@@ -92,8 +92,9 @@ struct PhyllotaxisSettings {
 };
 
 /// Appends one link per copy along the first segment of `profile` and returns the number of
-/// copies; 0, appending nothing, when the count after rounding is below 1 or does not fit an
-/// int. The curves of `s` that the settings ask for must be present.
+/// copies; 0, appending nothing, when the count after rounding is below 1 or the number is not
+/// finite. A number beyond `countLimit` (vd/Count.h) is taken as that limit. The curves of `s`
+/// that the settings ask for must be present.
 int phyllotaxisLinks(Spline const& profile, PhyllotaxisSettings const& s, std::vector<Link>& links);
 
 class Phyllotaxis : public virtual Simple {

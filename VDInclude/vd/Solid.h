@@ -22,7 +22,7 @@
 /// by the attractor |
 ///
 /// A segment count below 1 is taken as 1: a grid needs at least one cell, and none would divide
-/// by zero.
+/// by zero. A count above `resolutionLimit` (vd/Count.h) is taken as that limit.
 
 #include <string>
 #include <vector>

@@ -36,7 +36,8 @@ unsigned int childAt(double q, unsigned int n);
 /// The position of the chosen child among n for the copy `index` of `count`; a position of n or
 /// more chooses no child. A mode other than 1, 2 and 3 acts as 0. Mode 2 seeds a generator with
 /// `seed` and takes its (index + 1)-th draw, so a copy always gets the same child; a draw of
-/// exactly 1 chooses none. Mode 1 with a count of 0 chooses child 0.
+/// exactly 1 chooses none; an index beyond `countLimit` (vd/Count.h), which no copy has, is taken
+/// as that limit. Mode 1 with a count of 0 chooses child 0.
 unsigned int chooseVariation(int mode, int index, int count, int seed, int switchIndex, unsigned int n);
 
 class Variation : public virtual Simple {

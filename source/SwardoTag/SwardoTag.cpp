@@ -6,6 +6,7 @@
 
 #include "PluginIds.h"
 #include "Registration.h"
+#include "vd/Count.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ bool SwardoTagData::readSettings(BaseTag* tag) {
     surface = static_cast<BaseObject*>(bc->GetLink(SwardoId::Surface, tag->GetDocument()));
     if (!surface)
         return false;
-    guideCount = bc->GetInt32(SwardoId::GuideCount, 0);
-    guidesPerRoot = bc->GetInt32(SwardoId::GuidesPerRoot, 0);
-    segments = bc->GetInt32(SwardoId::Segments, 0);
+    guideCount = vd::boundCount(bc->GetInt32(SwardoId::GuideCount, 0));
+    guidesPerRoot = vd::boundCount(bc->GetInt32(SwardoId::GuidesPerRoot, 0));
+    segments = vd::boundCount(bc->GetInt32(SwardoId::Segments, 0));
     length = bc->GetFloat(SwardoId::Length, 0.0);
     lengthVariation = bc->GetFloat(SwardoId::LengthVariation, 0.0);
     noise = bc->GetFloat(SwardoId::Noise, 0.0);

@@ -10,7 +10,8 @@
 namespace SwardoId {
 /// Object link: the polygon object to grow on.
 constexpr Int32 Surface = 1000;
-/// Int: guides asked for, raised to a whole number of tufts.
+/// Int: guides asked for, raised to a whole number of tufts. This count, the segments and the
+/// guides per root are each held to `vd::countLimit` (vd/Count.h).
 constexpr Int32 GuideCount = 1001;
 /// Int: segments per guide; a guide has one point more.
 constexpr Int32 Segments = 1002;

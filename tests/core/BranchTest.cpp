@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "vd/BaseNode.h"
 #include "vd/Branch.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
 #include "vd/Message.h"
@@ -504,6 +507,43 @@ TEST_F(BranchTest, PairsAndWhorlsMultiplyTheNodes) {
             EXPECT_EQ(nodes[i].count, c.count) << c.why;
             EXPECT_NEAR(nodes[i].v, (c.indices[i] / (c.pairs == 1 ? 2 : 1) + 1) / 4.0, 1e-12) << c.why;
         }
+    }
+}
+
+TEST_F(BranchTest, AbsurdNodeCountsAndWhorlsStayBounded) {
+    // A count beyond the bound spreads the bound's nodes over the whole path (node i at
+    // (i + 1) / (N + 1) of a constant distribution); one without a finite value makes none. A
+    // whorl shares the bound with the nodes it repeats, and pairs double a bounded count.
+    params.setCurve(1306, vd::CurveParam(0, 1, 1, 1, "id"));
+    double const inf = std::numeric_limits<double>::infinity();
+    int const limit = vd::countLimit;
+    struct Case {
+        double count, density;
+        int pairs, whorl;
+        std::size_t links;
+        int count6002;
+        char const* why;
+    } const cases[] = {
+        {1e9, 1, 0, 5, std::size_t(limit), limit, "a billion nodes in whorls of five: the bound's, one each"},
+        {10, 1e300, 0, 1, std::size_t(limit), limit, "an inherited density beyond any int"},
+        {inf, 1, 0, 1, 0, 0, "infinitely many: none"},
+        {std::nan(""), 1, 0, 1, 0, 0, "not a number: none"},
+        {3, 1, 0, INT_MAX, 3 * std::size_t(limit / 3), 3, "a whorl of the largest int on three nodes"},
+        {1e300, 1, 1, 1, 2 * std::size_t(limit), 2 * limit, "pairs double the bounded count, unwrapped"},
+    };
+    for (auto const& c : cases) {
+        params.setFloat(1301, c.count);
+        params.setInt(1311, c.pairs);
+        params.setInt(1308, c.whorl);
+        inherit(1.0, 1.0, c.density);
+        links(vd::LinkDistributed);
+        std::vector<vd::Link> const nodes = linksOf(vd::LinkDistributed);
+        ASSERT_EQ(nodes.size(), c.links) << c.why;
+        if (nodes.empty())
+            continue;
+        EXPECT_EQ(nodes.back().count, c.count6002) << c.why;
+        int const nodeCount = c.count6002 / (c.pairs == 1 ? 2 : 1);
+        EXPECT_NEAR(nodes.back().v, nodeCount / (nodeCount + 1.0), 1e-9) << c.why;
     }
 }
 

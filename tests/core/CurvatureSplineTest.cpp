@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "GeomTestMessages.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 #include "vd/CurvatureSpline.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSetData.h"
@@ -164,6 +166,48 @@ TEST(CurvatureWalk, NoStepGivesSingleFrameAtParameterZero) {
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames[0].second, 0.0);
         expectNear(positionOf(frames[0].first), Point(0, 0, 0));
+    }
+}
+
+TEST(CurvatureWalk, StepsWithoutACountMakeNoFrames) {
+    // Like NaN, an infinite count of steps is no count: nothing is walked, and the frames of an
+    // earlier walk are gone.
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* why;
+        double steps;
+    };
+    const Case cases[] = {
+        {"not a number", std::nan("")},
+        {"infinitely many", inf},
+        {"minus infinity", -inf},
+        {"negative", -3.0},
+    };
+    for (bool fractional : {true, false}) {
+        for (Case const& c : cases) {
+            SCOPED_TRACE(c.why);
+            vd::CurvatureFrames frames;
+            vd::curvatureWalk(5.0, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 1)), frames);
+            vd::curvatureWalk(c.steps, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 1)),
+                              frames);
+            EXPECT_TRUE(frames.empty());
+        }
+    }
+}
+
+TEST(CurvatureWalk, HugeStepCountsWalkTheBoundedCountOverTheSameLength) {
+    // Steps beyond the bound are the bound's steps, each length / bound long: the walk still ends
+    // where the whole length takes it (500 along z), with u running to 1.
+    for (bool fractional : {true, false}) {
+        for (double steps : {1e9, 3e9, 1e300}) {
+            SCOPED_TRACE(steps);
+            vd::CurvatureFrames frames;
+            vd::curvatureWalk(steps, fractional, 1.0, 1.0, constantRates(Vector(), Vector(0, 0, 500)),
+                              frames);
+            ASSERT_EQ(frames.size(), static_cast<std::size_t>(vd::countLimit) + 1);
+            EXPECT_EQ(frames.back().second, 1.0);
+            expectNear(positionOf(frames.back().first), Point(0, 0, 500), 1e-6);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "GeomTestMessages.h"
 #include "StreamRuns.h"
+#include "vd/Count.h"
 #include "vd/GeomStream.h"
 
 using mt::Matrix;
@@ -436,6 +437,16 @@ TEST(GeomStream, LinearAxisHeaderIsWrittenAsInts) {
         Tape tape;
         vd::writeLinearAxis(tape, c.n);
         EXPECT_EQ(tape.seen, c.want) << c.n;
+    }
+    // Longer axes, around and past the runs the knots go out in, follow the same pattern.
+    for (int n : {62, 63, 64, 200, vd::resolutionLimit}) {
+        std::vector<std::string> want = {std::to_string(n + 1), "2", "[", "0"};
+        for (int k = 0; k <= n; ++k)
+            want.push_back(std::to_string(k));
+        want.insert(want.end(), {std::to_string(n), "]", "0", std::to_string(n)});
+        Tape tape;
+        vd::writeLinearAxis(tape, n);
+        EXPECT_EQ(tape.seen, want) << n;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "CurveDefaults.h"
 #include "GeomTestMessages.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/GeomStream.h"
@@ -212,14 +213,33 @@ TEST(HydraLinks, NoCopiesForNumbersWithoutACount) {
         {0.0, "zero"},
         {-3.0, "negative"},
         {std::nan(""), "not a number"},
-        {inf, "infinite: no int count"},
-        {1e12, "a count beyond the int range"},
+        {inf, "infinite: no count"},
     };
     Curves curves;
     for (auto const& c : cases) {
         std::vector<Link> links;
         EXPECT_FALSE(vd::hydraLinks(curves.settings(c.number, true), links)) << c.why;
         EXPECT_TRUE(links.empty()) << c.why;
+    }
+}
+
+TEST(HydraLinks, HugeNumbersMakeTheBoundedCountAroundTheWholeRing) {
+    // A number beyond the bound is taken as the bound itself: as many copies, spread over the
+    // ring as that many are, never a reserve of the number asked for.
+    double const limit = vd::countLimit;
+    Curves curves;
+    for (bool fractional : {true, false}) {
+        for (double number : {1e9, 3e9, 1e300, limit + 0.5}) {
+            std::vector<Link> links;
+            ASSERT_TRUE(vd::hydraLinks(curves.settings(number, fractional), links)) << number;
+            ASSERT_EQ(links.size(), static_cast<std::size_t>(vd::countLimit)) << number;
+            Link const& last = links.back();
+            EXPECT_EQ(last.count, vd::countLimit) << number;
+            EXPECT_DOUBLE_EQ(last.v, (limit - 1.0) / limit) << number;
+            // The default ring runs from -pi to pi: the last copy stands just short of pi.
+            double const a = -pi + 2.0 * pi * (limit - 1.0) / limit;
+            EXPECT_NEAR(last.frame.getUp().z, std::cos(a), 1e-9) << number;
+        }
     }
 }
 

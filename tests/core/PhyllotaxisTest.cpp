@@ -14,6 +14,7 @@
 #include "GeomTestMessages.h"
 #include "mt/Matrix.h"
 #include "vd/BaseNode.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/GeomStream.h"
@@ -342,7 +343,8 @@ TEST(PhyllotaxisLinks, Counts) {
         {5.0, true, 6.4, 5, 1.0, "compensation widens x and y only"},
         {0.7, false, 1.0, 0, 0.0, "rounded down below one copy: none"},
         {std::nan(""), true, 1.0, 0, 0.0, "not a number: none"},
-        {1e12, true, 1.0, 0, 0.0, "a count beyond the int range: none"},
+        {1e12, true, 1.0, vd::countLimit, 1.0, "a count beyond the bound: the bound's copies"},
+        {3e9, false, 1.0, vd::countLimit, 1.0, "rounded down or not, beyond the int range too"},
         {std::numeric_limits<double>::infinity(), true, 1.0, 0, 0.0, "infinitely many: none"},
     };
     Profile const profile(100, [](double t) { return Point(2 * t, 0, 1 - t); });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,6 +20,8 @@
 #include "GeomTestMessages.h"
 #include "MeshVolume.h"
 #include "mt/Vector.h"
+#include "vd/Count.h"
+#include "vd/GeomStream.h"
 #include "vd/MeshData.h"
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
@@ -335,6 +338,70 @@ TEST_P(SegmentCounts, BelowOneActAsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SegmentCounts, testing::ValuesIn(kCounts));
+
+// Segment counts beyond the bound
+
+/// Counts the points a solid writes and the ints of its patch headers, keeping nothing.
+class PointCounter : public vd::OGeomStream {
+public:
+    std::size_t points = 0;
+    std::size_t ints = 0;
+    unsigned int declareString(std::string const&) override { return 0; }
+    OGeomStream& operator<<(mt::Normal const&) override { return *this; }
+    OGeomStream& operator<<(mt::Hpoint const&) override { return *this; }
+    OGeomStream& operator<<(Point const& p) override {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+        ++points;
+        return *this;
+    }
+    OGeomStream& operator<<(mt::BaseMatrix<double> const&) override { return *this; }
+    OGeomStream& operator<<(std::string const&) override { return *this; }
+    OGeomStream& operator<<(int) override {
+        ++ints;
+        return *this;
+    }
+    OGeomStream& operator<<(double) override { return *this; }
+    OGeomStream& operator<<(vd::GEKeyWord) override { return *this; }
+    OGeomStream& operator<<(vd::GEToken) override { return *this; }
+    OGeomStream& operator<<(char) override { return *this; }
+    bool finite = true;
+};
+
+TEST(SegmentCounts, BeyondTheBoundActAsTheBound) {
+    // A count a file or a user can give (a plant file's Resolution 3e9 reaches the solid as the
+    // largest int) writes the patches of the bound: (n + 1) points along each side of a patch
+    // whose sides are bounded, and no header whose sum wraps.
+    int const n = vd::resolutionLimit;
+    std::size_t const side = static_cast<std::size_t>(n) + 1;
+    struct Row {
+        char const* why;
+        Kind kind;
+        std::vector<long> ids;
+        std::size_t points; ///< with every id at the bound
+    } const rows[] = {
+        {"box: six square patches", Kind::Box, {10003}, 6 * side * side},
+        {"sphere around", Kind::Sphere, {10000}, side * 5},
+        {"cone along", Kind::Cone, {10001}, 5 * side},
+        {"cylinder around", Kind::Cylinder, {10000}, side * 5},
+        {"plane both ways", Kind::Plane, {10000, 10001}, side * side},
+    };
+    for (Row const& r : rows) {
+        for (int huge : {INT_MAX, n + 1, 3000000}) {
+            auto solid = make(r.kind);
+            ParameterSetData params = paramsFor(*solid, 10.0, nullptr);
+            // Every other count at 4, so that only the bounded one decides.
+            for (long id : {10000L, 10001L})
+                params.setInt(id, 4);
+            for (long id : r.ids)
+                params.setInt(id, huge);
+            PointCounter out;
+            std::vector<vd::LinkSegment> segments;
+            solid->evaluate(params, out, vd::LinkOther, segments, 1.0);
+            EXPECT_EQ(out.points, r.points) << r.why << ", " << huge;
+            EXPECT_TRUE(out.finite) << r.why << ", " << huge;
+        }
+    }
+}
 
 // Inside tests
 

@@ -12,6 +12,7 @@
 #include "GeomTestMessages.h"
 #include "mt/Random.h"
 #include "vd/BaseNode.h"
+#include "vd/Count.h"
 #include "vd/ParameterSetData.h"
 #include "vd/Variation.h"
 
@@ -66,6 +67,23 @@ TEST(VariationChoice, Table) {
     };
     for (ChoiceCase const& c : cases)
         EXPECT_EQ(chooseVariation(c.mode, c.index, c.count, c.seed, c.switchIndex, c.n), c.expected) << c.why;
+}
+
+TEST(VariationChoice, RandomIndicesBeyondTheBoundDrawAsTheBound) {
+    // No copy has an index beyond the bound; one typed into a data tag draws no further than the
+    // bound's own draw, so the largest int costs no two billion draws.
+    for (int seed : {4357, 99991}) {
+        for (unsigned int n : {3u, 10u, 17u}) {
+            unsigned int const atBound = chooseVariation(2, vd::countLimit, 1, seed, 0, n);
+            mt::Random random(static_cast<unsigned long>(seed));
+            double draw = 0.0;
+            for (int i = 0; i <= vd::countLimit; ++i)
+                draw = random.get();
+            EXPECT_EQ(atBound, static_cast<unsigned int>(std::floor(draw * n))) << seed << " " << n;
+            EXPECT_EQ(chooseVariation(2, INT_MAX, 1, seed, 0, n), atBound) << seed << " " << n;
+            EXPECT_EQ(chooseVariation(2, vd::countLimit + 1, 1, seed, 0, n), atBound) << seed << " " << n;
+        }
+    }
 }
 
 TEST(VariationChoice, RandomFollowsOneSequencePerSeed) {

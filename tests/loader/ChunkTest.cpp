@@ -14,6 +14,7 @@
 
 #include "Chunk.h"
 #include "LoaderTestSupport.h"
+#include "vd/Count.h"
 
 using loadertest::CapturedMessages;
 using loadertest::parseText;
@@ -454,11 +455,14 @@ TEST(TextHelpers, NarrowingConversionsClamp) {
     EXPECT_EQ(vd::toInt(1e300), INT_MAX);
     EXPECT_EQ(vd::toInt(-1e300), INT_MIN);
     EXPECT_EQ(vd::toInt(std::numeric_limits<double>::quiet_NaN()), 0);
-    // Counts: a value below the fewest sound count is raised to it, NaN included.
+    // Counts: a value below the fewest sound count is raised to it, NaN included; one beyond the
+    // resolution bound is held to it.
     EXPECT_EQ(vd::toCount(7.9, 1), 7);
     EXPECT_EQ(vd::toCount(0.0, 1), 1);
     EXPECT_EQ(vd::toCount(-1e300, 3), 3);
-    EXPECT_EQ(vd::toCount(1e300, 3), INT_MAX);
+    EXPECT_EQ(vd::toCount(1e300, 3), vd::resolutionLimit);
+    EXPECT_EQ(vd::toCount(3e9, 3), vd::resolutionLimit);
+    EXPECT_EQ(vd::toCount(std::numeric_limits<double>::infinity(), 3), vd::resolutionLimit);
     EXPECT_EQ(vd::toCount(std::numeric_limits<double>::quiet_NaN(), 1), 1);
     EXPECT_EQ(vd::toCount(-std::numeric_limits<double>::infinity(), 0), 0);
     EXPECT_EQ(vd::readUint16("70000"), 65535);

@@ -15,6 +15,7 @@
 #include "mt/Matrix.h"
 #include "mt/Point.h"
 #include "mt/Vector.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
 #include "vd/Message.h"
@@ -44,17 +45,27 @@ struct NoCount {
 };
 
 /// Checks that `links(number, out)` answers false and appends nothing for each number of `own`
-/// and for the numbers no component can count: negative, not a number, infinite, beyond an int.
+/// and for the numbers no component can count: negative, not a number, infinite.
 template <typename F> void expectNoCopies(F links, std::vector<NoCount> own) {
     double const inf = std::numeric_limits<double>::infinity();
-    own.insert(own.end(), {{-3.0, "negative"},
-                           {std::nan(""), "not a number"},
-                           {inf, "infinite: no int count"},
-                           {1e12, "a count beyond the int range"}});
+    own.insert(own.end(), {{-3.0, "negative"}, {std::nan(""), "not a number"}, {inf, "infinite: no count"}});
     for (NoCount const& c : own) {
         std::vector<vd::Link> out;
         EXPECT_FALSE(links(c.number, out)) << c.why;
         EXPECT_TRUE(out.empty()) << c.why;
+    }
+}
+
+/// Checks that `links(number, out)` makes `vd::countLimit` copies for numbers beyond that bound,
+/// inside and beyond the int range, and that they are spread as that many copies are: the last
+/// one's v is `lastV` of the bound's copies (not crowded at the start).
+template <typename F> void expectBoundedCopies(F links, double lastV) {
+    double const limit = vd::countLimit;
+    for (double n : {limit + 0.5, 1e9, 3e9, 1e300}) {
+        std::vector<vd::Link> out;
+        EXPECT_TRUE(links(n, out)) << n;
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(vd::countLimit)) << n;
+        EXPECT_DOUBLE_EQ(out.back().v, lastV) << n;
     }
 }
 

@@ -207,6 +207,17 @@ TEST(ClassicHydraAndWreathLinks, NoCopiesForNumbersWithoutACount) {
         [](double n, std::vector<Link>& out) { return vd::classicWreathLinks(n, 1.0, 1, 1, 1, out); }, own);
 }
 
+TEST(ClassicHydraAndWreathLinks, HugeNumbersMakeTheBoundedCount) {
+    // v = i / n: the last of the bound's copies stands one copy short of the full turn.
+    double const lastV = (vd::countLimit - 1.0) / vd::countLimit;
+    Curves curves;
+    classictest::expectBoundedCopies(
+        [&](double n, std::vector<Link>& out) { return vd::classicHydraLinks(curves.settings(n), out); },
+        lastV);
+    classictest::expectBoundedCopies(
+        [](double n, std::vector<Link>& out) { return vd::classicWreathLinks(n, 1.0, 1, 1, 1, out); }, lastV);
+}
+
 // Components
 
 TEST(ClassicHydra, Defaults) {

@@ -374,6 +374,14 @@ TEST(PhiballLinks, NoCopiesForNumbersWithoutACount) {
             {{0.99, "below one"}, {0.0, "none"}});
 }
 
+TEST(PhiballLinks, HugeNumbersMakeTheBoundedCount) {
+    Curves curves;
+    // v = i / (count - 1): the last copy ends the row.
+    classictest::expectBoundedCopies(
+        [&](double n, std::vector<Link>& out) { return vd::phiballLinks(curves.settings(n, 0.0), 4, out); },
+        1.0);
+}
+
 // Component
 
 TEST(ClassicPhiball, Defaults) {

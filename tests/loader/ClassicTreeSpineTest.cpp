@@ -130,7 +130,7 @@ TEST(ClassicTreeNodes, AbsurdCountsAreClampedToTheLimit) {
     };
     for (Row const& r : rows) {
         std::vector<double> const got = ClassicTree::getNodeParameters(ramp(1, 1), r.N, 6, r.s6004);
-        ASSERT_EQ(got.size(), static_cast<std::size_t>(vd::classicCountLimit) + 1) << r.why;
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(vd::countLimit) + 1) << r.why;
         for (std::size_t i = 1; i < got.size(); ++i)
             ASSERT_TRUE(got[i] >= got[i - 1] && got[i] <= 1.0) << r.why << ", node " << i;
     }
@@ -145,10 +145,10 @@ TEST(ClassicTreeNodes, CountRuleTruncatesAndClamps) {
                         {-2.9, -2},
                         {0.0, 0},
                         {kNaN, 0},
-                        {1e300, vd::classicCountLimit},
-                        {-kInf, -vd::classicCountLimit},
+                        {1e300, vd::countLimit},
+                        {-kInf, -vd::countLimit},
                         {99999.5, 99999},
-                        {100000.5, vd::classicCountLimit}};
+                        {100000.5, vd::countLimit}};
     for (Row const& r : rows)
         EXPECT_EQ(vd::classicCount(r.x), r.want) << r.x;
 }
@@ -251,7 +251,7 @@ TEST(ClassicTreeStations, RandomInsertionsKeepTheInvariants) {
 
 TEST(ClassicTreeStations, HugeCountsStopAtTheLimit) {
     ClassicStations const got = vd::classicParameterInsertNew({0.0, 0.5, 1.0}, 2000000000);
-    EXPECT_EQ(got.size(), 3u + static_cast<std::size_t>(vd::classicCountLimit));
+    EXPECT_EQ(got.size(), 3u + static_cast<std::size_t>(vd::countLimit));
 }
 
 // The path
@@ -489,7 +489,7 @@ TEST(ClassicTreePath, AbsurdStationAndSampleCountsAreBounded) {
         {"A NaN", kNaN, 2, 1, 6},      {"C far beyond any int", 19, 1e300, 1, 6},
         {"C NaN", 19, kNaN, 1, 6},     {"state 6004 at 0 divides the station count by zero", 19, 2, 0.0, 6},
     };
-    std::size_t const bound = 2 * static_cast<std::size_t>(vd::classicCountLimit) + 20;
+    std::size_t const bound = 2 * static_cast<std::size_t>(vd::countLimit) + 20;
     for (Row const& r : rows) {
         Stem const stem(evenNodes(8), r.A, 1.0, r.version, r.C, zero3(), constant3(0.2), constant(1.0), {},
                         r.s6004);

@@ -224,7 +224,7 @@ TEST(ClassicTree, AbsurdCountsStayBounded) {
     };
     Row const rows[] = {
         {"node count far beyond any int: limit nodes, limit handed on", 20204, 1e300,
-         static_cast<std::size_t>(vd::classicCountLimit) - 1, vd::classicCountLimit},
+         static_cast<std::size_t>(vd::countLimit) - 1, vd::countLimit},
         {"node count NaN: no nodes", 20204, kNaN, 0, 0},
         {"station count infinite", 20200, std::numeric_limits<double>::infinity(), 10, 10},
         {"path density NaN", 20207, kNaN, 10, 10},

@@ -12,6 +12,7 @@
 #include "Extrusion.h"
 #include "LoaderTestSupport.h"
 #include "mt/Matrix.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
 #include "vd/PolygonStream.h"
@@ -249,10 +250,16 @@ TEST(CreateCurvature, StepCountsBelowOneCountAsOne) {
         EXPECT_EQ(spine[1].first, 1.0) << tc.why;
         expectNear(spine[1].second * Point(), Point(0, 0, 2));
     }
-    // A count that no int holds makes no spine rather than an unbounded one.
+    // An infinite count makes no spine; a huge one makes the bounded count of steps, each of the
+    // length that count gives, rather than an unbounded spine.
     SpineCurves c;
     EXPECT_TRUE(c.grow(std::numeric_limits<double>::infinity(), 1, 1).empty());
-    EXPECT_TRUE(c.grow(1e300, 1, 1).empty());
+    c.moveZ = constant(1);
+    for (double huge : {3e9, 1e300}) {
+        vd::SpineFrames const spine = c.grow(huge, 2.0, 1.0);
+        ASSERT_EQ(spine.size(), static_cast<std::size_t>(vd::countLimit) + 1) << huge;
+        expectNear(spine.back().second * Point(), Point(0, 0, 2));
+    }
 }
 
 // Sweep

@@ -12,6 +12,7 @@
 
 #include "HierarchyWalk.h"
 #include "LoaderTestSupport.h"
+#include "vd/Count.h"
 #include "vd/Message.h"
 #include "vd/ParameterSetData.h"
 
@@ -746,11 +747,14 @@ TEST(LoaderWalkBounds, CountAndPointBoundsClampWhatAFileAsksForAndNothingElse) {
         bool switchVariation;
         char const* why;
     };
+    // The tube's 1000 points are a resolution: whatever the settings, the loader hands on at most
+    // the shared resolution bound.
+    long const tube = vd::resolutionLimit;
     Row const rows[] = {
-        {0, 0, 1000, -1000, 1e9, 1000, 8, true, "no bounds: the file is taken as it is"},
+        {0, 0, 1000, -1000, 1e9, tube, 8, true, "no bounds: the file is taken as it is"},
         {24, 0, 24, -24, 24, 24, 8, true, "counts clamped on both sides; lists untouched"},
-        {0, 4, 1000, -1000, 1e9, 1000, 4, false, "lists keep their first points; one switch word kept"},
-        {5000, 40, 1000, -1000, 5000, 1000, 8, true, "bounds above the values change only the huge one"},
+        {0, 4, 1000, -1000, 1e9, tube, 4, false, "lists keep their first points; one switch word kept"},
+        {5000, 40, 1000, -1000, 5000, tube, 8, true, "bounds above the values change only the huge one"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "LoaderTestSupport.h"
 #include "PrimitiveCreation.h"
+#include "vd/Count.h"
 #include "vd/ParameterSetData.h"
 
 using loadertest::CapturedMessages;
@@ -136,12 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {3}, same},
         PrimitiveCase{"a negative count is raised, not handed on", "", "Type \"Tube\"\nPoints -4", 1,
                       "createCircle", {0.5}, {3}, same},
-        PrimitiveCase{"a count beyond the int range is clamped, not wrapped", "", "Type \"Tube\"\nPoints 1e300", 1,
-                      "createCircle", {0.5}, {INT_MAX}, same},
+        PrimitiveCase{"a count beyond the int range is held to the resolution bound", "",
+                      "Type \"Tube\"\nPoints 1e300", 1, "createCircle", {0.5}, {vd::resolutionLimit}, same},
         PrimitiveCase{"a circle primitive is a disk", "", "Type \"Circle\"\nResolution 12", 10, "createDisk", {5},
                       {12}, same},
         PrimitiveCase{"a disk has at least one segment", "", "Type \"Circle\"\nResolution -1", 10, "createDisk", {5},
                       {1}, same},
+        PrimitiveCase{"a disk's resolution is held to the bound, so no sum of it wraps", "",
+                      "Type \"Circle\"\nResolution 3e9", 10, "createDisk", {5}, {vd::resolutionLimit}, same},
+        PrimitiveCase{"so is a box's", "", "Type \"Box\"\nResolution 3e9", 100, "createBox", {100},
+                      {vd::resolutionLimit}, halfTurnZ},
+        PrimitiveCase{"and a sphere's, below the int range too", "", "Type \"Sphere\"\nResolution 1e6", 2,
+                      "createSphere", {1}, {vd::resolutionLimit}, quarterTurnZ},
         PrimitiveCase{"a box is turned half about z", "", "Type \"Box\"\nResolution 3.7", 100, "createBox", {100},
                       {3}, halfTurnZ},
         PrimitiveCase{"a box has at least one segment", "", "Type \"Box\"\nResolution 0.5", 100, "createBox", {100},
@@ -156,12 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "createCone", {100, 50}, {10, 5, 3}, same},
         PrimitiveCase{"a negative cone resolution raises all three", "", "Type \"Cone\"\nResolution -7", 1,
                       "createCone", {1, 0.5}, {1, 1, 1}, same},
-        PrimitiveCase{"a huge cone resolution clamps all three", "", "Type \"Cone\"\nResolution 1e300", 1,
-                      "createCone", {1, 0.5}, {INT_MAX, INT_MAX, INT_MAX}, same},
+        PrimitiveCase{"a huge cone resolution holds all three to the bound", "",
+                      "Type \"Cone\"\nResolution 1e300", 1, "createCone", {1, 0.5},
+                      {vd::resolutionLimit, vd::resolutionLimit, vd::resolutionLimit}, same},
+        PrimitiveCase{"so does one just beyond the int range", "", "Type \"Cone\"\nResolution 3e9", 1,
+                      "createCone", {1, 0.5}, {vd::resolutionLimit, vd::resolutionLimit, vd::resolutionLimit},
+                      same},
         PrimitiveCase{"a square lies flat outside a leaf", "", "Type \"Square\"\nResolution 2.9", 4, "createPlane",
                       {4}, {4, 2}, same},
         PrimitiveCase{"plane segments are floored", "", "Type \"Square\"\nResolution -0.5", 4, "createPlane", {4},
                       {4, 1}, same},
+        PrimitiveCase{"and held to the bound", "", "Type \"Square\"\nResolution 3e9", 4, "createPlane", {4},
+                      {4, vd::resolutionLimit}, same},
         PrimitiveCase{"a square under a tree is no leaf blade", "Tree", "Type \"Square\"\nResolution 2", 4,
                       "createPlane", {4}, {4, 2}, same},
         PrimitiveCase{"a square under a leaf is a lifted blade", "Leaf", "Type \"Square\"\nResolution 2", 4,

@@ -185,7 +185,7 @@ TEST(VdrToVd4Loader, AHydraWithAHugeCountStaysBounded) {
     loader.createClassicHydra(paramsNamed("H"), 1.0, 1e15, flat, turn, flat, flat);
     LoaderCall const h = loader.callsOf("createHydra").at(0);
     EXPECT_EQ(h.numbers[0], 1e15);
-    EXPECT_LE(h.curves[1].getCvCount(), unsigned(vd::classicCountLimit));
+    EXPECT_LE(h.curves[1].getCvCount(), unsigned(vd::countLimit));
 }
 
 // Wreath

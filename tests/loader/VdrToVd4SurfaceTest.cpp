@@ -224,12 +224,12 @@ TEST(VdrToVd4Horn, ZeroOrHugeStepCountsGiveFiniteBoundedCalls) {
                 }
                 if (c.op == "createSpline") {
                     EXPECT_TRUE(finiteCall(c));
-                    EXPECT_LE(splinePoints(c).size(), std::size_t(vd::classicCountLimit) + 1);
+                    EXPECT_LE(splinePoints(c).size(), std::size_t(vd::countLimit) + 1);
                 }
             }
             ASSERT_FALSE(loader.callsOf("createBranch").empty());
             EXPECT_LE(loader.callsOf("createBranch").at(0).curves[RC::NodeScrew].getCvCount(),
-                      unsigned(vd::classicCountLimit) + 1);
+                      unsigned(vd::countLimit) + 1);
         }
     }
 }

@@ -452,7 +452,7 @@ TEST(VdrToVd4Tree, TheLargestStemConvertsWithABoundedTropism) {
     t.bend = innerCurve(0.3, 0.6, 0.2);
     t.run(loader);
     Curve const strength = loader.callsOf("createTropism").at(0).curves[0];
-    EXPECT_LE(strength.getCvCount(), unsigned(vd::classicCountLimit) + 2);
+    EXPECT_LE(strength.getCvCount(), unsigned(vd::countLimit) + 2);
     EXPECT_GT(strength.getCvCount(), 1000u);
     EXPECT_TRUE(finiteCurve(strength));
 }
@@ -464,7 +464,7 @@ TEST(VdrToVd4Leaf, TheLargestStepCountConvertsInOnePass) {
                              flatCurve(0), flatCurve(1), flatCurve(0), flatCurve(0), flatCurve(0),
                              innerCurve(0.1, 0.3, 0.2), flatCurve(0), flatCurve(0));
     Curve const thickness = loader.callsOf("createBranch").at(0).curves[RC::Thickness];
-    EXPECT_EQ(thickness.getCvCount(), unsigned(vd::classicCountLimit) + 1);
+    EXPECT_EQ(thickness.getCvCount(), unsigned(vd::countLimit) + 1);
 }
 
 TEST(VdrToVd4Tree, AStemWithoutNodesStillConvertsFinitely) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -8,6 +9,7 @@
 #include "CurveDataType.h"
 #include "PluginHost.h"
 #include "PluginIds.h"
+#include "vd/Count.h"
 
 using plugintest::PluginHost;
 using V = HyperFile::Value;
@@ -159,6 +161,20 @@ TEST_F(CurveType, BadRecordsAnswerFalseAndLeaveTheValue) {
     wrongType[2] = V(Int32(0)); // x as an integer
     std::vector<V> wrongTail = good3;
     wrongTail[good3.size() - 3] = V(String("1"));
+    // A well-formed record but for one inner vertex id whose sub-parameter ids (id * 10 + 1200
+    // to + 1206) would not fit an Int32.
+    auto withInnerId = [&good3](Int32 id) {
+        std::vector<V> rec = good3;
+        rec[0] = V(Int32(3));
+        std::vector<V> const inner = level3Vertex(id, 0.5, 0.5, 0.4, 0.5, 0.6, 0.5, 0);
+        rec.insert(rec.begin() + 1 + 8, inner.begin(), inner.end());
+        return rec;
+    };
+    auto level2WithInnerId = [](Int32 id) {
+        return std::vector<V>{V(Int32(1)), V(id),  V(0.5),      V(0.5),     V(String("x")),
+                              V(1.0),      V(0.0), V(Int32(0)), V(Int32(0))};
+    };
+    Int32 const firstTooLarge = static_cast<Int32>(CURVE_MAX_VERTEX_ID + 1);
     Case const cases[] = {
         {"empty file", {}, 3},
         {"ends before the limit", shortened, 3},
@@ -166,6 +182,12 @@ TEST_F(CurveType, BadRecordsAnswerFalseAndLeaveTheValue) {
         {"max stored as a string", wrongTail, 3},
         {"level 1 count but no points", {V(Int32(2))}, 1},
         {"level 2 ends inside a vertex", {V(Int32(1)), V(Int32(0)), V(0.0)}, 2},
+        {"level 3 inner id 0x10000000: its sub-ids wrap", withInnerId(0x10000000), 3},
+        {"level 3 inner id one past the largest that fits", withInnerId(firstTooLarge), 3},
+        {"level 3 inner id of the largest int", withInnerId(INT_MAX), 3},
+        {"level 3 negative inner id", withInnerId(-5), 3},
+        {"level 2 inner id 0x10000000", level2WithInnerId(0x10000000), 2},
+        {"level 2 negative inner id", level2WithInnerId(-1), 2},
         {"an unknown level", good3, 4},
         {"level 0", good3, 0},
     };
@@ -187,6 +209,49 @@ TEST_F(CurveType, BadRecordsAnswerFalseAndLeaveTheValue) {
     HyperFile f(good3);
     EXPECT_FALSE(cls().ReadData(nullptr, &f, 3));
     EXPECT_FALSE(cls().ReadData(&d, nullptr, 3));
+    // A vertex count beyond any curve is refused before a vertex is read, at every level.
+    for (Int32 level : {1, 2, 3}) {
+        std::vector<V> rec = good3;
+        rec[0] = V(Int32(vd::countLimit + 1));
+        HyperFile huge(rec);
+        EXPECT_FALSE(cls().ReadData(&d, &huge, level)) << level;
+        EXPECT_EQ(huge.position(), 1u) << level;
+    }
+}
+
+TEST_F(CurveType, TheLargestVertexIdThatFitsKeepsItsSubParameters) {
+    // The largest id a record may hold reads, and its sub-parameters answer at id * 10 + 1200 on.
+    Int32 const id = static_cast<Int32>(CURVE_MAX_VERTEX_ID);
+    std::vector<V> const rec = join({{V(Int32(3))},
+                                     level3Vertex(0, 0.0, 0.2, 0.0, 0.2, 0.0, 0.2, 0),
+                                     level3Vertex(id, 0.5, 0.8, 0.4, 0.8, 0.6, 0.8, 0),
+                                     level3Vertex(1, 1.0, 0.4, 1.0, 0.4, 1.0, 0.4, 0),
+                                     {V(String("x")), V(1.0), V(0.0), V(Int32(0))}});
+    HyperFile f(rec);
+    CurveDataType d;
+    ASSERT_TRUE(cls().ReadData(&d, &f, 3));
+    Int32 const base = id * 10 + CURVE_SUB_VERTEX;
+    EXPECT_LE(static_cast<long long>(base) + 6, static_cast<long long>(INT_MAX));
+    GeData r;
+    Int32 flags = 0;
+    EXPECT_TRUE(cls().GetParameter(&d, DescID(base + 1), r, flags));
+    EXPECT_EQ(r.GetFloat(), 0.8);
+
+    // A vertex added after it gets an id beyond the largest: it has no sub-parameters, and the
+    // description and the sub-parameter lookups pass over it instead of wrapping its sub-ids.
+    std::uint32_t const added = d.curve.addCv(0.7, 0.5, vd::InterpLinear);
+    ASSERT_EQ(added, CURVE_MAX_VERTEX_ID + 1);
+    Description desc;
+    flags = 0;
+    EXPECT_TRUE(cls()._GetDescription(&d, desc, flags, BaseContainer()));
+    for (auto const& p : desc.parameters())
+        EXPECT_TRUE(p.id[0].id < base + 7) << p.id[0].id;
+    EXPECT_EQ(desc.parameters().size(), 3u + 2u + 2u + 3u) << "range, formula, two ends, one inner vertex";
+    // Where its sub-ids would have wrapped to, nothing answers.
+    auto const wrapped = static_cast<Int32>(added * 10u + static_cast<std::uint32_t>(CURVE_SUB_VERTEX) + 1u);
+    flags = 0;
+    cls().GetParameter(&d, DescID(wrapped), r, flags);
+    EXPECT_EQ(flags, 0);
 }
 
 TEST_F(CurveType, WriteDataWritesTheLevel3LayoutAndReportsFailures) {

@@ -244,6 +244,128 @@ TEST_F(Generators, TheCacheIsReusedUntilSomethingChanges) {
     }
 }
 
+// Prune links
+
+namespace {
+
+/// The points of a polygon object, or none for any other object.
+std::vector<Vector64> pointsOf(BaseObject const* op) {
+    if (!op || op->GetType() != Opolygon)
+        return {};
+    auto const* poly = static_cast<PolygonObject const*>(op);
+    return std::vector<Vector64>(poly->GetPointR(), poly->GetPointR() + poly->GetPointCount());
+}
+
+/// The points of every polygon object that `op` and the objects after it show: their own, their
+/// caches' and their children's, in that order.
+void shownPoints(BaseObject const* op, std::vector<Vector64>& out) {
+    for (; op; op = op->GetNext()) {
+        std::vector<Vector64> const own = pointsOf(op);
+        out.insert(out.end(), own.begin(), own.end());
+        shownPoints(op->GetCache(), out);
+        shownPoints(op->GetDown(), out);
+    }
+}
+
+/// The highest point along the host's y axis, where a branch along the straight path ends.
+double topOf(std::vector<Vector64> const& points) {
+    double top = -1e300;
+    for (Vector64 const& p : points)
+        top = std::max(top, p.y);
+    return top;
+}
+
+} // namespace
+
+TEST_F(Generators, APruneLinkThatLeadsBackToTheBranchCountsAsNone) {
+    // Casting a ray at the branch itself, or at an object above it, would evaluate the branch
+    // again from inside its own evaluation, without end. Such a link prunes nothing: the branch
+    // sweeps exactly what it sweeps without the link, in as many evaluations (one for itself, one
+    // per copy a generator above it makes).
+    struct Row {
+        char const* why;
+        std::function<BaseObject*(BaseObject* branch)> linkTarget; ///< after the branch is placed
+        std::function<BaseObject*()> holder;                       ///< where the branch hangs (null: the top)
+    };
+    Row const rows[] = {
+        {"the branch itself", [](BaseObject* b) { return b; }, [] { return nullptr; }},
+        {"a null above it", [](BaseObject* b) { return b->GetUp(); },
+         [this] { return add(Onull, "Holder"); }},
+        {"the hydra that merges its copies", [](BaseObject* b) { return b->GetUp(); },
+         [this] { return hydra(2, false); }},
+        {"the hydra that places its copies", [](BaseObject* b) { return b->GetUp(); },
+         [this] { return hydra(2, true); }},
+        {"a hydra two levels up", [](BaseObject* b) { return b->GetUp()->GetUp(); },
+         [this] { return add(Onull, "Inner", hydra(2, true)); }},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        std::vector<Vector64> points[2];
+        int evaluations[2] = {0, 0};
+        for (bool linked : {false, true}) {
+            BaseObject* holder = r.holder();
+            BaseObject* branch = add(PluginId::BranchObject, "Branch", holder);
+            circle(20, branch);
+            straightPath(branch);
+            if (linked)
+                branch->GetDataInstance()->SetLink(1120, r.linkTarget(branch));
+            CountedBranch::evaluations = 0;
+            host.evaluate(doc);
+            evaluations[linked] = CountedBranch::evaluations;
+            BaseObject* top = branch;
+            while (top->GetUp())
+                top = top->GetUp();
+            // A generator that takes the branch in shows it only through its copies.
+            shownPoints(top, points[linked]);
+            BaseObject::Free(top);
+        }
+        EXPECT_FALSE(points[0].empty());
+        EXPECT_EQ(points[1], points[0]);
+        EXPECT_EQ(evaluations[1], evaluations[0]) << "no evaluation of the branch through a ray cast";
+    }
+}
+
+TEST_F(Generators, BranchesThatPruneEachOtherStillEnd) {
+    // A ray cast at the other branch makes its current state, which casts back at the first: the
+    // circle ends where a state already being made is met again, so both branches are swept,
+    // finite, after a bounded number of evaluations.
+    BaseObject* a = add(PluginId::BranchObject, "A");
+    circle(20, a);
+    straightPath(a);
+    BaseObject* b = add(PluginId::BranchObject, "B");
+    circle(20, b);
+    straightPath(b);
+    b->SetMl(move(Vector64(0, 0, 10)));
+    a->GetDataInstance()->SetLink(1120, b);
+    b->GetDataInstance()->SetLink(1120, a);
+    host.evaluate(doc);
+    for (BaseObject* op : {a, b}) {
+        std::vector<Vector64> const points = pointsOf(op->GetCache());
+        ASSERT_FALSE(points.empty()) << name(op);
+        for (Vector64 const& p : points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << name(op);
+    }
+    EXPECT_LE(CountedBranch::evaluations, 8);
+}
+
+TEST_F(Generators, APruneObjectBesideTheBranchStillCutsIt) {
+    // A square across the path at half its height: the branch ends there, as before.
+    BaseObject* branch = add(PluginId::BranchObject, "Branch");
+    circle(20, branch);
+    straightPath(branch);
+    PolygonObject* wall = PolygonObject::Alloc(4, 1);
+    Vector64* p = wall->GetPointW();
+    p[0] = Vector64(-100, 200, -100);
+    p[1] = Vector64(100, 200, -100);
+    p[2] = Vector64(100, 200, 100);
+    p[3] = Vector64(-100, 200, 100);
+    wall->GetPolygonW()[0] = CPolygon(0, 1, 2, 3);
+    add(wall, "Wall");
+    branch->GetDataInstance()->SetLink(1120, wall);
+    host.evaluate(doc);
+    EXPECT_NEAR(topOf(pointsOf(branch->GetCache())), 200.0, 1e-6);
+}
+
 TEST_F(Generators, MultiplyAlongAPhyllotaxisNamesAndTagsEachCopy) {
     BaseObject* phyl = add(PluginId::PhyllotaxisObject, "Phyllotaxis");
     phyl->GetDataInstance()->SetFloat(1500, 5.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 #include <random>
@@ -11,6 +12,7 @@
 #include "PluginHost.h"
 #include "PluginIds.h"
 #include "SwardoTag/SwardoTag.h"
+#include "vd/Count.h"
 
 using plugintest::PluginHost;
 
@@ -413,6 +415,33 @@ TEST(GrassTag, AnyPolygonObjectKeepsTheGrassInsideItsArrays) {
             ++placedSurfaces;
     }
     EXPECT_GT(placedSurfaces, 30) << "enough surfaces carried grass for the check to mean something";
+}
+
+TEST(GrassTag, HugeCountsAreHeldToTheBound) {
+    // Each count is held to the shared bound before it is raised to whole tufts or summed.
+    Int32 const limit = vd::countLimit;
+    struct Row {
+        Int32 guides, perRoot, segments;
+        Int32 wantGuides, wantSegments;
+        char const* why;
+    } const rows[] = {
+        {INT_MAX, 1, 1, limit + 1, 1, "the largest int of guides: the bound's, raised by one tuft"},
+        {2000, INT_MAX, 1, limit, 1, "tufts of the largest int: one tuft of the bound"},
+        {1, 1, INT_MAX, 2, limit, "guides of the largest int of segments"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        Grass g;
+        g.grow(kSquare, {{0, 1, 2, 3}});
+        g.bc()->SetInt32(SwardoId::GuideCount, r.guides);
+        g.bc()->SetInt32(SwardoId::GuidesPerRoot, r.perRoot);
+        g.bc()->SetInt32(SwardoId::Segments, r.segments);
+        g.generate();
+        HairGuides const* guides = g.hair->GetGuides();
+        ASSERT_NE(guides, nullptr);
+        EXPECT_EQ(guides->GetCount(), r.wantGuides);
+        EXPECT_EQ(guides->GetSegmentCount(), r.wantSegments);
+    }
 }
 
 TEST(GrassTag, WarnsOnEveryExecutionOnAHairObject) {

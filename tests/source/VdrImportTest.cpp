@@ -15,6 +15,7 @@
 
 #include "../loader/ScenePlant.h"
 #include "VdrImportSupport.h"
+#include "vd/Count.h"
 
 namespace {
 
@@ -537,6 +538,44 @@ TEST_F(VdrImport, AnUnknownModeIsAReadError) {
     EXPECT_EQ(host.console(), (std::vector<std::string>{"Verdo Import Error: Unknown Import Mode"}));
     EXPECT_TRUE(topObjects(doc).empty());
     EXPECT_TRUE(materials(doc).empty());
+}
+
+/// A plant file of one primitive of that type and resolution under a camera.
+std::string onePrimitive(std::string const& type, std::string const& resolution) {
+    return "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"P\"\n}\n}\n"
+           "Struct {\nName \"P\"\nPrimitive {\nType \"" +
+           type + "\"\nResolution " + resolution + "\n}\n}\n}\n";
+}
+
+TEST_F(VdrImport, AHugeResolutionImportsAsTheBoundedGrid) {
+    // A hundred bytes asking for three billion segments: the grid of the bound comes in, finite,
+    // and no count of it wraps (n + 3 knots, n + 5 segments around a cone).
+    std::size_t const n = vd::resolutionLimit;
+    struct Row {
+        char const* type;
+        std::size_t polygons;
+    } const rows[] = {
+        {"Cone", n * n},
+        {"Square", n * n},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.type);
+        BaseDocument* into = host.newDocument();
+        std::string const path = write(std::string(r.type) + ".vdr", onePrimitive(r.type, "3e9"));
+        ASSERT_EQ(host.importFile(into, Filename(path.c_str()), kFilter).error, FILEERROR_NONE);
+        std::vector<BaseObject*> const top = topObjects(into);
+        ASSERT_EQ(top.size(), 1u);
+        ASSERT_EQ(top[0]->GetType(), Opolygon);
+        auto* op = static_cast<PolygonObject*>(top[0]);
+        EXPECT_EQ(static_cast<std::size_t>(op->GetPolygonCount()), r.polygons);
+        for (Int32 i = 0; i < op->GetPointCount(); ++i)
+            ASSERT_TRUE(finite(op->GetPointR()[i])) << i;
+        for (Int32 i = 0; i < op->GetPolygonCount(); ++i) {
+            CPolygon const& p = op->GetPolygonR()[i];
+            for (Int32 k : {p.a, p.b, p.c, p.d})
+                ASSERT_TRUE(k >= 0 && k < op->GetPointCount()) << i;
+        }
+    }
 }
 
 TEST_F(VdrImport, AValidFileWithoutPolygonsSucceedsWithNothingAdded) {

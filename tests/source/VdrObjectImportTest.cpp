@@ -2,6 +2,7 @@
 // converter's host side (names, instances, primitives, deformations, materials) driven directly.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "C4dVdrLoader.h"
 #include "CurveDataType.h"
 #include "VdrImportSupport.h"
+#include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/ParameterSetData.h"
 #include "vd/Spline.h"
@@ -393,6 +395,19 @@ TEST_F(VdrObjectImport, TheImportedPlantEvaluatesIntoFiniteGeometry) {
     EXPECT_GT(sweptPoints, 0);
 }
 
+TEST_F(VdrObjectImport, AHugeDiskResolutionMakesTheBoundedDisk) {
+    // Three billion segments would wrap the disk's rings (n + 1) / 2 and sectors n + 5.
+    std::string const path = write("disk.vdr", "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
+                                               "Children {\n\"P\"\n}\n}\nStruct {\nName \"P\"\nPrimitive {\n"
+                                               "Type \"Circle\"\nResolution 3e9\n}\n}\n}\n");
+    ASSERT_EQ(open(path).error, FILEERROR_NONE);
+    BaseObject* disk = findNamed(doc, "P_Circle");
+    ASSERT_NE(disk, nullptr);
+    ASSERT_EQ(disk->GetType(), Odisc);
+    EXPECT_EQ(disk->GetDataInstance()->GetInt32(1162), (vd::resolutionLimit + 1) / 2);
+    EXPECT_EQ(disk->GetDataInstance()->GetInt32(1163), vd::resolutionLimit + 5);
+}
+
 TEST_F(VdrObjectImport, WithoutTheClassicPlugInEveryModeImportsAsOneOfOurs) {
     struct Row {
         Int32 mode;
@@ -698,6 +713,10 @@ TEST_F(Converter, PrimitivesCarryTheirParameters) {
     EXPECT_EQ(bc(disk)->GetFloat(1161), 0.5);
     EXPECT_EQ(bc(disk)->GetInt32(1162), 3);
     EXPECT_EQ(bc(disk)->GetInt32(1163), 11);
+    // Any int a caller hands over: the sums are made of the bounded count and never wrap.
+    std::string const huge = loader.createDisk("Huge", moved, 0.5, INT_MAX);
+    EXPECT_EQ(bc(huge)->GetInt32(1162), (vd::resolutionLimit + 1) / 2);
+    EXPECT_EQ(bc(huge)->GetInt32(1163), vd::resolutionLimit + 5);
 
     std::string const arc = loader.createArc("Arc", 2.0, 1.5, 0.5, 0.25);
     EXPECT_EQ(bc(arc)->GetFloat(2001), 2.0);

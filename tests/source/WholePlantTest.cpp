@@ -254,6 +254,46 @@ TEST_F(Plants, ATropismTowardsATurnedTargetSplineFollowsTheTargetsTangentInTheWo
     EXPECT_NEAR(Dot(side.GetNormalized(), along), 1.0, 1e-9) << side.x << " " << side.z;
 }
 
+TEST_F(Plants, ATropismTargetAboveTheTropismIsReadWithoutEvaluatingItAgain) {
+    // A target is read for its matrices and its spline (a spline's own points, a generator's
+    // contour), never through the deformation it sits in: a target that is the bent spline, the
+    // tropism itself or the branch above ends with a finite line in one evaluation.
+    struct Row {
+        char const* why;
+        int which; ///< 0 the bent spline, 1 the tropism, 2 the branch whose path it bends
+        Int32 mode;
+    } const rows[] = {
+        {"the spline it bends, pulled towards", 0, 1},
+        {"the spline it bends, followed along", 0, 2},
+        {"the tropism itself", 1, 1},
+        {"the branch above, pulled towards", 2, 1},
+        {"the branch above, followed along", 2, 2},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* branch = BaseObject::Alloc(PluginId::BranchObject);
+        doc->InsertObject(branch, nullptr, nullptr);
+        under(branch, Ocircle);
+        SplineObject* s = SplineObject::Alloc(11, SPLINETYPE_LINEAR);
+        for (Int32 i = 0; i < 11; ++i)
+            s->GetPointW()[i] = Vector64(0, 10.0 * i, 0);
+        s->InsertUnderLast(branch);
+        BaseObject* tropism = under(s, PluginId::TropismObject);
+        tropism->GetDataInstance()->SetInt32(1101, r.mode);
+        BaseObject* const targets[] = {s, tropism, branch};
+        tropism->GetDataInstance()->SetLink(7002, targets[r.which]);
+        host.evaluate(doc);
+        LineObject* line = lineOf(s);
+        ASSERT_NE(line, nullptr);
+        for (Int32 i = 0; i < line->GetPointCount(); ++i) {
+            Vector64 const p = line->GetPointR()[i];
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+        }
+        EXPECT_NE(branch->GetCache(), nullptr);
+        BaseObject::Free(branch);
+    }
+}
+
 TEST_F(Plants, ATropismTowardsASplinePrimitivePullsTowardsWhereItStands) {
     // A circle is a spline target too: its line stands at its world position.
     for (double x : {300.0, -300.0}) {
