@@ -700,9 +700,10 @@ bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
         s = extent.z;
     auto* ffd = static_cast<FfdObject*>(obj);
     ffd->GetDataInstance()->SetVector(1000, Vector64(s, s, s));
-    Int32 const d = ffd->GetDataInstance()->GetInt32(1001);
+    // Every lattice point scales (the lattice holds grid^3 points as made; the grid value itself
+    // is not trusted for a count).
     Vector64* lattice = ffd->GetPointW();
-    for (Int32 i = 0; i < std::min(d * d * d, ffd->GetPointCount()); ++i)
+    for (Int32 i = 0; i < ffd->GetPointCount(); ++i)
         lattice[i] = lattice[i] * s;
     ffd->Message(MSG_UPDATE);
     // The box is centred on what it bends, and what it bends stays where it stood in the world:
