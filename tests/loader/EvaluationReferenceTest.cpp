@@ -19,6 +19,7 @@
 #include "MeshHash.h"
 #include "ScenePlant.h"
 #include "WholePlant.h"
+#include "vd/Expression.h"
 #include "vd/MeshData.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 // along the stems and blades, the photo tropism of the frame on each axis and both signs, bends
 // and zigzags between the nodes, branch pairs and arrangements, older tree versions, shape
 // splines, turned, scaled and mirrored placements.
-char const* const kTropicPlant = R"(Version 0.93
+char const* const kTropicPlant = R"vdr(Version 0.93
 Model {
 Struct {
 Name "Cam"
@@ -246,7 +247,69 @@ Points 6
 }
 }
 }
-)";
+)vdr";
+
+// Leaves and a horn whose curves draw random numbers: their meshes depend on how many values are
+// drawn, and in which order, from the process-wide generator, which the case restarts first.
+char const* const kRandomPlant = R"vdr(Version 0.93
+Model {
+Struct {
+Name "Cam"
+Camera {
+}
+Children {
+"Stem"
+"Horn"
+}
+}
+Struct {
+Name "Stem"
+Tree {
+Segments {8,1,100}
+Branch_Num {5,1,100}
+Length {3,0,20}
+Branches {
+"Blade"
+}
+}
+Primitive {
+Type "Tube"
+Points 6
+}
+}
+Struct {
+Name "Blade"
+Leaf {
+Segments 5
+RotX 0.2,0.6,"rnd",-1,1
+TrY 0,0.3,"x*rnd(0.5)",-1,1
+}
+Primitive {
+Type "Area"
+ApplyProfil
+Profil {
+Size 3
+0,0.2,0
+0,0.5,0
+0,0.2,0
+}
+}
+}
+Struct {
+Name "Horn"
+Horn {
+Steps 10,10,"id",1,200
+Scale 1,0.5,"id",0,5
+RotY 0.3,0.3,"rnd",-1,1
+Shape 1,0.5,"x+0.1*rnd(1)",0,2
+}
+Primitive {
+Type "Tube"
+Points 6
+}
+}
+}
+)vdr";
 
 vd::MeshData importMesh(std::string const& text) {
     return scenetest::importText(text).mesh;
@@ -285,6 +348,12 @@ Case const kCases[] = {
      "every classic component once, with prune, instances and switches"},
     {"tropic plant", [] { return importMesh(kTropicPlant); }, 0x93a41a4ef5e76cd4ull,
      "every bend: tropisms, bends, zigzags, pairs, old versions, shapes, mirrored placements"},
+    {"random plant",
+     [] {
+         vd::ExprFuncRnd::random.seed(mt::Random::kDefaultSeed);
+         return importMesh(kRandomPlant);
+     },
+     0xedfc47457bbbf5ebull, "curves that draw random numbers: every curve value read, in the same order"},
 };
 
 TEST(EvaluationReference, MeshesMatchTheirRecordedFingerprints) {
