@@ -53,8 +53,12 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if (!curve.read(params, RibSpacing) || !profileCurve)
         return 0;
 
+    // Room kept from one evaluation to the next on this thread.
+    thread_local SpineFrames spine, twisted;
+    thread_local SplineData profile;
+
     // Spine: grown without twist, or laid along the shape with unturned frames.
-    SpineFrames spine;
+    spine.clear();
     if (shape) {
         // One frame for each i = 0, 1, ... below steps, so t stays below 1. No count for steps
         // that are NaN or too large to count.
@@ -64,7 +68,7 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
             spine.emplace_back(t, mt::translate<double>(mt::Vector(shape.evaluate(t))));
         }
     } else {
-        spine = growSpine(curve, steps, length, zFactor);
+        growSpine(curve, steps, length, zFactor, spine);
     }
 
     // The photo tropism, found in the orientation inverse(1004) * 1005 and expressed relative to
@@ -77,11 +81,10 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     for (auto& frame : spine)
         frame.second = conjugateBySize(frame.second * turn, size);
 
-    SpineFrames twisted = spine;
+    twisted = spine;
     for (auto& [t, frame] : twisted)
         mt::zrotate(frame, -curve[Twist].evaluate(t));
 
-    SplineData profile;
     mt::BaseMatrix<double> profileParent;
     if (!spine.empty() && classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(conjugateBySize(profileParent.inverted(), size));
@@ -128,12 +131,10 @@ bool ClassicHorn::Curves::read(ParameterSet const& params, long last) {
     return true;
 }
 
-SpineFrames ClassicHorn::growSpine(Curves const& curve, double steps, double length, double zFactor) {
+void ClassicHorn::growSpine(Curves const& curve, double steps, double length, double zFactor, SpineFrames& spine) {
     using namespace ClassicHornId;
-    // The spare slot of the grower gets the rib scale; it is not read.
-    CurveParam const zero(0.0, 1.0, 0.0, 0.0, "id");
-    return createCurvature(curve[TurnX], curve[TurnY], curve[TurnZ], curve[MoveX], curve[MoveY], curve[MoveZ],
-                           zero, curve[RibScale], steps, length, zFactor);
+    createCurvature(curve[TurnX], curve[TurnY], curve[TurnZ], curve[MoveX], curve[MoveY], curve[MoveZ], nullptr,
+                    steps, length, zFactor, spine);
 }
 
 int ClassicHorn::appendTipAndPlain(ParameterSet const& params, int mask, SpineFrames const& spine,

@@ -47,8 +47,12 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     Curves curve;
     if (!curve.read(params, RibScale) || !profileCurve)
         return 0;
+    // Room kept from one evaluation to the next on this thread.
+    thread_local SpineFrames spine;
+    thread_local SplineData profile;
+
     // The blade always has length 1 before the size scales it.
-    SpineFrames spine = growSpine(curve, steps, 1.0, zFactor);
+    growSpine(curve, steps, 1.0, zFactor, spine);
 
     CurveParam const* photo = params.getCurve(ClassicLeafId::Phototropism);
     CurveParam const* gravi = params.getCurve(ClassicLeafId::Gravitropism);
@@ -66,7 +70,6 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     for (auto& frame : spine)
         frame.second = conjugateBySize(frame.second * turn, size);
 
-    SplineData profile;
     mt::BaseMatrix<double> profileParent;
     if (classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(profileParent.inverted());

@@ -84,6 +84,14 @@ inline void classicTurnAboutY(double (*ty)[4], double x, double z, double r);
 inline void classicFromMatrix(double (*out)[4], mt::BaseMatrix<double> const& m);
 /// Copies a[r][c] to element (r, c).
 inline mt::BaseMatrix<double> classicToMatrix(double const (*a)[4]);
+/// The sixteen 3x3 minors of m: minor[i][j] is the determinant of m without row i and column j,
+/// expanded as `mt::BaseMatrix::minor3` expands it, to the last bit. The 2x2 determinants the
+/// expansions share are each computed once.
+inline void classicMinors(double (*minor)[4], double const (*m)[4]);
+/// The inverse of m exactly as `mt::BaseMatrix::inverted` computes it: the cofactors times the
+/// reciprocal of the determinant expanded along column 0; the identity for a determinant of
+/// exactly 0.
+inline void classicInverted(double (*out)[4], double const (*m)[4]);
 /// True when every element of a equals the one of b (0.0 and -0.0 count as equal, NaN as
 /// different): whether a classic step changed a matrix at all.
 inline bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b);
@@ -247,17 +255,60 @@ inline bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<do
     return true;
 }
 
+inline void classicMinors(double (*minor)[4], double const (*m)[4]) {
+    // Without row i (or column j) the remaining three, in order.
+    static constexpr int kRest[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+    // The expansion runs down the first remaining column; its 2x2 determinants take the other two
+    // columns, one of the pairs (1, 2), (1, 3), (2, 3) for j = 3, 2 and 0 or 1.
+    static constexpr int kPair[4] = {2, 2, 1, 0};
+    static constexpr int kPairColumns[3][2] = {{1, 2}, {1, 3}, {2, 3}};
+    double d[4][4][3]; // rows ra < rb, column pair
+    for (int ra = 0; ra < 4; ++ra)
+        for (int rb = ra + 1; rb < 4; ++rb)
+            for (int q = 0; q < 3; ++q) {
+                int const c1 = kPairColumns[q][0], c2 = kPairColumns[q][1];
+                d[ra][rb][q] = m[ra][c1] * m[rb][c2] - m[ra][c2] * m[rb][c1];
+            }
+    for (int i = 0; i < 4; ++i) {
+        int const r0 = kRest[i][0], r1 = kRest[i][1], r2 = kRest[i][2];
+        for (int j = 0; j < 4; ++j) {
+            int const c0 = kRest[j][0], q = kPair[j];
+            minor[i][j] = m[r0][c0] * d[r1][r2][q] - m[r1][c0] * d[r0][r2][q] + m[r2][c0] * d[r0][r1][q];
+        }
+    }
+}
+
+inline void classicInverted(double (*out)[4], double const (*m)[4]) {
+    double minor[4][4];
+    classicMinors(minor, m);
+    double d = 0;
+    for (int i = 0; i < 4; ++i) {
+        double const term = m[i][0] * minor[i][0];
+        d += (i % 2 == 0) ? term : -term;
+    }
+    if (d == 0.0) {
+        copy_matrixh(out, matrixh_Identity);
+        return;
+    }
+    double const inv = 1.0 / d;
+    double r[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[j][i] = (((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j]) * inv;
+    copy_matrixh(out, r);
+}
+
 } // namespace vd
 
 inline void inverse_matrixh(double (*out)[4], double const (*m)[4]) {
-    mt::BaseMatrix<double> const mm = vd::classicToMatrix(m);
-    double const det = mm.minor3(3, 3);
+    double minor[4][4];
+    vd::classicMinors(minor, m);
+    double const det = minor[3][3];
     double r[4][4];
     bool finite = det != 0.0;
     for (int i = 0; i < 4 && finite; ++i)
         for (int j = 0; j < 4; ++j) {
-            double const c = mm.minor3(i, j);
-            r[j][i] = (((i + j) % 2 == 0) ? c : -c) / det;
+            r[j][i] = (((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j]) / det;
             finite = finite && std::isfinite(r[j][i]);
         }
     // A singular frame has no inverse, and one too large to represent is no better: both give the

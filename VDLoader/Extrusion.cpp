@@ -17,14 +17,24 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
                             CurveParam const& twist, CurveParam const&, double steps, double length,
                             double zFactor) {
     SpineFrames spine;
+    createCurvature(rotX, rotY, rotZ, moveX, moveY, moveZ, &twist, steps, length, zFactor, spine);
+    return spine;
+}
+
+void createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
+                     CurveParam const& moveX, CurveParam const& moveY, CurveParam const& moveZ,
+                     CurveParam const* twist, double steps, double length, double zFactor, SpineFrames& spine) {
+    spine.clear();
     // Fewer than one step would make the parameters i / 0; a plant file may hold any value.
     if (!(steps >= 1.0))
         steps = 1.0;
     int const n = copyCount(steps, false);
     if (n < 1)
-        return spine;
+        return;
     double const step = length / steps;
     spine.reserve(static_cast<std::size_t>(n) + 1);
+    // The turn of a twist of 0: the same matrix a curve of 0 gives, made once.
+    static mt::BaseMatrix<double> const untwisted = mt::zrotate<double>(-0.0);
 
     mt::BaseMatrix<double> m;
     double previous = 0.0;
@@ -39,12 +49,9 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
                                         moveZ.evaluate(previous) * step * zFactor));
         }
         // The twist turns the stored frame only, so it never accumulates along the walk.
-        mt::BaseMatrix<double> f = m;
-        mt::zrotate(f, -twist.evaluate(t));
-        spine.emplace_back(t, f);
+        spine.emplace_back(t, (twist ? mt::zrotate<double>(-twist->evaluate(t)) : untwisted) * m);
         previous = t;
     }
-    return spine;
 }
 
 // Sweep
