@@ -13,17 +13,6 @@ double hermite(double p0, double m0, double p1, double m1, double u) {
 
 namespace {
 
-/// The tangent at a key whose segment chord is d and whose other chord is `side`: along the
-/// sum of both unit directions, scaled by the summed chord lengths over 4 tension.
-mt::Vector innerTangent(mt::Vector const& d, mt::Vector const& side, double tension) {
-    return (d.length() + side.length()) / (4 * tension) * (d.normalized() + side.normalized());
-}
-
-/// The tangent at an end key: along its only chord, the chord length over the tension.
-mt::Vector endTangent(mt::Vector const& d, double tension) {
-    return d.length() / tension * d.normalized();
-}
-
 /// The first key whose parameter is not below t.
 template <typename Keys> auto firstNotBelow(Keys& keys, double t) {
     return std::lower_bound(keys.begin(), keys.end(), t,
@@ -39,37 +28,57 @@ bool ClassicSpline::setKey(double t, mt::Point const& p) {
         return false;
     auto const at = firstNotBelow(keys_, t);
     std::size_t const k = static_cast<std::size_t>(at - keys_.begin());
+    // Key k starts chord k and ends chord k - 1; a key inserted before others moves every chord
+    // after it.
     if (at != keys_.end() && at->first == t) {
         at->second = p;
-        updateTangents(k < 2 ? 0 : k - 2, k + 1);
+        update(k == 0 ? 0 : k - 1, k);
         return true;
     }
     keys_.insert(at, {t, p});
-    // Every segment from the one two keys before on moved or changed.
-    updateTangents(k < 2 ? 0 : k - 2, keys_.size());
+    update(k == 0 ? 0 : k - 1, keys_.size());
     return true;
 }
 
 void ClassicSpline::clear() {
     keys_.clear();
+    chords_.clear();
     tangents_.clear();
 }
 
 void ClassicSpline::setTension(double tension) {
     tension_ = tension;
-    updateTangents(0, keys_.size());
+    update(0, keys_.size());
 }
 
-void ClassicSpline::updateTangents(std::size_t first, std::size_t last) {
+void ClassicSpline::update(std::size_t first, std::size_t last) {
     std::size_t const n = keys_.size();
-    tangents_.resize(n < 2 ? 0 : n - 1);
-    for (std::size_t a = first; a <= last && a + 1 < n; ++a) {
-        mt::Point const& pa = keys_[a].second;
-        mt::Point const& pb = keys_[a + 1].second;
-        mt::Vector const d = pb - pa;
-        tangents_[a].start = a == 0 ? endTangent(d, tension_) : innerTangent(d, pa - keys_[a - 1].second, tension_);
-        tangents_[a].end = a + 2 == n ? endTangent(d, tension_) : innerTangent(d, keys_[a + 2].second - pb, tension_);
+    std::size_t const segments = n < 2 ? 0 : n - 1;
+    chords_.resize(segments);
+    tangents_.resize(segments);
+    for (std::size_t a = first; a <= last && a < segments; ++a) {
+        mt::Vector const d = keys_[a + 1].second - keys_[a].second;
+        chords_[a] = {d.length(), d.normalized()};
     }
+    // The segments on either side read a changed chord too.
+    for (std::size_t a = first == 0 ? 0 : first - 1; a <= last + 1 && a < segments; ++a)
+        updateTangents(a);
+}
+
+void ClassicSpline::updateTangents(std::size_t a) {
+    // The tangent at an inner key runs along the sum of its two chords' directions, scaled by
+    // their summed lengths over 4 tension; at an end key along its only chord, its length over
+    // the tension.
+    Chord const& d = chords_[a];
+    Tangents& m = tangents_[a];
+    if (a == 0)
+        m.start = d.length / tension_ * d.unit;
+    else
+        m.start = (d.length + chords_[a - 1].length) / (4 * tension_) * (d.unit + chords_[a - 1].unit);
+    if (a + 1 == chords_.size())
+        m.end = d.length / tension_ * d.unit;
+    else
+        m.end = (d.length + chords_[a + 1].length) / (4 * tension_) * (d.unit + chords_[a + 1].unit);
 }
 
 ClassicSpline::operator void*() const {

@@ -47,16 +47,25 @@ public:
     double hullLength() const;
 
 private:
+    /// The chord from key k to key k + 1: its length and its direction (`mt::Vector::normalized`).
+    struct Chord {
+        double length;
+        mt::Vector unit;
+    };
     /// The tangents at both ends of the segment from key k to key k + 1.
     struct Tangents {
         mt::Vector start, end;
     };
-    /// Recomputes the tangents of the segments from `first` on that a change of keys touched,
-    /// up to `last` (both clipped to the segments there are).
-    void updateTangents(std::size_t first, std::size_t last);
+    /// Recomputes the chords `first` to `last` (clipped to the chords there are) and the tangents
+    /// of every segment that reads one of them.
+    void update(std::size_t first, std::size_t last);
+    /// Recomputes the tangents of segment a from the chords.
+    void updateTangents(std::size_t a);
 
     std::vector<std::pair<double, mt::Point>> keys_;
-    // Kept with the keys, since every evaluation of a segment needs both of its tangents.
+    // Kept with the keys, since every evaluation of a segment needs both of its tangents, and
+    // every tangent two chords.
+    std::vector<Chord> chords_;
     std::vector<Tangents> tangents_;
     double tension_ = defaultTension;
 };
