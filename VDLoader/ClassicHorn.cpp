@@ -75,9 +75,11 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     // the parent; it turns the whole spine.
     mt::BaseMatrix<double> const parentToObject = params.getMatrix(ReservedId::ParentToObject);
     mt::BaseMatrix<double> const world = params.getMatrix(ReservedId::World);
-    mt::BaseMatrix<double> const turn = parentToObject.inverted() *
-                                        getOrientationTropism(params, world.inverted() * parentToObject) *
-                                        parentToObject;
+    mt::BaseMatrix<double> const turn =
+        parentToObject.inverted() *
+        (photoTropismTurns(params) ? getOrientationTropism(params, world.inverted() * parentToObject)
+                                   : mt::BaseMatrix<double>()) *
+        parentToObject;
     for (auto& frame : spine)
         frame.second = conjugateBySize(frame.second * turn, size);
 

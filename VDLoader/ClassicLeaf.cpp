@@ -65,8 +65,10 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
 
     // The photo tropism of the parent's world frame, applied as it is (not relative to the parent
     // as the horn does).
-    mt::BaseMatrix<double> const parentWorld = world * parentToObject.inverted();
-    mt::BaseMatrix<double> const turn = getOrientationTropism(params, parentWorld.inverted());
+    mt::BaseMatrix<double> const turn =
+        photoTropismTurns(params)
+            ? getOrientationTropism(params, (world * parentToObject.inverted()).inverted())
+            : mt::BaseMatrix<double>();
     for (auto& frame : spine)
         frame.second = conjugateBySize(frame.second * turn, size);
 

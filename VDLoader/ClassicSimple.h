@@ -64,6 +64,9 @@ public:
     /// (`applySimpleTropism`): a local rotation R, so that R * frame is the turned frame.
     virtual mt::BaseMatrix<double> getOrientationTropism(ParameterSet const& params,
                                                          mt::BaseMatrix<double> const& frame) const;
+    /// False when the photo tropism of `params` is off (|20105| < 1e-8): the turn is then the
+    /// identity whatever the frame, so a caller need not find the frame (an inverse or two).
+    static bool photoTropismTurns(ParameterSet const& params);
     /// True for every switch bit: a plant file's switches act in the loader, which nests switched
     /// objects under variation components, so no classic component switches a copy off itself.
     bool checkSwitch(unsigned int bit) const;

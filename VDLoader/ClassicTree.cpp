@@ -314,6 +314,13 @@ void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSp
     frames.clear();
     frames.reserve(stations.size());
     bool const keyed = shape;
+    // The path's point at every station, found once: a node station also reads those of the
+    // nodes on either side. Room kept from one stem to the next on this thread.
+    thread_local std::vector<mt::Point> targets;
+    targets.clear();
+    targets.reserve(stations.size());
+    for (auto const& station : stations)
+        targets.push_back(path.evaluate(station.first));
 
     mt::BaseMatrix<double> m;
     double t[4][4]; // from the path into the current frame
@@ -326,7 +333,7 @@ void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSp
             step *= s6004;
         step *= length / 20.0;
 
-        mt::Point const target = path.evaluate(parameter);
+        mt::Point const& target = targets[i];
         double q[3] = {target.x, target.y, target.z};
         matrix3h_mult_vector3D(q, t, q);
         if (std::fabs(q[0]) > 1e-8 || std::fabs(q[1]) > 1e-8 || std::fabs(q[2]) > 1e-8) {
@@ -349,8 +356,7 @@ void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSp
                     std::size_t previous = i > 0 ? i - 1 : 0;
                     while (previous > 0 && !stations[previous].second)
                         --previous;
-                    mt::Vector const chord =
-                        path.evaluate(stations[next].first) - path.evaluate(stations[previous].first);
+                    mt::Vector const chord = targets[next] - targets[previous];
                     double const w0[3] = {chord.x, chord.y, chord.z};
                     double w[3];
                     matrix3h_rotate_vector3D(w, t, w0);
@@ -501,9 +507,11 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     mt::BaseMatrix<double> const worldInverse = world.inverted();
     applyClassicTropisms(*photo, *gravi, frames, worldInverse, L, 1.0);
     mt::BaseMatrix<double> const objectToParent = parentToObject.inverted();
-    mt::BaseMatrix<double> const parentOrientation = (world * objectToParent).inverted();
-    // Without a deformation tropism every frame takes the same change, made once.
+    // Without a deformation tropism every frame takes the same change, made once, and the
+    // orientation it would be found in is not needed.
     bool const deforms = !(std::fabs(strength) < 1e-8);
+    mt::BaseMatrix<double> const parentOrientation =
+        deforms ? (world * objectToParent).inverted() : mt::BaseMatrix<double>();
     mt::BaseMatrix<double> const unturned = objectToParent * mt::BaseMatrix<double>() * parentToObject;
     for (auto& [t, frame] : frames) {
         if (deforms) {
