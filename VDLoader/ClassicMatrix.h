@@ -11,6 +11,7 @@
 /// call and the copies around it would cost more than the arithmetic.
 
 #include <cmath>
+#include <cstring>
 
 #include "mt/Matrix.h"
 
@@ -101,6 +102,25 @@ inline bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<do
 // Definitions. Each function builds its result in a local array and copies it out last, so that
 // the output may alias an input.
 
+namespace vd::classiclanes {
+
+// Two doubles at a time: each lane rounds exactly as the same scalar operation does, so a product
+// written with them keeps every bit of the scalar one while doing half the instructions. Only
+// +, -, * and / are used, never a fused multiply-add.
+typedef double Lanes __attribute__((vector_size(16)));
+
+inline Lanes load(double const* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store(double* p, Lanes v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+} // namespace vd::classiclanes
+
 inline int normalize_vector3D(double* v) {
     double const l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (l < 1e-8)
@@ -132,24 +152,43 @@ inline void copy_matrixh(double (*dst)[4], double const (*src)[4]) {
 }
 
 inline void mult_matrixh(double (*out)[4], double const (*a)[4], double const (*b)[4]) {
-    double r[4][4];
+    // Element (i, j) is ((b[i][0] a[0][j] + b[i][1] a[1][j]) + b[i][2] a[2][j]) + b[i][3] a[3][j],
+    // for columns j, j + 1 at once.
+    using namespace vd::classiclanes;
+    Lanes rows[4][2];
+    for (int k = 0; k < 4; ++k) {
+        rows[k][0] = load(&a[k][0]);
+        rows[k][1] = load(&a[k][2]);
+    }
+    Lanes r[4][2];
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r[i][j] = b[i][0] * a[0][j] + b[i][1] * a[1][j] + b[i][2] * a[2][j] + b[i][3] * a[3][j];
-    copy_matrixh(out, r);
+        for (int h = 0; h < 2; ++h)
+            r[i][h] = b[i][0] * rows[0][h] + b[i][1] * rows[1][h] + b[i][2] * rows[2][h] + b[i][3] * rows[3][h];
+    for (int i = 0; i < 4; ++i) {
+        store(&out[i][0], r[i][0]);
+        store(&out[i][2], r[i][1]);
+    }
 }
 
 inline void mult_matrix3h(double (*out)[4], double const (*a)[4], double const (*b)[4]) {
-    double r[4][4];
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = b[i][0] * a[0][j] + b[i][1] * a[1][j] + b[i][2] * a[2][j];
-        r[i][3] = 0.0;
+    // As `mult_matrixh` without the terms of row 3 in the block; column 3 is set afterwards.
+    using namespace vd::classiclanes;
+    Lanes rows[4][2];
+    for (int k = 0; k < 4; ++k) {
+        rows[k][0] = load(&a[k][0]);
+        rows[k][1] = load(&a[k][2]);
     }
-    for (int j = 0; j < 3; ++j)
-        r[3][j] = (b[3][0] * a[0][j] + b[3][1] * a[1][j] + b[3][2] * a[2][j]) + a[3][j];
-    r[3][3] = 1.0;
-    copy_matrixh(out, r);
+    Lanes r[4][2];
+    for (int i = 0; i < 3; ++i)
+        for (int h = 0; h < 2; ++h)
+            r[i][h] = b[i][0] * rows[0][h] + b[i][1] * rows[1][h] + b[i][2] * rows[2][h];
+    for (int h = 0; h < 2; ++h)
+        r[3][h] = (b[3][0] * rows[0][h] + b[3][1] * rows[1][h] + b[3][2] * rows[2][h]) + rows[3][h];
+    for (int i = 0; i < 4; ++i) {
+        store(&out[i][0], r[i][0]);
+        store(&out[i][2], r[i][1]);
+        out[i][3] = i == 3 ? 1.0 : 0.0;
+    }
 }
 
 inline void transpose_matrixh(double (*out)[4], double const (*m)[4]) {
@@ -291,11 +330,15 @@ inline void classicInverted(double (*out)[4], double const (*m)[4]) {
         return;
     }
     double const inv = 1.0 / d;
-    double r[4][4];
+    using namespace classiclanes;
+    double cofactor[4][4];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r[j][i] = (((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j]) * inv;
-    copy_matrixh(out, r);
+            cofactor[j][i] = ((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j];
+    for (int j = 0; j < 4; ++j) {
+        store(&out[j][0], load(&cofactor[j][0]) * inv);
+        store(&out[j][2], load(&cofactor[j][2]) * inv);
+    }
 }
 
 } // namespace vd
@@ -304,15 +347,24 @@ inline void inverse_matrixh(double (*out)[4], double const (*m)[4]) {
     double minor[4][4];
     vd::classicMinors(minor, m);
     double const det = minor[3][3];
-    double r[4][4];
-    bool finite = det != 0.0;
-    for (int i = 0; i < 4 && finite; ++i)
-        for (int j = 0; j < 4; ++j) {
-            r[j][i] = (((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j]) / det;
-            finite = finite && std::isfinite(r[j][i]);
-        }
     // A singular frame has no inverse, and one too large to represent is no better: both give the
     // identity rather than infinities or NaN that would spread through every later product.
+    if (det == 0.0) {
+        copy_matrixh(out, matrixh_Identity);
+        return;
+    }
+    using namespace vd::classiclanes;
+    double r[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[j][i] = ((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j];
+    bool finite = true;
+    for (int j = 0; j < 4; ++j) {
+        store(&r[j][0], load(&r[j][0]) / det);
+        store(&r[j][2], load(&r[j][2]) / det);
+        for (int i = 0; i < 4; ++i)
+            finite = finite && std::isfinite(r[j][i]);
+    }
     copy_matrixh(out, finite ? r : matrixh_Identity);
 }
 
