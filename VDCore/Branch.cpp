@@ -9,6 +9,7 @@
 #include "BranchFrames.h"
 #include "BranchSweep.h"
 #include "mt/Integration.h"
+#include "SweepSide.h"
 #include "vd/BaseNode.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
@@ -301,12 +302,17 @@ bool Branch::getObjMesh(ParameterSet const& params, OGeomStream& out,
                 break;
             std::span<mt::Point const> const outline(points.data() + first, count);
             first += count;
-            if (!branch::writeSweep(out, outline, closed, rings) || !closed || rings.closed)
-                continue;
-            if (capStart && capped(0.0))
-                branch::writeCap(out, outline, rings.links.front().frame, false, "C1");
-            if (capEnd && capped(rings.links.back().v))
-                branch::writeCap(out, outline, rings.links.back().frame, true, "C2");
+            // A closed section that would face its axis in the host is written turned over, its
+            // caps with it.
+            bool const turn = closed && branch::facesAxis(outline, rings);
+            beginSide(out, turn);
+            if (branch::writeSweep(out, outline, closed, rings) && closed && !rings.closed) {
+                if (capStart && capped(0.0))
+                    branch::writeCap(out, outline, rings.links.front().frame, false, "C1");
+                if (capEnd && capped(rings.links.back().v))
+                    branch::writeCap(out, outline, rings.links.back().frame, true, "C2");
+            }
+            endSide(out, turn);
         }
     }
     return true;

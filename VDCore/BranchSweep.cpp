@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "SweepSide.h"
 #include "vd/GeomStream.h"
 
 namespace vd::branch {
@@ -53,6 +54,16 @@ bool writeSweep(OGeomStream& out, std::span<mt::Point const> section, bool secti
     }
     out << ']';
     return true;
+}
+
+bool facesAxis(std::span<mt::Point const> section, LinkSegment const& rings) {
+    SweepSide side(section);
+    for (Link const& ring : rings.links)
+        side.add(ring.frame);
+    // Closed rings come back to their first ring, as the patch's last row does.
+    if (rings.closed && !rings.links.empty())
+        side.add(rings.links.front().frame);
+    return side.facesAxis();
 }
 
 double unitCoordinate(double value, double lo, double hi) {

@@ -24,6 +24,10 @@ namespace branch {
 bool writeSweep(OGeomStream& out, std::span<mt::Point const> section, bool sectionClosed,
                 LinkSegment const& rings);
 
+/// Whether the patch of `writeSweep` for this closed section would face its axis in the host, so
+/// that it is to be written turned over (see `SweepSide`).
+bool facesAxis(std::span<mt::Point const> section, LinkSegment const& rings);
+
 /// Writes a single polygon named `name` through the outline points transformed by `frame`, in
 /// reverse order when `reversed` is set (so that the end cap faces the other way). Its texture
 /// coordinates map the outline's bounding box in x and y onto [0, 1]; an axis without extent

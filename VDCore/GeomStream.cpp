@@ -231,6 +231,9 @@ void OBaseGeomStream::AddKeyWord(GEKeyWord k) {
         token = TkNone;
         state = PatchNu;
         break;
+    case KwReverseOrientation:
+        attributes.back().reversed = !attributes.back().reversed;
+        break;
     default:
         break;
     }

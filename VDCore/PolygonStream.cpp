@@ -1,5 +1,6 @@
 #include "vd/PolygonStream.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -15,8 +16,19 @@ namespace vd {
 
 namespace {
 
-// Row and column of a seam: first and last point of a row closer than this are one point.
+// Row and column of a seam: first and last point of a row closer than this fraction of the row's
+// extent are one point. Relative, so that a plant at a tiny unit scale keeps its open profiles
+// open: an absolute distance would close every row smaller than it.
 constexpr double kSeamTolerance = 1e-6;
+
+/// Whether the row of n points starts and ends at the same point, relative to its extent (the
+/// farthest any of its points lies from its first). A row shrunk to one point counts as closed.
+bool rowCloses(mt::Point const* row, std::size_t n) {
+    double extent = 0.0;
+    for (std::size_t u = 1; u < n; ++u)
+        extent = std::max(extent, (row[u] - row[0]).length());
+    return (row[n - 1] - row[0]).length() <= kSeamTolerance * extent;
+}
 
 mt::Point st(double s, double t) {
     return mt::Point(s, t, 0.0);
@@ -28,8 +40,15 @@ bool mirrors(mt::BaseMatrix<double> const& T) {
     return T.minor3(3, 3) < 0.0;
 }
 
+/// Whether polygons written through T under these attributes take their corners in reverse order:
+/// a mirror turns them, and so do reversed attributes; both together turn them back.
+bool turned(mt::BaseMatrix<double> const& T, OBaseGeomStream::Attributes const& a) {
+    return mirrors(T) != a.reversed;
+}
+
 /// The corners in reverse order, the texture corners with them, so that a mirrored polygon keeps
-/// its outward side. A triangle (c repeated as d) stays a triangle repeating its last corner.
+/// its outward side (and a reversed one takes the other). A triangle (c repeated as d) stays a
+/// triangle repeating its last corner.
 void reverseCorners(Polygon& p, TexturePolygon& t) {
     if (p.c == p.d) {
         std::swap(p.a, p.c);
@@ -115,8 +134,8 @@ public:
     /// Fills the pair, then `commit` hands it on.
     Polygon& polygon() { return polygons_[n_]; }
     TexturePolygon& texture() { return textures_[n_]; }
-    void commit(bool mirrored) {
-        if (mirrored)
+    void commit(bool reversed) {
+        if (reversed)
             reverseCorners(polygons_[n_], textures_[n_]);
         if (++n_ == kChunk)
             send();
@@ -288,11 +307,8 @@ bool OPolygonStream::flushPatch() {
     }
 
     bool closed = closeSeams;
-    for (int v = 0; closed && v < nv; ++v) {
-        std::size_t row = static_cast<std::size_t>(v) * nu;
-        if ((points[row + nu - 1] - points[row]).length() > kSeamTolerance)
-            closed = false;
-    }
+    for (int v = 0; closed && v < nv; ++v)
+        closed = rowCloses(points.data() + static_cast<std::size_t>(v) * nu, static_cast<std::size_t>(nu));
     unsigned int rowLength = static_cast<unsigned int>(closed ? nu - 1 : nu);
     unsigned int qu = static_cast<unsigned int>(quadsU), qv = static_cast<unsigned int>(quadsV);
 
@@ -313,7 +329,7 @@ bool OPolygonStream::flushPatch() {
     }
 
     int const material = attributes.back().material;
-    bool const mirrored = mirrors(T);
+    bool const reversed = turned(T, attributes.back());
     bool const given = texcoords.size() == 2 * points.size();
     unsigned int const unu = static_cast<unsigned int>(nu);
     unsigned int const base = pointBase;
@@ -346,7 +362,7 @@ bool OPolygonStream::flushPatch() {
             } else {
                 feed.texture() = TexturePolygon(st(s[i], t1), st(s[i + 1], t1), st(s[i + 1], t0), st(s[i], t0));
             }
-            feed.commit(mirrored);
+            feed.commit(reversed);
         }
     }
     return true;
@@ -392,7 +408,7 @@ bool OPolygonStream::flushPolygon() {
         return false;
 
     int material = attributes.back().material;
-    bool const mirrored = mirrors(transforms.back());
+    bool const reversed = turned(transforms.back(), attributes.back());
     bool given = texcoords.size() == 2 * points.size();
     std::set<int> selection;
     {
@@ -407,7 +423,7 @@ bool OPolygonStream::flushPolygon() {
                 tex = TexturePolygon(pair(t0), pair(t1), pair(t2), pair(t2));
             }
             feed.texture() = tex;
-            feed.commit(mirrored);
+            feed.commit(reversed);
             selection.insert(static_cast<int>(firstPoly + k));
         }
     }
@@ -434,7 +450,7 @@ bool OPolygonStream::flushPolygonList() {
         return false;
 
     int material = attributes.back().material;
-    bool const mirrored = mirrors(transforms.back());
+    bool const reversed = turned(transforms.back(), attributes.back());
     PolygonFeed feed(mesh, firstPoly, polygonChunk, textureChunk);
     for (std::size_t q = 0; q < nPolys; ++q) {
         int const* idx = indices.data() + 4 * q;
@@ -449,7 +465,7 @@ bool OPolygonStream::flushPolygonList() {
             tex = TexturePolygon(st(t[0], t[1]), st(t[2], t[3]), st(t[4], t[5]), st(t[6], t[7]));
         }
         feed.texture() = tex;
-        feed.commit(mirrored);
+        feed.commit(reversed);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "ClassicMatrix.h"
@@ -271,11 +272,20 @@ void ClassicTree::createTreeSpline(std::vector<double> const& nodes, double A, d
                 if (j >= stations.size())
                     continue;
                 stations[j].first = arc;
-                // The in-between stations are spread in single precision.
-                float const start = static_cast<float>(stations[s].first);
-                float const step = static_cast<float>((arc - start) / static_cast<double>(j - s));
-                for (std::size_t m = s + 1; m < j; ++m)
-                    stations[m].first = start + step * static_cast<float>(m - s);
+                // The in-between stations are spread in single precision, as long as the arc fits
+                // a float: beyond that the narrowing would be undefined (in practice an infinity,
+                // which the division below turns into NaN stations), and double precision serves.
+                if (arc <= static_cast<double>(std::numeric_limits<float>::max())) {
+                    float const start = static_cast<float>(stations[s].first);
+                    float const step = static_cast<float>((arc - start) / static_cast<double>(j - s));
+                    for (std::size_t m = s + 1; m < j; ++m)
+                        stations[m].first = start + step * static_cast<float>(m - s);
+                } else {
+                    double const start = stations[s].first;
+                    double const step = (arc - start) / static_cast<double>(j - s);
+                    for (std::size_t m = s + 1; m < j; ++m)
+                        stations[m].first = start + step * static_cast<double>(m - s);
+                }
                 s = j;
                 ++j;
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <sstream>
 
 #include "ClassicConversion.h"
 #include "ClassicSpline.h"
@@ -54,6 +55,14 @@ struct HornLeafValues {
 std::string createTree(VdrLoader& loader, StructData const& data, ComponentParams params,
                        std::string const& primitive, double unit) {
     ComponentData const& c = data.component;
+    // The stem's nodes number Branch_Num + 1, so from -1 down there are none: the tree grows
+    // nothing, which the file may well mean, but the user should hear of it.
+    if (c.branchNum[0] <= -1.0) {
+        std::ostringstream text;
+        text << "Tree \"" << data.name << "\": Branch_Num " << c.branchNum[0]
+             << " leaves the stem no nodes; nothing is grown";
+        msg.warning(text.str());
+    }
     // Older trees stand with their stem along another axis.
     double const turn = c.version < 6 ? pi : -pi / 2.0;
     params.matrix = mt::zrotate<double>(turn) * params.matrix;

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "CopyCount.h"
+#include "SweepSide.h"
 #include "vd/CurveParam.h"
 #include "vd/GeomStream.h"
 #include "vd/Scalar.h"
@@ -99,6 +100,7 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
     int const rows = static_cast<int>(nv) + 1;
 
     std::vector<mt::Point> section;
+    std::vector<mt::BaseMatrix<double>> ringFrames(static_cast<std::size_t>(rows));
     unsigned int first = 0;
     unsigned int const segments = profile.getSegmentCount();
     for (unsigned int s = 0; s < segments; first += profile.getSegmentPointCount(s), ++s) {
@@ -111,15 +113,13 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
         if (!profileRing(profile, first, nu, closed, profileCurve, profileMatrix, section))
             continue;
 
-        out << KwPatch;
-        writeLinearAxis(out, nu);
-        writeLinearAxis(out, rows - 1);
-
-        out << TkPoints << '[';
+        // The ring frames, each scaled by the thickness at its frame. They are the same for every
+        // segment, but the curves are read in this order, segment by segment, since a formula may
+        // draw random numbers.
         for (int k = 0; k < rows; ++k) {
             double const parameter = spine[k].first;
             double const f = clamp(thickness.evaluate(parameter / growth), 0.0, 1.0) * scale;
-            mt::BaseMatrix<double> ring;
+            mt::BaseMatrix<double>& ring = ringFrames[static_cast<std::size_t>(k)];
             if (k == 0 || parameter <= growth) {
                 ring = spine[k].second;
             } else {
@@ -132,7 +132,24 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
             // The last ring is the tip, whether it was cut or reaches growth on a frame of its own.
             if (closeTip && k == rows - 1)
                 mt::scale(ring, mt::Vector(0.0, 0.0, 0.0));
+        }
 
+        // A closed section that would face its axis in the host is written turned over.
+        bool turn = false;
+        if (closed) {
+            SweepSide side(std::span<mt::Point const>(section.data(), static_cast<std::size_t>(nu)));
+            for (mt::BaseMatrix<double> const& ring : ringFrames)
+                side.add(ring);
+            turn = side.facesAxis();
+        }
+        beginSide(out, turn);
+
+        out << KwPatch;
+        writeLinearAxis(out, nu);
+        writeLinearAxis(out, rows - 1);
+
+        out << TkPoints << '[';
+        for (mt::BaseMatrix<double> const& ring : ringFrames) {
             std::vector<mt::Point>* kept = nullptr;
             if (rings) {
                 rings->emplace_back();
@@ -153,6 +170,7 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
             for (int j = 0; j <= nu; ++j)
                 out << static_cast<double>(j) / nu << static_cast<double>(k);
         out << ']';
+        endSide(out, turn);
     }
     return true;
 }

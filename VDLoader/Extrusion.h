@@ -48,6 +48,10 @@ void createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam 
 /// point at the end of each ring. Texture coordinates: j / spans across the profile, the ring's
 /// index along the spine.
 ///
+/// A closed segment whose section turns clockwise about the way its rings advance would face its
+/// axis in the host: its patch is written in a group with reversed attributes, so that its
+/// polygons take their corners the other way round (points and texture coordinates unchanged).
+///
 /// Writes nothing for a growth of at most 1e-8 or a spine of fewer than two frames, and no patch
 /// for a profile segment that spans nothing. When `rings` is given, every ring written is appended
 /// to it. Answers true.

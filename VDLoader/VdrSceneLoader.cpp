@@ -211,7 +211,7 @@ bool VdrSceneLoader::sceneLoad(ParameterSet const& settings, std::string const& 
 
 std::string VdrSceneLoader::registerNode(std::string const& name, Node* node) {
     std::string candidate = name;
-    if (nodes_.contains(candidate)) {
+    if (candidate.empty() || nodes_.contains(candidate)) {
         // The smallest free suffix: a freed one below `next` if any still is free, else the first
         // free one from `next` on. Each suffix is looked at a bounded number of times overall.
         Suffixes& s = suffixes_[name];
@@ -324,7 +324,10 @@ Node* VdrSceneLoader::makeClassic(ComponentParams const& params, Simple* object)
 void VdrSceneLoader::placePrimitive(std::string const& primitive, std::string const& component,
                                     std::string const& requested) {
     // The component counts its children by position: without a primitive a plain stand-in keeps
-    // the first place, so that the later children keep theirs.
+    // the first place, so that the later children keep theirs. Without a component, nothing is hung:
+    // the empty parent would be the top level.
+    if (component.empty())
+        return;
     if (!primitive.empty()) {
         insertUnder(primitive, component);
         return;

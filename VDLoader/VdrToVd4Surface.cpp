@@ -139,6 +139,10 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
                                               CurveParam const& moveY, CurveParam const& moveZ, CurveParam const&,
                                               CurveParam const&, CurveParam const&, CurveParam const& phototropism,
                                               CurveParam const& gravitropism, CurveParam const&) {
+    // The classic leaf grows at least one step whatever the file asks (fewer would leave its
+    // blade without a ring to join); the converted leaf grows the same blade.
+    if (!(steps >= 1.0))
+        steps = 1.0;
     // N = the integer part of steps, bounded like every count from a file.
     int const stepCount = classicCount(steps);
 
@@ -185,7 +189,9 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
         clampSplineRange(strength, fractions, 0.0, 5.0);
         strength.scaleVertex(5.0);
         std::string const made = createTropism(name, 0, axis, strength);
-        insertUnder(made, path);
+        // Without a path the empty name would hang the tropism at the top.
+        if (!path.empty())
+            insertUnder(made, path);
     };
     tropism(phototropism, "Phototropism", 4);
     tropism(gravitropism, "Gravitropism", 5);
@@ -200,7 +206,9 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     // afterwards (ribs, children) follows it, the first on the tip.
     if (hasChildren) {
         std::string const link = createNull(ComponentParams("Standard_Link"));
-        insertUnder(link, result);
+        // Without a branch the empty name would hang the link object at the top.
+        if (!result.empty())
+            insertUnder(link, result);
     }
     return result;
 }

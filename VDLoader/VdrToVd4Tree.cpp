@@ -217,7 +217,9 @@ std::string VdrToVd4Loader::createClassicTree(
     if (phototropism.isNotZero(1e-8) || gravitropism.isNotZero(1e-8)) {
         CurveParam const strength = treeTropismStrength(stations, frames, G, phototropism, gravitropism);
         std::string const made = createTropism(params.name + "_Tropism", 0, 4, strength);
-        insertUnder(made, path);
+        // Without a path the empty name would hang the tropism at the top.
+        if (!path.empty())
+            insertUnder(made, path);
     }
 
     return createBranch(params, primitive, path, G, true, tube, true, stemThickness, N, arranged.whorl, true, angle,

@@ -30,8 +30,25 @@ void addCounts(BaseObject* op, Counts& c) {
     }
 }
 
+/// The text with its control characters shown as escapes, so that a name cannot break or
+/// overwrite its console line.
+std::string printable(std::string const& text) {
+    std::string out;
+    for (char c : text) {
+        auto const u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string quoted(String const& s) {
-    return "\"" + host::utf8(s) + "\"";
+    return "\"" + printable(host::utf8(s)) + "\"";
 }
 
 std::string nameOf(BaseList2D const* node) {
@@ -52,7 +69,7 @@ std::string tagText(host::Session const& session, BaseTag* tag) {
         text += " -> " + (m ? quoted(m->GetName()) : std::string("no material"));
         std::string const only = host::utf8(tag->GetDataInstance()->GetString(TEXTURETAG_RESTRICTION));
         if (!only.empty())
-            text += " on \"" + only + "\"";
+            text += " on \"" + printable(only) + "\"";
     }
     return text;
 }
@@ -60,6 +77,8 @@ std::string tagText(host::Session const& session, BaseTag* tag) {
 void printObject(host::Session const& session, BaseObject* op, int depth, bool takenIn, std::ostream& out) {
     out << std::string(static_cast<std::size_t>(2 + 2 * depth), ' ') << nameOf(op) << " "
         << objectTypeName(session, op->GetType());
+    if (op->GetEditorMode() == MODE_OFF)
+        out << ", hidden";
     if (takenIn) {
         out << ", taken in by its parent";
     } else if (op->GetType() == Opolygon) {
@@ -110,7 +129,7 @@ void printDocument(host::Session const& session, BaseDocument* doc, Geometry con
             out << ": colour " << colourText(colour.GetVector(BASECHANNEL_COLOR_EX));
             std::string const texture = host::utf8(colour.GetString(BASECHANNEL_TEXTURE));
             if (!texture.empty())
-                out << ", texture " << texture;
+                out << ", texture " << printable(texture);
         }
         out << "\n";
     }

@@ -1,7 +1,7 @@
 #pragma once
 /// The document as the object manager shows it, as text: one line per object, indented by its
-/// depth, with its name, type, the polygons and points it holds or generates, and its tags; then
-/// the document's materials and the totals of the evaluated geometry.
+/// depth, with its name, type, whether the viewport hides it, the polygons and points it holds or
+/// generates, and its tags; then the document's materials and the totals of the evaluated geometry.
 
 #include <ostream>
 

@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include <utility>
+
 #include "Evaluation.h"
 #include "Session.h"
 #include "VariableTag.h"
@@ -26,6 +28,17 @@ Texture textureOf(BaseTag* tag) {
     return out;
 }
 
+/// The corners the other way round, (d, c, b, a); a triangle (c, b, a, a) stays a triangle.
+template <typename Corners> void turnAround(Corners& q, bool triangle) {
+    if (triangle) {
+        std::swap(q.a, q.c);
+        q.d = q.c;
+    } else {
+        std::swap(q.a, q.d);
+        std::swap(q.b, q.c);
+    }
+}
+
 SelectionTag* selectionNamed(BaseObject* op, std::string const& name) {
     for (Int32 i = 0; BaseTag* t = op->GetTag(Tpolygonselection, i); ++i)
         if (host::utf8(t->GetName()) == name)
@@ -47,6 +60,16 @@ void addMesh(PolygonObject* op, Matrix64 const& mg, Texture const& inherited, st
         part.uvw.reserve(static_cast<std::size_t>(vc));
         for (Int32 i = 0; i < vc; ++i)
             part.uvw.push_back(uvw->GetSlow(i));
+    }
+    // The host takes a polygon's side in its object's axes and carries it by the object's matrix;
+    // flattened into world space through a mirroring matrix, the corners turn around to keep it.
+    if (Dot(Cross(mg.v1, mg.v2), mg.v3) < 0.0) {
+        for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+            bool const triangle = part.polygons[i].IsTriangle();
+            turnAround(part.polygons[i], triangle);
+            if (i < part.uvw.size())
+                turnAround(part.uvw[i], triangle);
+        }
     }
     part.materials.assign(static_cast<std::size_t>(vc), inherited.material);
     part.placements.assign(static_cast<std::size_t>(vc), inherited.placement);
@@ -98,11 +121,19 @@ void addLine(BaseObject* op, LineObject const* line, Matrix64 const& mg, Geometr
         out.lines.push_back(std::move(part));
 }
 
+/// Whether op is hidden in the viewport: its own editor mode, or its parent's when it has none.
+bool hidden(BaseObject* op, bool parentHidden) {
+    Int32 const mode = op->GetEditorMode();
+    return mode == MODE_OFF || (mode != MODE_ON && parentHidden);
+}
+
 /// Draws op and what lies below it. `above` is the world matrix op's parent chain stands in (the
 /// generator's, inside a cache, where objects sit in no document); `inherited` the texture that
-/// dresses op from above.
-void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, HierarchyHelp* hh, Geometry& out) {
+/// dresses op from above; `parentHidden` whether the viewport hides op's parent.
+void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, bool parentHidden, HierarchyHelp* hh,
+          Geometry& out) {
     Matrix64 const mg = above * op->GetMl();
+    bool const off = hidden(op, parentHidden);
     std::vector<Texture> own;
     Texture passed = inherited;
     for (Int32 i = 0; BaseTag* t = op->GetTag(Ttexture, i); ++i) {
@@ -114,7 +145,9 @@ void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, Hiera
     if (BaseObject* cache = op->GetCache()) {
         // A generator is drawn as what it made; its cache sits below it.
         for (BaseObject* c = cache; c; c = c->GetNext())
-            draw(c, mg, passed, hh, out);
+            draw(c, mg, passed, off, hh, out);
+    } else if (off) {
+        // Not drawn; a child that shows itself still is.
     } else if (op->GetType() == Opolygon) {
         addMesh(static_cast<PolygonObject*>(op), mg, inherited, own, out);
     } else if (op->GetType() == Oline) {
@@ -128,7 +161,7 @@ void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, Hiera
     bool const consumes = (op->GetInfo() & OBJECT_GENERATOR) && (op->GetInfo() & OBJECT_INPUT);
     if (!consumes)
         for (BaseObject* child = op->GetDown(); child; child = child->GetNext())
-            draw(child, mg, passed, hh, out);
+            draw(child, mg, passed, off, hh, out);
 }
 
 } // namespace
@@ -152,7 +185,7 @@ Geometry collectGeometry(BaseDocument* doc) {
     BaseThread thread;
     HierarchyHelp hh(doc, 1.0, &thread);
     for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())
-        draw(op, Matrix64(), Texture(), &hh, out);
+        draw(op, Matrix64(), Texture(), false, &hh, out);
     return out;
 }
 

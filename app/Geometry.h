@@ -43,7 +43,8 @@ struct Geometry {
 };
 
 /// Collects what an evaluated document draws. A generator that made nothing adds nothing; the
-/// children of a generator that consumes them are drawn only through its cache.
+/// children of a generator that consumes them are drawn only through its cache; an object the
+/// viewport hides (editor mode off, or inherited off) adds nothing.
 Geometry collectGeometry(BaseDocument* doc);
 
 } // namespace cli

@@ -20,6 +20,7 @@
 #include "ObjWriter.h"
 #include "Options.h"
 #include "PluginIds.h"
+#include "ReplaceFiles.h"
 #include "Session.h"
 #include "Terminal.h"
 #include "VdrLoader.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     }
 
     // Declared before the session: the session's end still prints through it.
-    cli::Terminal terminal(stdout, stderr, isatty(STDERR_FILENO) != 0);
+    cli::Terminal terminal(stdout, stderr, isatty(STDERR_FILENO) != 0, options.verbose);
 
     fs::path file;
     if (options.command == cli::Options::Command::Import) {
@@ -98,14 +99,21 @@ int main(int argc, char** argv) {
             if (!options.obj.empty() && fs::equivalent(file, out, ec))
                 return fail(terminal, "the OBJ would overwrite " + file.string());
     }
+    // Found before the import rather than after it.
+    if (!options.obj.empty())
+        for (std::string const& out : {options.obj, cli::mtlPathFor(options.obj)})
+            if (!cli::canWrite(out, error))
+                return fail(terminal, error);
 
     host::Session session;
     session.setPluginFolder(Filename(VERDO_PLUGIN_FOLDER));
     session.watchConsole([&](std::string const& line) { terminal.consoleLine(line); });
     session.watchStatus([&](host::StatusEvent const& e) { terminal.statusEvent(e); });
     bool const started = session.load(c4d_main);
-    for (std::string const& line : session.debugOutput())
-        std::cerr << "host debug: " << line << "\n";
+    // The host's debug output may tell why the plug-in did not start.
+    if (options.verbose || !started)
+        for (std::string const& line : session.debugOutput())
+            std::cerr << "host debug: " << line << "\n";
     if (!started)
         return fail(terminal, std::string("the Verdo plug-in did not start (its resources are looked for in ") +
                                   VERDO_PLUGIN_FOLDER + "/res)");
@@ -127,7 +135,20 @@ int main(int argc, char** argv) {
         std::cerr << "verdo-host: warning: the document is empty\n";
 
     if (!options.obj.empty()) {
-        if (!cli::writeObj(geometry, doc, options.obj, error))
+        std::vector<BaseMaterial*> materials;
+        bool textured = false;
+        for (BaseMaterial* m = doc->GetFirstMaterial(); m; m = m->GetNext()) {
+            materials.push_back(m);
+            textured = textured || cli::hasTexture(m);
+        }
+        // The host's materials know their textures by bare file names; the plant file knows
+        // where they are.
+        cli::TextureFiles const textures = textured && !file.empty() ? cli::TextureFiles(file) : cli::TextureFiles();
+        std::vector<std::string> warnings;
+        bool const written = cli::writeObj(geometry, materials, textures, options.obj, error, warnings);
+        for (std::string const& w : warnings)
+            std::cerr << "verdo-host: warning: " << w << "\n";
+        if (!written)
             return fail(terminal, error);
         std::cout << "Wrote " << options.obj << " and " << cli::mtlPathFor(options.obj) << "\n";
     }

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
+#include "ObjWriter.h"
 #include "VdrLoader.h"
 
 namespace cli {
@@ -32,17 +34,21 @@ std::vector<std::string> const& creatableObjects() {
 }
 
 std::string usage() {
-    return "usage: verdo-host import [FILE.vdr] [--mode mesh|objects] [--unit U] [--obj OUT.obj]\n"
-           "       verdo-host create branch|phyllotaxis|hydra|variation|tropism|deviation|curvature "
-           "[--obj OUT.obj]\n"
+    return "usage: verdo-host import [--mode mesh|objects] [--unit U] [--obj OUT.obj] [--verbose] [--] [FILE.vdr]\n"
+           "       verdo-host create [--obj OUT.obj] [--verbose] "
+           "branch|phyllotaxis|hydra|variation|tropism|deviation|curvature\n"
+           "       verdo-host help | --help\n"
            "Starts the host stand-in with the Verdo plug-in, imports a plant file (the shipped sample\n"
            "when FILE is left out) or creates an object from the plug-in menu, prints the document\n"
-           "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n";
+           "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n"
+           "The console shows the plug-in's messages as they come; its debug lines only with --verbose.\n"
+           "Options and names may come in any order; after -- every word is a name.\n";
 }
 
 bool parseOptions(std::vector<std::string> const& args, Options& out, std::string& error) {
     out = Options();
-    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+    auto const isHelp = [](std::string const& a) { return a == "--help" || a == "-h"; };
+    if (args.empty() || args[0] == "help" || isHelp(args[0])) {
         out.command = Options::Command::Help;
         return true;
     }
@@ -57,9 +63,15 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
     }
     bool const importing = out.command == Options::Command::Import;
     bool positional = false;
+    // After "--" every word is a file or object name, even one that begins with "-".
+    bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string const& a = args[i];
-        bool const option = a.size() > 1 && a[0] == '-';
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        bool const option = !optionsEnded && a.size() > 1 && a[0] == '-';
         if (!option) {
             if (positional) {
                 error = "unexpected argument '" + a + "'";
@@ -78,6 +90,15 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
             }
             continue;
         }
+        if (isHelp(a)) {
+            out = Options();
+            out.command = Options::Command::Help;
+            return true;
+        }
+        if (a == "--verbose") {
+            out.verbose = true;
+            continue;
+        }
         bool const known = a == "--obj" || (importing && (a == "--mode" || a == "--unit"));
         if (!known) {
             error = "unknown option '" + a + "'";
@@ -90,8 +111,14 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
         }
         std::string const& value = args[++i];
         if (a == "--obj") {
-            if (value.empty()) {
-                error = "option '--obj' needs a file name";
+            std::filesystem::path const name = std::filesystem::path(value).filename();
+            if (name.empty() || name == "." || name == "..") {
+                error = "option '--obj' needs a file name, not '" + value + "'";
+                return false;
+            }
+            // The MTL goes beside the OBJ under the OBJ's name with the suffix "mtl".
+            if (mtlPathFor(value) == value) {
+                error = "the OBJ file needs a name that does not end in .mtl, not '" + value + "'";
                 return false;
             }
             out.obj = value;

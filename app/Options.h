@@ -22,6 +22,8 @@ struct Options {
     std::string object;
     /// Where to write the OBJ (and beside it the MTL); empty writes nothing.
     std::string obj;
+    /// Show the plug-in's debug lines and the host's debug output on the console too.
+    bool verbose = false;
 };
 
 /// Parses the arguments after the program's name. Answers false with a message for an unknown

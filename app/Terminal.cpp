@@ -2,10 +2,19 @@
 
 namespace cli {
 
-Terminal::Terminal(std::FILE* console, std::FILE* status, bool showStatus)
-    : console_(console), status_(status), showStatus_(showStatus) {}
+namespace {
+
+/// How the plug-in begins the console lines of its debug messages.
+constexpr char kDebugPrefix[] = "Verdo Debug: ";
+
+} // namespace
+
+Terminal::Terminal(std::FILE* console, std::FILE* status, bool showStatus, bool showDebug)
+    : console_(console), status_(status), showStatus_(showStatus), showDebug_(showDebug) {}
 
 void Terminal::consoleLine(std::string const& line) {
+    if (!showDebug_ && line.rfind(kDebugPrefix, 0) == 0)
+        return;
     erase();
     std::fprintf(console_, "%s\n", line.c_str());
     std::fflush(console_);

@@ -242,10 +242,10 @@ enum : Int32 {
     Tdisplay = 5613,
     Ttexture = 5616,
 };
-/// Phong tag container ids.
+/// Phong tag container ids: whether the angle limit is on (bool), the angle (float, radians).
 enum : Int32 {
-    PHONGTAG_PHONG_ANGLELIMIT = 1000,
-    PHONGTAG_PHONG_ANGLE = 1001,
+    PHONGTAG_PHONG_ANGLELIMIT = 1001,
+    PHONGTAG_PHONG_ANGLE = 1002,
 };
 
 /// The texture tag's material link.

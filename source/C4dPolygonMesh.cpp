@@ -199,3 +199,14 @@ PolygonObject* C4dPolygonMesh::ReleaseObject() {
     polyCount = 0;
     return op;
 }
+
+PolygonObject* C4dPolygonMesh::ReleasePolygons() {
+    bool const surface = polyCount > 0;
+    PolygonObject* op = ReleaseObject();
+    if (op && !surface) {
+        BaseObject* o = op;
+        BaseObject::Free(o);
+        return nullptr;
+    }
+    return op;
+}

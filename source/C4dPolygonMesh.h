@@ -45,6 +45,9 @@ public:
 
     /// Hands the object (with its tags) to the caller and forgets it; null without an object.
     PolygonObject* ReleaseObject();
+    /// As `ReleaseObject` when a polygon was written; an object of points alone would show nothing
+    /// where the host expects a surface, so it is freed instead and the answer is null.
+    PolygonObject* ReleasePolygons();
 
     PolygonObject* polygonObject = nullptr;
     UVWTag* uvwTag = nullptr;

@@ -57,7 +57,7 @@ std::unique_ptr<vd::BaseNode> ownedLineNode(LineObject* line, Matrix64 const& m)
 } // namespace
 
 std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects) {
-    if (!objects.contains(name))
+    if (!name.empty() && !objects.contains(name))
         return name;
     for (unsigned long i = 1;; ++i) {
         std::string candidate = name + std::to_string(i);
@@ -232,8 +232,6 @@ BaseObject* C4dVdrLoader::CreateComponent(Int32 type, vd::ComponentParams const&
 }
 
 BaseObject* C4dVdrLoader::createPlain(Int32 type, std::string const& name, Matrix64 const& ml, std::string& outName) {
-    if (name.empty())
-        return nullptr;
     BaseObject* op = BaseObject::Alloc(type);
     if (!op)
         return nullptr;
@@ -245,16 +243,12 @@ BaseObject* C4dVdrLoader::createPlain(Int32 type, std::string const& name, Matri
 
 std::string C4dVdrLoader::createNull(vd::ComponentParams const& params) {
     std::string name;
-    if (params.name.empty())
-        return name;
     CreateComponent(Onull, params, name);
     return name;
 }
 
 std::string C4dVdrLoader::createVariation(std::string const& name, int mode, int seed, int index) {
     std::string out;
-    if (name.empty())
-        return out;
     if (BaseObject* op = CreateComponent(PluginId::VariationObject, vd::ComponentParams(name), out)) {
         BaseContainer* bc = op->GetDataInstance();
         bc->SetInt32(1000, mode);
@@ -275,7 +269,7 @@ std::string C4dVdrLoader::createBranch(vd::ComponentParams const& params, std::s
                                        vd::CurveParam const& nodeDensity, int nodePreset) {
     std::string name;
     BaseObject* pathObject = registered(path);
-    if (params.name.empty() || !pathObject)
+    if (!pathObject)
         return name;
     BaseObject* op = CreateComponent(PluginId::BranchObject, params, name);
     if (!op)
@@ -320,7 +314,7 @@ std::string C4dVdrLoader::createPhyllotaxis(vd::ComponentParams const& params, s
                                             bool fractionalCount, bool makeMesh, vd::CurveParam const& tiltAngle,
                                             bool followSpline) {
     std::string name;
-    if (params.name.empty() || path.empty())
+    if (path.empty())
         return name;
     BaseObject* op = CreateComponent(PluginId::PhyllotaxisObject, params, name);
     if (!op)
@@ -344,8 +338,6 @@ std::string C4dVdrLoader::createHydra(vd::ComponentParams const& params, double 
                                       vd::CurveParam const& bendAngle, int hydraMode, vd::CurveParam const& spinAngle,
                                       vd::CurveParam const& elementScale) {
     std::string name;
-    if (params.name.empty())
-        return name;
     BaseObject* op = CreateComponent(PluginId::HydraObject, params, name);
     if (!op)
         return name;
@@ -401,7 +393,7 @@ std::string C4dVdrLoader::createCurvature(std::string const& name, double steps,
 std::string C4dVdrLoader::createFFD(vd::ComponentParams const& params, Points const& points) {
     std::string name;
     int const d = latticeSide(points.size());
-    if (params.name.empty() || d == 0)
+    if (d == 0)
         return name;
     BaseObject* op = CreateComponent(Offd, params, name);
     if (!op)
@@ -435,13 +427,11 @@ std::string C4dVdrLoader::createFFD(vd::ComponentParams const& params, Points co
 
 std::string C4dVdrLoader::createMesh(std::string const& name, bool hide, Matrix const& matrix,
                                      vd::IMesh const& mesh, bool smooth) {
-    if (name.empty())
-        return std::string();
     C4dPolygonMesh copy;
     if (!copy.merge(mesh, Matrix(), -1))
         return std::string();
     copy.finish();
-    PolygonObject* op = copy.ReleaseObject();
+    PolygonObject* op = copy.ReleasePolygons();
     if (!op)
         op = PolygonObject::Alloc(0, 0);
     if (!op)
@@ -457,8 +447,6 @@ std::string C4dVdrLoader::createMesh(std::string const& name, bool hide, Matrix 
 std::string C4dVdrLoader::createSpline(std::string const& name, bool profile, Matrix const& matrix,
                                        vd::ImportSplineType type, unsigned int subdivision,
                                        vd::Spline const& spline) {
-    if (name.empty())
-        return std::string();
     bool const cubic = type == vd::ImportSplineType::Interpolated;
     SplineObject* op = SplineObject::Alloc(0, cubic ? SPLINETYPE_CUBIC : SPLINETYPE_LINEAR);
     if (!op)

@@ -145,7 +145,8 @@ private:
 };
 
 /// The name itself when no object is registered under it, else the name followed by the first of
-/// 1, 2, ... that makes it free.
+/// 1, 2, ... that makes it free. The empty name, which callers read as no object, always takes a
+/// number.
 std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects);
 /// Registers the object under its valid name and answers that name.
 std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects);

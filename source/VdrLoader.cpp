@@ -1,6 +1,8 @@
 #include "VdrLoader.h"
 
+#include <cmath>
 #include <new>
+#include <string>
 
 #include "C4dParameterSet.h"
 #include "C4dVdrLoader.h"
@@ -182,21 +184,25 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
         stream.flush();
     }
     mesh.finish();
-    PolygonObject* op = mesh.ReleaseObject();
+    PolygonObject* op = mesh.ReleasePolygons();
     if (!op)
         return FILEERROR_NONE;
 
     auto* uvw = static_cast<UVWTag*>(op->GetTag(Tuvw));
     for (auto const& [id, m] : materials) {
-        String const materialName(m.name.c_str());
+        // A material of a struct without a name has no name to restrict its tag to, and an
+        // unrestricted tag would lay it over the whole plant: its selection keeps the name the mesh
+        // gave it.
+        std::string const selectionName = m.name.empty() ? std::to_string(id) : m.name;
         if (SelectionTag* selection = findSelection(op, String::IntToString(id))) {
-            selection->SetName(materialName);
+            selection->SetName(String(selectionName.c_str()));
             if (uvw)
                 rescaleUvw(uvw, *selection->GetBaseSelect(), m.textureScale, m.textureOffset);
         }
         if (BaseMaterial* mat = VdrToC4d(name, settings, m)) {
             doc->InsertMaterial(mat);
-            if (TextureTag* tag = makeTextureTag(mat, mt::Vector(0, 0, 0), mt::Vector(1, -1, 1), m.name))
+            if (TextureTag* tag =
+                    makeTextureTag(mat, mt::Vector(0, 0, 0), mt::Vector(1, -1, 1), selectionName))
                 op->InsertTag(tag);
         }
     }
@@ -220,10 +226,12 @@ Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, Base
     return FILEERROR_NONE;
 }
 
+double textureDivisor(double scale) {
+    return std::isfinite(scale) && std::fabs(scale) >= VdrImportSetting::MinTextureScale ? scale : 1.0;
+}
+
 void rescaleUvw(UVWTag* uvw, BaseSelect const& selection, mt::Vector const& scale, mt::Vector const& offset) {
-    // A zero component would turn every coordinate into an infinity or a NaN.
-    auto const divisor = [](double s) { return s != 0.0 ? s : 1.0; };
-    Vector64 const d(divisor(scale.x), divisor(scale.y), divisor(scale.z));
+    Vector64 const d(textureDivisor(scale.x), textureDivisor(scale.y), textureDivisor(scale.z));
     auto const place = [&](Vector64 const& c) {
         return Vector64(c.x / d.x - offset.x, c.y / d.y - offset.y, c.z / d.z - offset.z);
     };

@@ -19,6 +19,8 @@ constexpr Int32 Mode = 1004;
 constexpr Int32 UnitScale = 2011;
 /// The largest unit scale the settings offer.
 constexpr Float MaxUnitScale = 10000.0;
+/// The smallest magnitude of a texture scale component that a texture placement divides by.
+constexpr double MinTextureScale = 1e-6;
 /// Phong angle of every smoothed imported object, whether or not the limit is on.
 constexpr Float PhongAngle = 89.0 * 3.14159265358979323846 / 180.0;
 /// Texture channels' interpolation: 1 when true, 6 when false.
@@ -83,7 +85,13 @@ BaseMaterial* VdrToC4d(Filename const& file, BaseContainer const* settings, vd::
 TextureTag* makeTextureTag(BaseMaterial* material, mt::Vector const& offset, mt::Vector const& scale,
                            std::string const& selection);
 
+/// The divisor a texture scale component gives a texture coordinate: the component itself, or 1
+/// when it is not finite or smaller in magnitude than `VdrImportSetting::MinTextureScale` (0
+/// included), since dividing by it would turn coordinates into infinities or NaNs: the texture is
+/// then laid unscaled.
+double textureDivisor(double scale);
+
 /// Rewrites the UVW coordinates of the selected polygons for a material's texture placement:
-/// each coordinate divided by the scale's component and the offset's subtracted. A zero scale
-/// component leaves its coordinate unscaled.
+/// each coordinate divided by the scale's component (its `textureDivisor`) and the offset's
+/// subtracted.
 void rescaleUvw(UVWTag* uvw, BaseSelect const& selection, mt::Vector const& scale, mt::Vector const& offset);

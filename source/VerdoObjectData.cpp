@@ -211,7 +211,7 @@ BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh
     }
     // The stream leaves the spare room of the arrays; trimming it is the mesh's own step.
     polygons.finish();
-    BaseObject* result = polygons.ReleaseObject();
+    BaseObject* result = polygons.ReleasePolygons();
     if (result)
         dressResult(result, op);
 

@@ -14,6 +14,7 @@
 ///   TkPoints [points]; TkTexCoords [8m doubles, a pair per corner in index-list order].
 /// - Transform: KwTransform then matrices. Material: KwMaterial then an int.
 /// - Name: KwAttribute; TkName; [a string] or [an index answered by `declareString`].
+/// - Side: KwReverseOrientation, usually right after KwGroupBegin, so that it ends with the group.
 
 #include <span>
 #include <string>
@@ -28,18 +29,19 @@ namespace vd {
 /// Keywords; any int is a valid keyword value, values without a name only become the current
 /// keyword.
 enum GEKeyWord : int {
-    KwGroupBegin = 0,     ///< pushes the top attributes and the top transform
-    KwGroupEnd = 1,       ///< pops both
-    KwNodeBegin = 2,      ///< as KwGroupBegin; used by the scene evaluation
-    KwNodeEnd = 3,        ///< as KwGroupEnd
-    KwTransformBegin = 4, ///< pushes the top transform
-    KwTransformEnd = 5,   ///< pops the transform
-    KwTransform = 6,      ///< following matrices are concatenated onto the top transform
-    KwMaterial = 7,       ///< the following int is the top attributes' material
-    KwAttribute = 8,      ///< a TkName block naming the top attributes follows
-    KwPolygon = 9,        ///< a single polygon
-    KwPolygonList = 10,   ///< a list of quads and triangles over shared points
-    KwPatch = 16,         ///< a grid of control points
+    KwGroupBegin = 0,          ///< pushes the top attributes and the top transform
+    KwGroupEnd = 1,            ///< pops both
+    KwNodeBegin = 2,           ///< as KwGroupBegin; used by the scene evaluation
+    KwNodeEnd = 3,             ///< as KwGroupEnd
+    KwTransformBegin = 4,      ///< pushes the top transform
+    KwTransformEnd = 5,        ///< pops the transform
+    KwTransform = 6,           ///< following matrices are concatenated onto the top transform
+    KwMaterial = 7,            ///< the following int is the top attributes' material
+    KwAttribute = 8,           ///< a TkName block naming the top attributes follows
+    KwPolygon = 9,             ///< a single polygon
+    KwPolygonList = 10,        ///< a list of quads and triangles over shared points
+    KwReverseOrientation = 11, ///< the top attributes' side turns over: what follows faces the other way
+    KwPatch = 16,              ///< a grid of control points
 };
 
 /// Tokens naming a value block.
@@ -93,6 +95,9 @@ public:
     struct Attributes {
         std::string name;
         int material = -1; ///< -1: none
+        /// The primitives face the other way: their corners are taken in reverse order (a mirroring
+        /// transform turns them once more). Toggled by KwReverseOrientation.
+        bool reversed = false;
     };
 
     OBaseGeomStream();

@@ -11,7 +11,10 @@
 /// Points go through the transform in force. When that transform mirrors (its 3x3 part has a
 /// negative determinant), every polygon is written with its corners in reverse order, and its
 /// texture corners with them, so that a mirrored copy keeps its outward side; a triangle stays a
-/// triangle repeating its last corner. Otherwise the corner order is the one described above.
+/// triangle repeating its last corner. Reversed attributes (KwReverseOrientation) turn the
+/// corners the same way, and under a mirror turn them back. Otherwise a patch's quad over cell
+/// (i, j) has the corners (i, j+1), (i+1, j+1), (i+1, j), (i, j), column i and row j: its normal
+/// (b - a) x (c - a) is (the way rows advance) x (the way columns run).
 /// A malformed primitive is dropped whole; the stream stays usable for the next one.
 
 #include <span>
@@ -26,7 +29,8 @@ namespace vd {
 class OPolygonStream : public OBaseGeomStream {
 public:
     /// Writes into `mesh` (not owned, must outlive the stream). With `closeSeams` a patch whose
-    /// rows each start and end at the same point (within 1e-6) is meshed as a closed band.
+    /// rows each start and end at the same point (within 1e-6 of the row's extent, the farthest
+    /// its points lie from its first) is meshed as a closed band.
     OPolygonStream(OMesh& mesh, bool closeSeams);
     /// Flushes the pending primitive.
     ~OPolygonStream() override;

@@ -53,7 +53,8 @@ public:
 
     /// Enters `node` under `name`, or under name + "_" + k for the smallest k from 2 on that no
     /// node in the map holds, and answers the name it was entered under. Only the current map
-    /// counts: a name whose node was hung at the top level is free again.
+    /// counts: a name whose node was hung at the top level is free again. The empty name, which
+    /// callers read as a failed creation, always takes a suffix ("_2", "_3" ...).
     std::string registerNode(std::string const& name, Node* node);
 
     /// Hangs the registered `child` under the registered `parent` (the child stays registered,

@@ -146,7 +146,7 @@ public:
     /// sets growthRelative 7003 to false.
     virtual std::string createTropism(std::string const& name, int tropismMode /*1101*/, int tropismAxis /*7000*/,
                                       CurveParam const& tropismStrength /*7001*/) = 0;
-    /// A curvature spline; an empty name makes the call fail. The curves come in x, y, z order.
+    /// A curvature spline. The curves come in x, y, z order.
     virtual std::string createCurvature(std::string const& name, double steps /*1102*/,
                                         bool fractionalCount /*1105*/, double zStretch /*1201*/,
                                         double length /*1202*/, CurveParam const& rotX /*1203*/,

@@ -18,6 +18,14 @@ constexpr Float kTuftSpread = 5.0;
 /// How strongly a guide droops towards its tip.
 constexpr Float kDroop = 20.0;
 
+/// Whether a root can stand on the polygon: all its corners are points of the surface.
+bool cornersInside(CPolygon const& q, Int32 pointCount) {
+    for (Int32 i : {q.a, q.b, q.c, q.d})
+        if (i < 0 || i >= pointCount)
+            return false;
+    return true;
+}
+
 } // namespace
 
 Bool SwardoTagData::Init(GeListNode* node) {
@@ -88,10 +96,12 @@ HairGuides* SwardoTagData::generate(BaseDocument* doc, HairObject* hair) {
     Int32 const n = segmentCount + 1;
     auto* poly = surface->GetType() == Opolygon ? static_cast<PolygonObject*>(surface) : nullptr;
     Vector* points = guides->GetPoints();
-    if (!poly || !poly->GetPointR() || !poly->GetPolygonR() || !points)
+    // Counts, not array pointers: an emptied array may still have storage behind it.
+    Int32 const pointCount = poly ? poly->GetPointCount() : 0;
+    Int32 const polygonCount = poly ? poly->GetPolygonCount() : 0;
+    if (pointCount < 1 || polygonCount < 1 || !points)
         return nullptr;
     CPolygon const* polygons = poly->GetPolygonR();
-    Int32 const polygonCount = poly->GetPolygonCount();
     guides->LinkTo(doc, surface);
 
     random.Init(kSeed);
@@ -106,6 +116,10 @@ HairGuides* SwardoTagData::generate(BaseDocument* doc, HairObject* hair) {
                 s = random.Get01();
                 t = random.Get01();
             }
+        // A polygon with a corner outside the points is no root: its tuft is not grown, and its
+        // guides keep the points they were allocated with.
+        if (!cornersInside(polygons[polyIndex], pointCount))
+            continue;
         HairRootData root;
         root.m_Type = HAIR_ROOT_TYPE_POLY;
         root.m_ID = polyIndex;
@@ -113,7 +127,8 @@ HairGuides* SwardoTagData::generate(BaseDocument* doc, HairObject* hair) {
         root.m_T = t;
         guides->SetRoot(0, root, false);
         Vector p, dir;
-        guides->GetRootData(0, &p, &dir, nullptr, false);
+        if (!guides->GetRootData(0, &p, &dir, nullptr, false))
+            continue;
 
         Float const pi = polyIndex;
         for (Int32 k = 0; k < guidesPerRoot; ++k) {

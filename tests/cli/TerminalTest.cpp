@@ -80,3 +80,40 @@ TEST(Terminal, BarIsClampedAndSpinTurns) {
     std::fclose(console);
     std::fclose(status);
 }
+
+TEST(Terminal, DebugLinesOnlyWhenAskedFor) {
+    struct Row {
+        bool showDebug;
+        char const* expected;
+        std::size_t draws;
+        char const* why;
+    } const rows[] = {
+        {false, "Verdo Warning: w\nplain\n  Verdo Debug: indented\n", 4,
+         "only lines that begin with the debug prefix go, and leave the status line alone"},
+        {true, "Verdo Debug: a\nVerdo Warning: w\nplain\n  Verdo Debug: indented\n", 5, "verbose: every line"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::FILE* console = std::tmpfile();
+        std::FILE* status = std::tmpfile();
+        ASSERT_TRUE(console && status);
+        {
+            cli::Terminal t(console, status, true, row.showDebug);
+            t.statusEvent({E::Text, 0, "Loading"});
+            t.consoleLine("Verdo Debug: a");
+            t.consoleLine("Verdo Warning: w");
+            t.consoleLine("plain");
+            t.consoleLine("  Verdo Debug: indented");
+            t.finish();
+        }
+        EXPECT_EQ(contents(console), row.expected);
+        // The status line is drawn once and again after each line shown.
+        std::string const s = contents(status);
+        std::size_t draws = 0;
+        for (std::size_t at = 0; (at = s.find("Loading", at)) != std::string::npos; ++at)
+            ++draws;
+        EXPECT_EQ(draws, row.draws);
+        std::fclose(console);
+        std::fclose(status);
+    }
+}

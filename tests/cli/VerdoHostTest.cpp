@@ -28,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string const kSample = std::string(VERDO_SOURCE_DIR) + "/samples/plant.vdr";
+std::string const kBoxFlower = std::string(VERDO_TEST_DATA_DIR) + "/vdr/tree_with_box_flower.vdr";
 
 std::string readFile(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
@@ -154,6 +155,100 @@ ObjFile readObj(fs::path const& path) {
     return o;
 }
 
+/// The pieces of an OBJ that face inward, one line each: faces joined by shared points (points
+/// written alike count as one), a piece facing inward when its signed volume about the centre of
+/// its points is negative. Flat pieces, and those of a material whose name holds one of `skip` (open
+/// leaves and petals), are not judged. `judged` counts the others.
+std::vector<std::string> inwardPieces(fs::path const& path, std::vector<std::string> const& skip,
+                                      std::size_t& judged) {
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::size_t> same; // vertex index to its first alike point
+    std::map<std::string, std::size_t> written;
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> faces;
+    std::istringstream in(readFile(path));
+    std::string line, material;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string key;
+        l >> key;
+        if (key == "v") {
+            std::string rest;
+            std::getline(l, rest);
+            auto const [at, fresh] = written.emplace(rest, points.size());
+            std::istringstream values(rest);
+            std::array<double, 3> v{};
+            values >> v[0] >> v[1] >> v[2];
+            points.push_back(v);
+            same.push_back(at->second);
+        } else if (key == "usemtl") {
+            l >> material;
+        } else if (key == "f") {
+            std::vector<std::size_t> corners;
+            std::string corner;
+            while (l >> corner)
+                corners.push_back(same.at(std::stoul(corner.substr(0, corner.find('/'))) - 1));
+            faces.emplace_back(material, corners);
+        }
+    }
+    std::vector<std::size_t> parent(points.size());
+    for (std::size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto const find = [&](std::size_t a) {
+        while (parent[a] != a)
+            a = parent[a] = parent[parent[a]];
+        return a;
+    };
+    for (auto const& [m, f] : faces)
+        for (std::size_t c : f)
+            parent[find(c)] = find(f.front());
+    std::map<std::pair<std::string, std::size_t>, std::vector<std::size_t>> pieces;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        pieces[{faces[i].first, find(faces[i].second.front())}].push_back(i);
+
+    std::vector<std::string> inward;
+    judged = 0;
+    for (auto const& [key, list] : pieces) {
+        if (std::any_of(skip.begin(), skip.end(),
+                        [&](std::string const& s) { return key.first.find(s) != std::string::npos; }))
+            continue;
+        std::set<std::size_t> ids;
+        for (std::size_t i : list)
+            ids.insert(faces[i].second.begin(), faces[i].second.end());
+        std::array<double, 3> mid{};
+        for (std::size_t id : ids)
+            for (int k = 0; k < 3; ++k)
+                mid[k] += points[id][k] / double(ids.size());
+        double extent = 0.0, volume = 0.0, area = 0.0;
+        for (std::size_t id : ids)
+            for (int k = 0; k < 3; ++k)
+                extent = std::max(extent, std::fabs(points[id][k] - mid[k]));
+        for (std::size_t i : list) {
+            std::vector<std::size_t> const& f = faces[i].second;
+            auto const rel = [&](std::size_t id) {
+                return std::array<double, 3>{points[id][0] - mid[0], points[id][1] - mid[1],
+                                             points[id][2] - mid[2]};
+            };
+            for (std::size_t j = 1; j + 1 < f.size(); ++j) {
+                auto const a = rel(f[0]), b = rel(f[j]), c = rel(f[j + 1]);
+                volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                           a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                          6.0;
+                std::array<double, 3> const u{b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                    w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                area += 0.5 * std::hypot(u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                         u[0] * w[1] - u[1] * w[0]);
+            }
+        }
+        if (std::fabs(volume) < 1e-3 * area * extent / 3.0)
+            continue;
+        ++judged;
+        if (volume < 0.0)
+            inward.push_back(key.first + " piece of " + std::to_string(list.size()) + " faces, volume " +
+                             std::to_string(volume));
+    }
+    return inward;
+}
+
 /// The polygons and points of the document's evaluated polygon objects, counted in this process
 /// through the host's own current state, with the plug-in opening the file the same way.
 struct Counts {
@@ -206,16 +301,16 @@ bool hasLine(std::string const& text, std::string const& start) {
     return false;
 }
 
-/// The sample's materials: the file's colours under the names the import gives them.
+/// The sample's materials: the file's colours under the names the import gives them (the
+/// struct's name and the colour's).
 std::map<std::string, std::array<double, 3>> const kSampleMaterials = {
-    {"Tree_Bark", {0.45, 0.3, 0.18}},
-    {"Leaf_Leaf", {0.25, 0.6, 0.2}},
-    {"Flower_Petal", {0.95, 0.75, 0.1}},
+    {"Trunk_Bark", {0.42, 0.28, 0.16}},  {"Leaf_Leaf", {0.25, 0.55, 0.2}},     {"Stalk_Stem", {0.35, 0.5, 0.2}},
+    {"Petal_Petal", {0.95, 0.8, 0.15}}, {"Seeds_Seeds", {0.4, 0.22, 0.08}},
 };
 
-/// The sample written by a successful run. With `dressed`, each of the sample's materials must
-/// dress some faces.
-void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mode, bool dressed = true) {
+/// The sample written by a successful run: the counts the host holds, every material of the
+/// sample with its colour and dressing some faces.
+void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mode) {
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_TRUE(hasLine(r.out, "// Verdo 5.0 (")) << "the banner comes first, from the plug-in's start";
     EXPECT_TRUE(hasLine(r.out, "Objects:")) << r.out;
@@ -235,13 +330,56 @@ void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mo
         ASSERT_TRUE(o.diffuse.count(name));
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(o.diffuse.at(name)[static_cast<std::size_t>(i)], colour[static_cast<std::size_t>(i)], 1e-6);
-        if (dressed) {
-            EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u)
-                << "every material of the sample dresses some faces";
-        }
+        EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u)
+            << "every material of the sample dresses some faces";
     }
     for (auto const& [name, faces] : o.facesByMaterial)
         EXPECT_TRUE(o.diffuse.count(name)) << "usemtl " << name << " has no material in the MTL";
+}
+
+/// Each material's bounding box (minimum x, y, z, then maximum), from the faces that use it.
+std::map<std::string, std::array<double, 6>> materialBoxes(fs::path const& path) {
+    std::map<std::string, std::array<double, 6>> out;
+    std::istringstream in(readFile(path));
+    std::vector<std::array<double, 3>> v;
+    std::string line, material;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string key;
+        l >> key;
+        if (key == "v") {
+            std::array<double, 3> p{};
+            l >> p[0] >> p[1] >> p[2];
+            v.push_back(p);
+        } else if (key == "usemtl") {
+            l >> material;
+        } else if (key == "f") {
+            auto& b =
+                out.try_emplace(material, std::array<double, 6>{1e300, 1e300, 1e300, -1e300, -1e300, -1e300}).first->second;
+            for (std::string corner; l >> corner;) {
+                auto const& p = v.at(static_cast<std::size_t>(std::stol(corner) - 1));
+                for (std::size_t k = 0; k < 3; ++k) {
+                    b[k] = std::min(b[k], p[k]);
+                    b[k + 3] = std::max(b[k + 3], p[k]);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+/// The face lines of an OBJ, in order.
+std::vector<std::string> faceLines(std::string const& obj) {
+    std::vector<std::string> out;
+    std::istringstream in(obj);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("f ", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+std::size_t lineCount(std::string const& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 } // namespace
@@ -255,89 +393,351 @@ TEST_F(VerdoHost, ImportsTheSampleAsOneMesh) {
 }
 
 TEST_F(VerdoHost, ImportsTheSampleAsComponentObjects) {
+    // The leaves, the stalk and the flower hang below the trunk's branch object with texture tags
+    // of their own; their copies, merged into the trunk's geometry, keep their materials in
+    // polygon objects of their own.
     Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
-    EXPECT_TRUE(hasLine(r.out, "    \"Tree\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
+    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects);
+    EXPECT_TRUE(hasLine(r.out, "    \"Trunk\" Branch: generates ")) << "the trunk is a branch object\n" << r.out;
+    EXPECT_GE(readObj(folder / "plant.obj").groups.size(), kSampleMaterials.size())
+        << "each material in a polygon object of its own";
 }
 
-TEST_F(VerdoHost, ComponentObjectsKeepTheirChildrensMaterials) {
-    // The leaves are children of the trunk's branch object with a texture tag of their own; their
-    // copies, merged into the trunk's geometry, keep their material in a polygon object of their
-    // own. (The flower head's cubes are the host's parametric cubes, which the stand-in keeps
-    // without geometry, so the petal material has no faces to dress here.)
-    Outcome const r = run({"import", kSample, "--mode", "objects", "--obj", "plant.obj"});
-    expectSampleWritten(r, folder / "plant.obj", VdrImportMode::Objects, false);
-    ObjFile const o = readObj(folder / "plant.obj");
-    for (char const* name : {"Tree_Bark", "Leaf_Leaf"}) {
+TEST_F(VerdoHost, SampleLooksAlikeInBothModes) {
+    // The two modes build the plant along different roads (one classic mesh, or branch and
+    // phyllotaxis objects rebuilt from the classic values); for the sample they must show the
+    // same parts in the same places: per material the same number of faces within the same box.
+    ASSERT_EQ(run({"import", kSample, "--obj", "mesh.obj"}).exit, 0);
+    ASSERT_EQ(run({"import", kSample, "--mode", "objects", "--obj", "objects.obj"}).exit, 0);
+    ObjFile const mesh = readObj(folder / "mesh.obj");
+    ObjFile const objects = readObj(folder / "objects.obj");
+    auto const a = materialBoxes(folder / "mesh.obj");
+    auto const b = materialBoxes(folder / "objects.obj");
+    // The plant stands about 800 units tall; a part out of place is off by tens of units.
+    double const tolerance = 10.0;
+    for (auto const& [name, colour] : kSampleMaterials) {
         SCOPED_TRACE(name);
-        EXPECT_GT(o.facesByMaterial.count(name) ? o.facesByMaterial.at(name) : 0u, 0u);
+        ASSERT_TRUE(a.count(name) && b.count(name));
+        EXPECT_EQ(mesh.facesByMaterial.at(name), objects.facesByMaterial.at(name));
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(a.at(name)[k], b.at(name)[k], tolerance) << "box coordinate " << k;
     }
-    EXPECT_GE(o.groups.size(), 2u) << "the leaves stay apart from the trunk";
+    EXPECT_NEAR(a.at("Trunk_Bark")[4], 641.0, tolerance) << "the trunk stands straight, 600 units and its top branches";
 }
 
-TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
-    // The unit scale multiplies every position and length of the file, so doubling it doubles
-    // every vertex of the result: a check of the option that needs no expected geometry.
-    ASSERT_EQ(run({"import", kSample, "--unit", "100", "--obj", "a.obj"}).exit, 0);
-    ASSERT_EQ(run({"import", kSample, "--unit", "200", "--obj", "b.obj"}).exit, 0);
-    ObjFile const a = readObj(folder / "a.obj");
-    ObjFile const b = readObj(folder / "b.obj");
-    ASSERT_EQ(a.vertices.size(), b.vertices.size());
-    ASSERT_FALSE(a.vertices.empty());
-    double worst = 0.0;
-    for (std::size_t i = 0; i < a.vertices.size(); ++i)
-        for (std::size_t k = 0; k < 3; ++k)
-            worst = std::max(worst, std::abs(b.vertices[i][k] - 2.0 * a.vertices[i][k]) /
-                                        (1.0 + std::abs(b.vertices[i][k])));
-    EXPECT_LT(worst, 1e-4);
+TEST_F(VerdoHost, ConsoleShowsDebugLinesOnlyWhenAskedFor) {
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Outcome const quiet = run({"import", "--mode", mode});
+        ASSERT_EQ(quiet.exit, 0) << quiet.err;
+        EXPECT_FALSE(hasLine(quiet.out, "Verdo Debug: ")) << quiet.out;
+        EXPECT_TRUE(hasLine(quiet.out, "Verdo File Version : 0.93")) << "the plug-in's other lines stay";
+        EXPECT_TRUE(hasLine(quiet.out, "Evaluated: ")) << quiet.out;
+        // One screen of a terminal.
+        EXPECT_LE(lineCount(quiet.out) + lineCount(quiet.err), 50u) << quiet.out;
+
+        Outcome const verbose = run({"import", "--mode", mode, "--verbose"});
+        ASSERT_EQ(verbose.exit, 0) << verbose.err;
+        EXPECT_TRUE(hasLine(verbose.out, "Verdo Debug: ")) << verbose.out;
+        EXPECT_GT(lineCount(verbose.out), lineCount(quiet.out));
+    }
 }
 
-TEST_F(VerdoHost, FailsClearlyAndWritesNothing) {
-    std::string const notPlant = write("notes.vdr", "hello, this is no plant\n");
-    std::string const noRoot = write("noroot.vdr", "Version 0.93\nModel {\n}\n");
-    std::string const wrongSuffix = write("plant.txt", readFile(kSample));
-    std::string const copy = write("copy.vdr", readFile(kSample));
+TEST_F(VerdoHost, HiddenObjectsAreNotWritten) {
+    // Only a camera root starts visible; a second root comes in hidden. Mesh mode leaves it out
+    // of the mesh, and in object mode the viewport hides it: the OBJ holds only the visible tree.
+    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\n}\n";
+    std::string const tree = "Tree {\nSegments {6,1,100}\nBranch_Num {1,1,100}\nLength {2,0,20}\n}\n";
+    std::string const file = write("two.vdr", "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
+                                              "Children {\n\"Shown\"\n}\n}\nStruct {\nName \"Shown\"\n" +
+                                                  tree + tube + "}\nStruct {\nName \"Lone\"\n" + tree + tube +
+                                                  "}\n}\n");
+    ASSERT_EQ(run({"import", file, "--obj", "mesh.obj"}).exit, 0);
+    Outcome const r = run({"import", file, "--mode", "objects", "--obj", "objects.obj"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "  \"Lone\" Branch, hidden")) << r.out;
+    ObjFile const mesh = readObj(folder / "mesh.obj");
+    ObjFile const objects = readObj(folder / "objects.obj");
+    ASSERT_GT(mesh.faces, 0u);
+    EXPECT_EQ(objects.faces, mesh.faces) << "one tree, not two";
+}
+
+TEST_F(VerdoHost, NothingComesOutInsideOut) {
+    // A trunk placed by a mirroring scale: in object mode a host object with a mirroring matrix,
+    // whose faces keep their side in the host and must keep it in the OBJ's world space too.
+    std::string const mirrored =
+        write("mirrored.vdr", "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
+                              "Children {\n\"Right\"\n}\n}\nStruct {\nName \"Right\"\n"
+                              "Transform {\nScale {-1,-1,20} {1,-1,20} {1,-1,20}\n}\n"
+                              "Children {\n\"Stem\"\n}\n}\nStruct {\nName \"Stem\"\n"
+                              "Tree {\nSegments {8,1,100}\nLength {2,0,20}\n}\n"
+                              "Primitive {\nType \"Tube\"\nPoints 8\n}\n}\n}\n");
     struct Row {
-        std::vector<std::string> args;
-        int exit;
-        char const* message;
+        std::string file, mode;
+        std::size_t pieces;
+        std::vector<std::string> skip; // materials of open sheets, which have no inside
         char const* why;
     } const rows[] = {
-        {{"import", "missing.vdr"}, 1, "cannot read", "a file that is not there"},
-        {{"import", folder.string()}, 1, "cannot read", "a folder is no file"},
-        {{"import", notPlant}, 1, "is not a plant file", "no plant-file header: no importer takes it"},
-        {{"import", wrongSuffix}, 1, "is not a plant file", "the importer takes only .vdr files"},
-        {{"import", noRoot}, 1, "failed", "a plant file without a root object does not load"},
-        {{"import", kSample, "--mode", "classic"}, 2, "unknown mode 'classic'", "modes are mesh and objects"},
-        {{"import", kSample, "--mode"}, 2, "needs a value", "an option without its value"},
-        {{"import", kSample, "--unit", "--obj", "x.obj"}, 2, "needs a value", "the next option is no value"},
-        {{"import", kSample, "--colour", "red"}, 2, "unknown option '--colour'", "an option nobody knows"},
-        {{"import", kSample, "--unit", "0"}, 2, "unit", "the unit scale must be above 0"},
-        {{"import", kSample, "--unit", "3cm"}, 2, "unit", "a unit with trailing text"},
-        {{"import", kSample, kSample}, 2, "unexpected argument", "two files"},
-        {{"create", "tree"}, 2, "unknown object 'tree'", "not an object of the menu"},
-        {{"create"}, 2, "create needs an object", "no object"},
-        {{"create", "branch", "--mode", "mesh"}, 2, "unknown option '--mode'", "modes belong to import"},
-        {{"grow"}, 2, "unknown command 'grow'", "an unknown command"},
-        {{"import", kSample, "--obj", "no/such/folder/p.obj"}, 1, "cannot write", "an OBJ that cannot be written"},
-        {{"import", copy, "--obj", copy}, 1, "would overwrite", "the OBJ would replace the plant file"},
+        {kBoxFlower, "mesh", 47, {"Leaf"}, "a trunk, six branches and forty boxes"},
+        {kBoxFlower, "objects", 7, {"Leaf"}, "the same as component objects: its bark"},
+        {kSample, "mesh", 27, {"Leaf", "Petal"}, "the sample: trunk, branches, twigs, the stalk and the seed dome"},
+        {kSample, "objects", 27, {"Leaf", "Petal"}, "the sample as component objects"},
+        {mirrored, "mesh", 1, {}, "a mirrored trunk in one mesh"},
+        {mirrored, "objects", 1, {}, "a mirrored trunk as a branch object"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
-        std::vector<std::string> args = row.args;
-        if (std::find(args.begin(), args.end(), "--obj") == args.end()) {
-            args.push_back("--obj");
-            args.push_back("out.obj");
-        }
-        Outcome const r = run(args);
-        EXPECT_EQ(r.exit, row.exit) << r.err;
-        EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
-        for (auto const& entry : fs::directory_iterator(folder)) {
-            std::string const ext = entry.path().extension().string();
-            EXPECT_TRUE(ext != ".obj" && ext != ".mtl" && ext != ".part") << "written: " << entry.path();
+        Outcome const r = run({"import", row.file, "--mode", row.mode, "--obj", "out.obj"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        std::size_t judged = 0;
+        EXPECT_EQ(inwardPieces(folder / "out.obj", row.skip, judged), std::vector<std::string>());
+        EXPECT_EQ(judged, row.pieces);
+    }
+}
+
+TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
+    // The unit scale multiplies every position and length of the file, so the result at any unit
+    // is the result at unit 1 scaled: the same points and faces, every coordinate proportional. A
+    // tolerance fixed in absolute units would weld points together at a tiny unit.
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(run({"import", kSample, "--mode", mode, "--unit", "1", "--obj", "one.obj"}).exit, 0);
+        std::string const one = readFile(folder / "one.obj");
+        ObjFile const a = readObj(folder / "one.obj");
+        ASSERT_FALSE(a.vertices.empty());
+        double extent = 0.0;
+        for (auto const& v : a.vertices)
+            for (double c : v)
+                extent = std::max(extent, std::abs(c));
+        for (double const unit : {1e-6, 1e-3, 100.0, 1e4}) {
+            SCOPED_TRACE(unit);
+            std::ostringstream text;
+            text << unit;
+            ASSERT_EQ(run({"import", kSample, "--mode", mode, "--unit", text.str(), "--obj", "u.obj"}).exit, 0);
+            ObjFile const b = readObj(folder / "u.obj");
+            ASSERT_EQ(b.vertices.size(), a.vertices.size());
+            EXPECT_EQ(b.faces, a.faces);
+            EXPECT_EQ(faceLines(readFile(folder / "u.obj")), faceLines(one)) << "the same corners in every face";
+            double worst = 0.0;
+            for (std::size_t i = 0; i < a.vertices.size(); ++i)
+                for (std::size_t k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(b.vertices[i][k] / unit - a.vertices[i][k]) / extent);
+            // The OBJ holds six significant digits.
+            EXPECT_LT(worst, 1e-5);
         }
     }
-    EXPECT_EQ(readFile(copy), readFile(kSample)) << "the plant file is left as it was";
+}
+
+TEST_F(VerdoHost, CommandLineCases) {
+    // Each row starts in an empty folder holding `before` ("<folder>" makes a folder), runs the
+    // program there and compares the whole folder afterwards with `after` ("*": any contents).
+    std::string const sample = readFile(kSample);
+    std::string const any = "*";
+    std::string const folderMark = "<folder>";
+    using Files = std::map<std::string, std::string>;
+    struct Row {
+        std::vector<std::string> args;
+        int exit;
+        char const* message; ///< looked for in standard error, or standard output when exit is 0
+        bool started;        ///< whether the plug-in started (its banner shows)
+        Files before, after;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {{"import", "missing.vdr", "--obj", "out.obj"}, 1, "cannot read", false, {}, {}, "a file that is not there"},
+        {{"import", "dir", "--obj", "out.obj"}, 1, "cannot read", false, {{"dir", folderMark}}, {{"dir", folderMark}},
+         "a folder is no file"},
+        {{"import", "notes.vdr", "--obj", "out.obj"}, 1, "is not a plant file", true,
+         {{"notes.vdr", "hello, this is no plant\n"}}, {{"notes.vdr", "hello, this is no plant\n"}},
+         "no plant-file header: no importer takes it"},
+        {{"import", "plant.txt", "--obj", "out.obj"}, 1, "is not a plant file", true, {{"plant.txt", sample}},
+         {{"plant.txt", sample}}, "the importer takes only .vdr files"},
+        {{"import", "noroot.vdr", "--obj", "out.obj"}, 1, "failed", true, {{"noroot.vdr", "Version 0.93\nModel {\n}\n"}},
+         {{"noroot.vdr", "Version 0.93\nModel {\n}\n"}}, "a plant file without a root object does not load"},
+        {{"import", "--mode", "classic"}, 2, "unknown mode 'classic'", false, {}, {}, "modes are mesh and objects"},
+        {{"import", "--mode"}, 2, "needs a value", false, {}, {}, "an option without its value"},
+        {{"import", "--unit", "--obj", "x.obj"}, 2, "needs a value", false, {}, {}, "the next option is no value"},
+        {{"import", "--colour", "red"}, 2, "unknown option '--colour'", false, {}, {}, "an option nobody knows"},
+        {{"import", "--unit", "0"}, 2, "unit", false, {}, {}, "the unit scale must be above 0"},
+        {{"import", "--unit", "3cm"}, 2, "unit", false, {}, {}, "a unit with trailing text"},
+        {{"import", "--unit", "1e5"}, 2, "at most 10000", false, {}, {}, "the settings' largest unit"},
+        {{"import", "a.vdr", "b.vdr"}, 2, "unexpected argument", false, {}, {}, "two files"},
+        {{"create", "tree"}, 2, "unknown object 'tree'", false, {}, {}, "not an object of the menu"},
+        {{"create"}, 2, "create needs an object", false, {}, {}, "no object"},
+        {{"create", "branch", "--mode", "mesh"}, 2, "unknown option '--mode'", false, {}, {}, "modes belong to import"},
+        {{"grow"}, 2, "unknown command 'grow'", false, {}, {}, "an unknown command"},
+        {{"import", "--help"}, 0, "usage: verdo-host import", false, {}, {}, "help after the command"},
+        {{"create", "branch", "-h"}, 0, "usage: verdo-host", false, {}, {}, "help anywhere on the line"},
+        {{"import", "-odd.vdr", "--obj", "out.obj"}, 2, "unknown option '-odd.vdr'", false, {{"-odd.vdr", sample}},
+         {{"-odd.vdr", sample}}, "a name beginning with '-' reads as an option"},
+        {{"import", "--obj", "out.obj", "--", "-odd.vdr"}, 0, "Wrote out.obj", true, {{"-odd.vdr", sample}},
+         {{"-odd.vdr", sample}, {"out.obj", any}, {"out.mtl", any}}, "after -- it is a file name"},
+        {{"import", "--", "--obj", "out.obj"}, 2, "unexpected argument 'out.obj'", false, {}, {},
+         "after -- even an option word is a name"},
+        {{"import", "--obj", "x.mtl"}, 2, "does not end in .mtl", false, {}, {},
+         "the MTL would replace the OBJ: refused before the import"},
+        {{"import", "--obj", "d/"}, 2, "needs a file name", false, {{"d", folderMark}}, {{"d", folderMark}},
+         "a folder is no OBJ name: nothing named d/.mtl"},
+        {{"import", "--obj", "no/such/folder/p.obj"}, 1, "cannot write no/such/folder/p.obj: its folder does not exist",
+         false, {}, {}, "an OBJ whose folder is missing, found before the import"},
+        {{"import", "--obj", "p.obj"}, 1, "cannot write p.obj: it is a folder", false,
+         {{"p.obj", folderMark}, {"p.mtl", "old"}}, {{"p.obj", folderMark}, {"p.mtl", "old"}},
+         "a folder where the OBJ goes: the user's MTL stays, nothing is left behind"},
+        {{"import", "--obj", "p.obj"}, 1, "cannot write p.mtl: it is a folder", false,
+         {{"p.mtl", folderMark}, {"p.obj", "old"}}, {{"p.mtl", folderMark}, {"p.obj", "old"}},
+         "a folder where the MTL goes"},
+        {{"import", "--obj", "p.obj"}, 0, "Wrote p.obj and p.mtl", true, {{"p.obj", "old"}, {"p.mtl", "old"}},
+         {{"p.obj", any}, {"p.mtl", any}}, "old files are replaced, nothing else is left"},
+        {{"import", "copy.vdr", "--obj", "copy.vdr"}, 1, "would overwrite", false, {{"copy.vdr", sample}},
+         {{"copy.vdr", sample}}, "the OBJ would replace the plant file"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (auto const& [name, text] : row.before) {
+            if (text == folderMark)
+                fs::create_directories(folder / name);
+            else
+                write(name, text);
+        }
+        Outcome const r = run(row.args);
+        EXPECT_EQ(r.exit, row.exit) << r.err;
+        std::string const& shown = row.exit == 0 ? r.out : r.err;
+        EXPECT_NE(shown.find(row.message), std::string::npos) << shown;
+        EXPECT_EQ(hasLine(r.out, "// Verdo 5.0 ("), row.started) << r.out;
+        Files after;
+        for (auto const& entry : fs::directory_iterator(folder)) {
+            std::string const name = entry.path().filename().string();
+            if (name == "stdout" || name == "stderr")
+                continue;
+            after[name] = entry.is_directory() ? folderMark : readFile(entry.path());
+        }
+        std::vector<std::string> names, wantNames;
+        for (auto const& [name, text] : after)
+            names.push_back(name);
+        for (auto const& [name, text] : row.after)
+            wantNames.push_back(name);
+        EXPECT_EQ(names, wantNames) << "the files afterwards";
+        for (auto const& [name, text] : row.after) {
+            if (!after.count(name))
+                continue;
+            if (text == any)
+                EXPECT_TRUE(!after.at(name).empty() && after.at(name) != "old") << name << " is new";
+            else
+                EXPECT_EQ(after.at(name), text) << name << " is as it was";
+        }
+        if (row.after.count("p.obj") && row.after.at("p.obj") == any) {
+            // The OBJ that replaced an old one is whole: it names its MTL and holds the plant.
+            EXPECT_FALSE(readObj(folder / "p.obj").vertices.empty());
+            EXPECT_EQ(readObj(folder / "p.obj").mtllib, "p.mtl");
+        }
+    }
+}
+
+TEST_F(VerdoHost, TexturesResolveFromTheMtlsFolder) {
+    // Each texture as the importer resolves it (the plant file's folder joined with its name, or
+    // a name with a folder of its own), named from the MTL's folder: a viewer that opens the
+    // MTL's texture paths from there finds the files. The plant and the OBJ sit in different
+    // folders, and a Latin-1 file name keeps its bytes.
+    fs::create_directories(folder / "plants" / "only");
+    fs::create_directories(folder / "abs");
+    fs::create_directories(folder / "out");
+    std::string const latin1 = "rinde\xE9.png";
+    write("plants/only/leaf.png", "LEAF");
+    write("abs/bark.png", "BARK");
+    write("plants/beside.png", "BESIDE");
+    write("plants/" + latin1, "RINDE");
+    struct Texture {
+        char const* material;
+        std::string file; ///< as the plant file names it
+        char const* contents;
+        char const* why;
+    } const textures[] = {
+        {"A_CA", "only/leaf.png", "LEAF", "a folder below the plant file's"},
+        {"B_CB", (folder / "abs" / "bark.png").string(), "BARK", "an absolute path"},
+        {"C_CC", "beside.png", "BESIDE", "beside the plant file, while the MTL goes elsewhere"},
+        {"D_CD", latin1, "RINDE", "a Latin-1 file name"},
+        {"E_CE", "cut\rname.png", nullptr, "a carriage return would cut the MTL's line: no texture, a warning"},
+    };
+    std::string plant = "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n";
+    for (Texture const& t : textures)
+        plant += std::string("\"") + t.material[0] + "\"\n";
+    plant += "}\n}\n";
+    for (Texture const& t : textures)
+        plant += std::string("Struct {\nName \"") + t.material[0] +
+                 "\"\nLeaf {\nSegments 3\n}\nPrimitive {\nType \"Area\"\nApplyProfil\nProfil {\nSize 3\n0,0.1,0\n0,0,0\n"
+                 "0,0.1,0\n}\nUse_GFXColor\nColor \"C" + t.material[0] +
+                 "\"\nTexture_Handler 1\nTexture_File \"" + t.file + "\"\n}\n}\n";
+    plant += "}\n";
+    std::string const file = write("plants/tex.vdr", plant);
+    // The MTL in a folder of its own, and in the working folder (an OBJ name without a folder).
+    for (auto const& [mode, objPath] : {std::pair{"mesh", "out/p.obj"}, std::pair{"objects", "out/p.obj"},
+                                        std::pair{"mesh", "p.obj"}}) {
+        SCOPED_TRACE(std::string(mode) + " " + objPath);
+        fs::path const mtlFolder = (folder / objPath).parent_path();
+        Outcome const r = run({"import", file, "--mode", mode, "--obj", objPath});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.err.find("warning: the texture of material \"E_CE\" has a control character"), std::string::npos)
+            << r.err;
+        // The MTL's materials and their colour textures, each line whole.
+        std::map<std::string, std::string> maps;
+        std::set<std::string> materials;
+        std::istringstream mtl(readFile(fs::path(folder / objPath).replace_extension(".mtl")));
+        std::string current;
+        for (std::string line; std::getline(mtl, line);) {
+            EXPECT_EQ(line.find('\r'), std::string::npos) << "a line cut by a carriage return";
+            if (line.rfind("newmtl ", 0) == 0)
+                materials.insert(current = line.substr(7));
+            else if (line.rfind("map_Kd ", 0) == 0)
+                maps[current] = line.substr(7);
+        }
+        for (Texture const& t : textures) {
+            SCOPED_TRACE(t.why);
+            EXPECT_TRUE(materials.count(t.material));
+            if (!t.contents) {
+                EXPECT_FALSE(maps.count(t.material));
+                continue;
+            }
+            ASSERT_TRUE(maps.count(t.material));
+            fs::path const reference(maps.at(t.material));
+            EXPECT_TRUE(reference.is_relative()) << "every texture here can be reached from the MTL's folder";
+            EXPECT_EQ(readFile(mtlFolder / reference), t.contents) << reference;
+        }
+    }
+}
+
+TEST_F(VerdoHost, FileValuesNeverBecomeNumbersAViewerCannotRead) {
+    // A huge stem length and a texture scale too small to divide by are finite numbers in the
+    // file; the OBJ holds finite numbers only, in either mode.
+    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\n";
+    std::string const head = "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Tree\"\n}\n}\n"
+                             "Struct {\nName \"Tree\"\n";
+    struct Row {
+        std::string file;
+        char const* why;
+    } const rows[] = {
+        {head + "Tree {\nLength {1e40,0,20}\n}\n" + tube + "}\n}\n}\n", "a stem 1e40 long"},
+        {head + "Tree {\nLength {2,0,20}\n}\n" + tube +
+             "Use_GFXColor\nTexture_Handler 1\nTexture_File \"bark.png\"\nTexture_ScaleS {1e-320,0,10}\n"
+             "Texture_ScaleT {1e-320,0,10}\n}\n}\n}\n",
+         "a texture scale of 1e-320"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string const file = write("odd.vdr", row.file);
+        for (char const* mode : {"mesh", "objects"}) {
+            SCOPED_TRACE(mode);
+            Outcome const r = run({"import", file, "--mode", mode, "--obj", "p.obj"});
+            ASSERT_EQ(r.exit, 0) << r.err;
+            std::string const obj = readFile(folder / "p.obj");
+            EXPECT_EQ(obj.find("nan"), std::string::npos);
+            EXPECT_EQ(obj.find("inf"), std::string::npos);
+            ObjFile const o = readObj(folder / "p.obj");
+            EXPECT_GT(o.faces, 0u);
+            EXPECT_TRUE(o.badIndices.empty());
+        }
+    }
 }
 
 TEST_F(VerdoHost, CreatesEveryMenuObject) {

@@ -577,9 +577,11 @@ TEST_F(BranchTest, StraightSweepKeepsItsDistanceFromThePath) {
         EXPECT_NEAR(p.z, (i / sectionPoints) / 4.0, 1e-12) << "point " << i;
     }
     // The first quad runs from ring 0 to ring 1; s around the section, t along
-    // the path.
+    // the path. The section circle runs clockwise about the path, so the quad is
+    // written turned over (to face away from the path in the host): its corners
+    // start on ring 0.
     vd::TexturePolygon const tex = mesh.getTexturePolygon(0);
-    double const st[4][2] = {{0, 0.25}, {1.0 / 12, 0.25}, {1.0 / 12, 0}, {0, 0}};
+    double const st[4][2] = {{0, 0}, {1.0 / 12, 0}, {1.0 / 12, 0.25}, {0, 0.25}};
     for (int corner = 0; corner < 4; ++corner) {
         EXPECT_NEAR(tex.p[corner].x, st[corner][0], 1e-12) << "corner " << corner;
         EXPECT_NEAR(tex.p[corner].y, st[corner][1], 1e-12) << "corner " << corner;
@@ -647,8 +649,11 @@ TEST_F(BranchTest, CapsCloseTheTubeFacingOutwards) {
             vd::Polygon const p = mesh.getPolygon(i);
             mt::Point const a = mesh.getPoint(p.a), b = mesh.getPoint(p.b), d = mesh.getPoint(p.c);
             EXPECT_NEAR(a.z, c.z, 1e-12) << c.name;
-            mt::Vector const normal = (b - a) % (d - a);
-            EXPECT_GE(normal.z * c.facing, 0.0) << c.name << " faces away from the tube";
+            // The normal as the host takes it, over the points with y and z exchanged; the
+            // engine's z is the host's y.
+            auto const host = [](mt::Point const& q) { return mt::Point(q.x, q.z, q.y); };
+            mt::Vector const normal = (host(b) - host(a)) % (host(d) - host(a));
+            EXPECT_GE(normal.y * c.facing, 0.0) << c.name << " faces away from the tube";
             area += normal.length() / 2;
         }
         // The triangles add up to the regular 12-gon.

@@ -352,7 +352,16 @@ std::vector<GrammarCase> const kGrammarCases = {
      3,
      {}},
     {"keyword 20 only becomes the current keyword", {kw(7), 3, kw(20)}, 12, 20, 0, Matrix(), "", 3, {}},
-    {"keywords 11 to 15 only become the current keyword", {kw(16), kw(13)}, 0, 13, 0, Matrix(), "", -1, {}},
+    {"keywords 12 to 15 only become the current keyword", {kw(16), kw(13)}, 0, 13, 0, Matrix(), "", -1, {}},
+    {"turning the side over keeps the state and the other attributes",
+     {kw(7), 3, kw(11)},
+     12,
+     11,
+     0,
+     Matrix(),
+     "",
+     3,
+     {}},
 };
 
 void PrintTo(GrammarCase const& c, std::ostream* os) {
@@ -427,6 +436,31 @@ TEST(GeomStream, LinearAxisHeaderIsWrittenAsInts) {
         Tape tape;
         vd::writeLinearAxis(tape, c.n);
         EXPECT_EQ(tape.seen, c.want) << c.n;
+    }
+}
+
+TEST(GeomStream, ReverseOrientationTurnsTheSideOverUntilItsGroupEnds) {
+    // Each step: what is written, then whether the attributes in force are reversed.
+    struct Step {
+        GEKeyWord keyword;
+        bool reversed;
+        char const* why;
+    } const steps[] = {
+        {vd::KwReverseOrientation, true, "turned over"},
+        {vd::KwGroupBegin, true, "a group starts with the attributes in force"},
+        {vd::KwReverseOrientation, false, "turned back inside the group"},
+        {vd::KwTransformBegin, false, "a transform group keeps the attributes"},
+        {vd::KwTransformEnd, false, "and so does its end"},
+        {vd::KwGroupEnd, true, "the group's end brings back the outer side"},
+        {vd::KwNodeBegin, true, "a node group copies it too"},
+        {vd::KwNodeEnd, true, "and restores it"},
+        {vd::KwReverseOrientation, false, "turned back: the stream's own side"},
+    };
+    GrammarStream s;
+    EXPECT_FALSE(s.getCurrentAttributes().reversed) << "a fresh stream faces its own way";
+    for (Step const& step : steps) {
+        s << step.keyword;
+        EXPECT_EQ(s.getCurrentAttributes().reversed, step.reversed) << step.why;
     }
 }
 

@@ -179,6 +179,13 @@ Grid textured(Grid g) {
     return g;
 }
 
+// The same grid scaled about the origin: whether a seam closes must not depend on the scale.
+Grid scaled(Grid g, double k) {
+    for (Point& p : g.points)
+        p = Point(p.x * k, p.y * k, p.z * k);
+    return g;
+}
+
 void PrintTo(PatchCase const& c, std::ostream* os) {
     *os << c.why;
 }
@@ -188,8 +195,15 @@ std::vector<PatchCase> const kPatchCases = {
     {"5 x 3 sheet, rows open", sheet(5, 3), true, 2, 2, false, 4, 2},
     {"5 x 3 band closes its seam", band(5, 3), true, 2, 2, true, 4, 2},
     {"the band keeps all columns without seam closing", band(5, 3), false, 2, 2, false, 4, 2},
-    {"a seam off by more than 1e-6 stays open", band(5, 3, 1e-5), true, 2, 2, false, 4, 2},
-    {"a seam off by less than 1e-6 closes", band(5, 3, 1e-7), true, 2, 2, true, 4, 2},
+    {"a seam off by more than a millionth of the ring's size stays open", band(5, 3, 1e-5), true, 2, 2, false, 4,
+     2},
+    {"a seam off by less than a millionth of the ring's size closes", band(5, 3, 1e-7), true, 2, 2, true, 4, 2},
+    {"a ring a billionth across still closes", scaled(band(5, 3), 1e-9), true, 2, 2, true, 4, 2},
+    {"a ring a billion across still closes", scaled(band(5, 3), 1e9), true, 2, 2, true, 4, 2},
+    {"a sheet a billionth across stays open, its row ends far closer than 1e-6", scaled(sheet(5, 3), 1e-9), true,
+     2, 2, false, 4, 2},
+    {"a tiny ring's seam off by a hundred-thousandth of its size stays open", scaled(band(5, 3, 1e-5), 1e-9), true,
+     2, 2, false, 4, 2},
     {"order 4 in both directions meshes the first cell", sheet(4, 4), true, 4, 4, false, 1, 1},
     {"mixed orders", sheet(5, 4), true, 3, 2, false, 3, 3},
     {"given texture pairs on a sheet", textured(sheet(4, 3)), true, 2, 2, false, 3, 2},
@@ -572,14 +586,42 @@ std::vector<MirrorCase> const kMirrorCases = {
      [](vd::OGeomStream& s) { writeList(s, {0, 1, 2, 3, 1, 4, 2, 2}, 16); }},
 };
 
-// The mesh that `write` gives under the transform M.
-MeshData meshUnder(Matrix const& M, std::function<void(vd::OGeomStream&)> const& write) {
+// The mesh that `write` gives under the transform M, in a group whose attributes are reversed
+// when `reversed` is set.
+MeshData meshUnder(Matrix const& M, std::function<void(vd::OGeomStream&)> const& write,
+                   bool reversed = false) {
     MeshData mesh;
     OPolygonStream s(mesh, true);
     s << kw(2) << kw(6) << M << kw(7) << 5;
+    if (reversed)
+        s << vd::KwReverseOrientation;
     write(s);
     s << kw(3);
     return mesh;
+}
+
+// Every polygon of `got` has the corners of the same polygon of `plain`, in reverse order when
+// `turned` ((d, c, b, a); a triangle (c, b, a, a)), each corner carrying the texture pair it had.
+void expectCornersOf(MeshData const& plain, MeshData const& got, bool turned) {
+    ASSERT_EQ(got.polygons.size(), plain.polygons.size());
+    ASSERT_EQ(got.texturePolygons.size(), plain.texturePolygons.size());
+    for (std::size_t k = 0; k < got.polygons.size(); ++k) {
+        vd::Polygon const q = got.polygons[k], o = plain.polygons[k];
+        EXPECT_EQ(q.material, o.material);
+        unsigned const qc[4] = {q.a, q.b, q.c, q.d}, oc[4] = {o.a, o.b, o.c, o.d};
+        unsigned const want[4] = {o.c == o.d ? o.c : o.d, o.c == o.d ? o.b : o.c, o.c == o.d ? o.a : o.b,
+                                  o.a};
+        for (int n = 0; n < 4; ++n)
+            EXPECT_EQ(qc[n], turned ? want[n] : oc[n]) << "polygon " << k << " corner " << n;
+        // A reversed corner carries the pair of the first plain corner at the same point.
+        for (int n = 0; n < 4; ++n) {
+            int from = turned ? 0 : n;
+            while (from < 4 && oc[from] != qc[n])
+                ++from;
+            ASSERT_LT(from, 4) << "polygon " << k << " corner " << n << " came from no corner";
+            expectPointNear(got.texturePolygons[k].p[n], plain.texturePolygons[k].p[from], "corner pair", 0);
+        }
+    }
 }
 
 // Twice the vector area of a polygon (a triangle's repeated corner adds nothing): its normal, by
@@ -622,28 +664,12 @@ TEST_P(MirrorCases, MirroredPolygonsKeepTheirOutwardSideAndTheirCornersPairs) {
             Point const p = plain.points[i];
             expectPointNear(got.points[i], Point(p.x * sc.d.x, p.y * sc.d.y, p.z * sc.d.z), "scaled point", 1e-12);
         }
-        ASSERT_EQ(got.polygons.size(), plain.polygons.size());
-        ASSERT_EQ(got.texturePolygons.size(), plain.texturePolygons.size());
         EXPECT_EQ(got.selections, plain.selections);
+        expectCornersOf(plain, got, sc.mirrors);
         double const absDet = std::fabs(sc.d.x * sc.d.y * sc.d.z);
-        for (std::size_t k = 0; k < got.polygons.size(); ++k) {
+        for (std::size_t k = 0; k < got.polygons.size() && k < plain.polygons.size(); ++k) {
             vd::Polygon const q = got.polygons[k], o = plain.polygons[k];
             EXPECT_EQ(q.material, 5);
-            unsigned const qc[4] = {q.a, q.b, q.c, q.d}, oc[4] = {o.a, o.b, o.c, o.d};
-            // Reversed: (d, c, b, a); a triangle (c, b, a, a).
-            unsigned const want[4] = {o.c == o.d ? o.c : o.d, o.c == o.d ? o.b : o.c, o.c == o.d ? o.a : o.b,
-                                      o.a};
-            for (int n = 0; n < 4; ++n)
-                EXPECT_EQ(qc[n], sc.mirrors ? want[n] : oc[n]) << "polygon " << k << " corner " << n;
-            // Each corner carries the pair it had in the plain polygon: a reversed corner the pair
-            // of the first plain corner at the same point.
-            for (int n = 0; n < 4; ++n) {
-                int from = sc.mirrors ? 0 : n;
-                while (from < 4 && oc[from] != qc[n])
-                    ++from;
-                ASSERT_LT(from, 4) << "polygon " << k << " corner " << n << " came from no corner";
-                expectPointNear(got.texturePolygons[k].p[n], plain.texturePolygons[k].p[from], "corner pair", 0);
-            }
             mt::Vector const np = areaNormal(plain, o), ng = areaNormal(got, q);
             Point const wantNormal(absDet * np.x / sc.d.x, absDet * np.y / sc.d.y, absDet * np.z / sc.d.z);
             expectPointNear(ng, wantNormal, "facing", 1e-9 * (1.0 + np.length()));
@@ -651,30 +677,71 @@ TEST_P(MirrorCases, MirroredPolygonsKeepTheirOutwardSideAndTheirCornersPairs) {
     }
 }
 
+// Reversed attributes turn the corners as a mirror does, but leave every point where it was; under a
+// mirror they turn them back, so the mirror image keeps the plain corner order.
+TEST_P(MirrorCases, ReversedAttributesTurnTheCornersAndAMirrorTurnsThemBack) {
+    MirrorCase const& c = GetParam();
+    Matrix const T =
+        mt::rotate(-0.3, mt::Vector(2, -1, 1).normalized()) * mt::translate<double>(mt::Vector(1, 2, -3));
+    Matrix const mirror = T * mt::scale<double>(mt::Vector(1, 1, -1));
+    struct Row {
+        Matrix const* transform;
+        bool reversed, turned;
+        char const* why;
+    } const rows[] = {
+        {&T, true, true, "reversed: the other side"},
+        {&mirror, true, false, "reversed under a mirror: turned twice"},
+        {&mirror, false, true, "a mirror alone turns them"},
+    };
+    MeshData const plain = meshUnder(T, c.write);
+    ASSERT_FALSE(plain.polygons.empty());
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        MeshData const got = meshUnder(*row.transform, c.write, row.reversed);
+        MeshData const unturned = meshUnder(*row.transform, c.write);
+        ASSERT_EQ(got.points.size(), unturned.points.size());
+        for (std::size_t i = 0; i < got.points.size(); ++i)
+            expectPointNear(got.points[i], unturned.points[i], "the same point", 0);
+        EXPECT_EQ(got.selections, plain.selections);
+        expectCornersOf(plain, got, row.turned);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, MirrorCases, testing::ValuesIn(kMirrorCases));
 
-TEST(PolygonStream, MirrorOfAGroupEndsWithTheGroup) {
-    // The mirror in force when a primitive is completed decides: after the group closes, the same
+TEST(PolygonStream, AGroupsTurnEndsWithTheGroup) {
+    // The mirror or the reversed attributes in force when a primitive is completed decide: the
+    // group's end completes the patch inside it before it pops them, and after the group the same
     // sentence is written with its own corner order again.
+    struct Row {
+        std::function<void(OPolygonStream&)> turn;
+        char const* why;
+    } const rows[] = {
+        {[](OPolygonStream& s) { s << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1)); }, "a mirror"},
+        {[](OPolygonStream& s) { s << vd::KwReverseOrientation; }, "reversed attributes"},
+    };
     Grid const g = sheet(3, 2);
-    MeshData mesh;
-    {
-        OPolygonStream s(mesh, true);
-        s << kw(2) << kw(6) << mt::scale<double>(mt::Vector(1, -1, 1));
-        writePatch(s, g);
-        s << kw(3);
-        writePatch(s, g);
+    for (Row const& row : rows) {
+        MeshData mesh;
+        {
+            OPolygonStream s(mesh, true);
+            s << kw(2);
+            row.turn(s);
+            writePatch(s, g);
+            s << kw(3);
+            writePatch(s, g);
+        }
+        ASSERT_EQ(mesh.polygons.size(), 4u) << row.why;
+        vd::Polygon const turned = mesh.polygons[0], plain = mesh.polygons[2];
+        EXPECT_EQ(turned.a, 0u) << row.why;
+        EXPECT_EQ(turned.b, 1u) << row.why;
+        EXPECT_EQ(turned.c, 4u) << row.why;
+        EXPECT_EQ(turned.d, 3u) << row.why;
+        EXPECT_EQ(plain.a, 9u) << row.why;
+        EXPECT_EQ(plain.b, 10u) << row.why;
+        EXPECT_EQ(plain.c, 7u) << row.why;
+        EXPECT_EQ(plain.d, 6u) << row.why;
     }
-    ASSERT_EQ(mesh.polygons.size(), 4u);
-    vd::Polygon const mirrored = mesh.polygons[0], plain = mesh.polygons[2];
-    EXPECT_EQ(mirrored.a, 0u);
-    EXPECT_EQ(mirrored.b, 1u);
-    EXPECT_EQ(mirrored.c, 4u);
-    EXPECT_EQ(mirrored.d, 3u);
-    EXPECT_EQ(plain.a, 9u);
-    EXPECT_EQ(plain.b, 10u);
-    EXPECT_EQ(plain.c, 7u);
-    EXPECT_EQ(plain.d, 6u);
 }
 
 // Closed surfaces written by the components themselves.

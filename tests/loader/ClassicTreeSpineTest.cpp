@@ -451,6 +451,33 @@ TEST(ClassicTreePath, BentStemOfNoLengthStaysFinite) {
         EXPECT_TRUE(classictest::allFinite(f));
 }
 
+TEST(ClassicTreePath, HugeStemsScaleLikeSmallOnes) {
+    // A bent stem is the same shape at every length: its stations are fractions of the arc and its
+    // frames' positions grow with B. Arcs beyond the float range (3.4e38) used to overflow the
+    // single-precision spread of the in-between stations into NaN.
+    Stem const unit(evenNodes(5), 30, 1.0, 6, 3.0, zero3(), constant3(0.35), constant(2.0));
+    for (double const B : {1e30, 1e40, 1e100}) {
+        SCOPED_TRACE(B);
+        Stem const huge(evenNodes(5), 30, B, 6, 3.0, zero3(), constant3(0.35), constant(2.0));
+        ASSERT_EQ(huge.stations.size(), unit.stations.size());
+        for (std::size_t k = 0; k < unit.stations.size(); ++k) {
+            ASSERT_TRUE(std::isfinite(huge.stations[k].first)) << "station " << k;
+            // The float spread rounds to about 1e-7 of the arc.
+            EXPECT_NEAR(huge.stations[k].first, unit.stations[k].first, 1e-6) << "station " << k;
+            EXPECT_EQ(huge.stations[k].second, unit.stations[k].second);
+        }
+        ASSERT_EQ(huge.frames.size(), unit.frames.size());
+        for (std::size_t k = 0; k < unit.frames.size(); ++k) {
+            ASSERT_TRUE(classictest::allFinite(huge.frames[k].second)) << "frame " << k;
+            Point const a = unit.frames[k].second.getPosition();
+            Point const b = huge.frames[k].second.getPosition();
+            EXPECT_NEAR(b.x / B, a.x, 1e-5) << "frame " << k;
+            EXPECT_NEAR(b.y / B, a.y, 1e-5) << "frame " << k;
+            EXPECT_NEAR(b.z / B, a.z, 1e-5) << "frame " << k;
+        }
+    }
+}
+
 TEST(ClassicTreePath, AbsurdStationAndSampleCountsAreBounded) {
     struct Row {
         char const* why;

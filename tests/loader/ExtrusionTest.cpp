@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/MeshVolume.h"
 #include "Extrusion.h"
 #include "LoaderTestSupport.h"
 #include "mt/Matrix.h"
@@ -497,6 +499,60 @@ TEST(ExtrusionMesh, EverySegmentIsAPatchOfItsOwn) {
     expectNear(r.rings[2][0], Point(0, 1, 0));
     expectNear(r.rings[3][3], Point(0, 1, 1));
     EXPECT_EQ(r.mesh.polygons.size(), 1u + 3u);
+}
+
+TEST(ExtrusionMesh, ClosedSectionsFaceAwayFromTheirAxisInTheHost) {
+    // The scene loader's cross-section is the engine's circle, which runs clockwise about +z; the
+    // host's own circles run the other way. Whichever way a closed section runs, and whichever
+    // way its spine goes, every quad faces away from the tube's axis in the host. A section that
+    // has to be turned is written as the same patch inside a group that turns it over.
+    vd::SplineData clockwise;
+    clockwise.circle(0.5, 8);
+    vd::SplineData counter = clockwise;
+    counter.transform(mt::scale<double>(Vector(-1, 1, 1)));
+    vd::SplineData const square = unitSquare(true);
+    vd::SplineData arc = profileOf({Point(0, 1, 0), Point(1, 0, 0), Point(0, -1, 0)}, false);
+    SpineCurves up, down, bent;
+    up.moveZ = constant(1);
+    down.moveZ = constant(-1);
+    bent.moveZ = constant(1);
+    bent.rotX = constant(0.7);
+    bent.rotY = constant(-0.4);
+    struct Row {
+        vd::SplineData const* profile;
+        vd::SpineFrames spine;
+        double growth;
+        bool closeTip, turned;
+        char const* why;
+    } const rows[] = {
+        {&clockwise, up.grow(6, 3, 1), 1.0, false, true, "the loader's circle up a straight spine"},
+        {&counter, up.grow(6, 3, 1), 1.0, false, false, "its mirror image runs the host's way"},
+        {&clockwise, down.grow(6, 3, 1), 1.0, false, false, "a spine running down turns the side"},
+        {&counter, down.grow(6, 3, 1), 1.0, true, true, "and back, with a pointed tip"},
+        {&clockwise, bent.grow(12, 4, 1), 1.0, true, true, "a bent horn with a pointed tip"},
+        {&clockwise, bent.grow(12, 4, 1), 0.55, true, true, "cut short by its growth"},
+        {&square, up.grow(3, 2, 1), 1.0, false, false, "a square running counter-clockwise"},
+        {&arc, up.grow(3, 2, 1), 1.0, false, false, "an open profile is never turned"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        SentenceRecorder words;
+        vd::makeExtrusionMesh(words, row.spine, ramp(1, 0.3), *row.profile, Matrix(), row.growth, 1.0,
+                              row.closeTip, constant(0), nullptr);
+        ASSERT_GE(words.events.size(), 3u);
+        bool const framed =
+            words.events[0] == "K0" && words.events[1] == "K11" && words.events.back() == "K1";
+        EXPECT_EQ(framed, row.turned);
+        EXPECT_EQ(std::count(words.events.begin(), words.events.end(), "K11"), row.turned ? 1 : 0);
+        EXPECT_EQ(std::count(words.events.begin(), words.events.end(), "K16"), 1);
+
+        Swept const r = sweep(row.spine, *row.profile, row.growth, row.closeTip, ramp(1, 0.3));
+        ASSERT_FALSE(r.rings.empty());
+        if (row.profile->isSegmentClosed(0)) {
+            EXPECT_EQ(vdtest::facingTheAxisInHost(r.mesh, static_cast<unsigned int>(r.rings[0].size())),
+                      std::vector<unsigned int>());
+        }
+    }
 }
 
 TEST(ExtrusionMesh, SegmentClaimingMissingPointsIsSkipped) {

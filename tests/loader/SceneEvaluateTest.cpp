@@ -954,9 +954,9 @@ TEST(SceneEvaluate, PairedTwigsAllFaceOutward) {
     ASSERT_GT(perTwig, 12u);
     std::vector<double> volumes;
     for (unsigned int k = 0; k < twigs; ++k)
-        volumes.push_back(vdtest::signedVolume(mesh, k * perTwig, (k + 1) * perTwig));
+        volumes.push_back(vdtest::hostSignedVolume(mesh, k * perTwig, (k + 1) * perTwig));
     for (unsigned int k = 0; k < twigs; ++k) {
-        EXPECT_GT(volumes[k], 0.0) << "twig " << k << " faces outward";
+        EXPECT_GT(volumes[k], 0.0) << "twig " << k << " faces outward in the host";
         if (k % 2 == 1) {
             EXPECT_NEAR(volumes[k], volumes[k - 1], 1e-12 * volumes[k - 1])
                 << "twig " << k << " mirrors twig " << k - 1;

@@ -475,6 +475,47 @@ TEST(SceneLoaderNames, RepeatedNamesGetSuffixesAndKeepTheirOwnName) {
     EXPECT_EQ(loader.createBox("Stem", Matrix(), 1, 1), "Stem_3");
     // A name that looks like a suffixed one is a name of its own.
     EXPECT_EQ(loader.createClassicSimple(vd::ComponentParams("Stem_2")), "Stem_2_2");
+    // The empty name answers "nothing made": a nameless node takes a suffix from the first.
+    EXPECT_EQ(loader.createClassicSimple(vd::ComponentParams("")), "_2");
+    EXPECT_EQ(loader.createClassicSimple(vd::ComponentParams("")), "_3");
+    EXPECT_EQ(loader.findNode("_2")->getName(), "");
+}
+
+TEST(SceneLoaderNames, ANamelessStructImportsUnderItsParent) {
+    // A tree whose branch is the struct named "", a leaf on an Area profile.
+    std::string const text =
+        "Version 0.93\nModel {\n"
+        "Struct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"T\"\n}\n}\n"
+        "Struct {\nName \"T\"\nTree {\nBranches {\n\"\"\n}\n}\nPrimitive {\nType \"Tube\"\n}\n}\n"
+        "Struct {\nName \"\"\nLeaf {\n}\nPrimitive {\nType \"Area\"\n}\n}\n"
+        "}\n";
+    CapturedMessages messages;
+    vd::SceneGraph scene;
+    {
+        vd::VdrSceneLoader loader(scene);
+        vd::ParameterSetData settings;
+        loader.init(settings, 100.0);
+        std::istringstream in(text);
+        ASSERT_TRUE(loader.loadFrom(settings, in));
+    }
+    ASSERT_EQ(scene.getChildren().size(), 1u) << "only the camera stands at the top";
+    vd::Node const* cam = scene.getChildren()[0];
+    ASSERT_EQ(cam->getChildren().size(), 1u);
+    vd::Node const* tree = cam->getChildren()[0];
+    EXPECT_EQ(tree->getName(), "T");
+    // The tube, then the leaf on the branch links, keeping its own empty name.
+    std::vector<std::string> names;
+    for (vd::Node const* n : tree->getChildren())
+        names.push_back(n->getName());
+    EXPECT_THAT(names, ElementsAre("T_Tube", ""));
+    ASSERT_EQ(tree->getChildren().back()->getChildren().size(), 1u);
+    EXPECT_EQ(tree->getChildren().back()->getChildren()[0]->getName(), "_Area")
+        << "the leaf holds its profile";
+    for (std::string const& line : messages.debugs) {
+        if (line.starts_with("insertUnder(") && line.ends_with(", )")) {
+            EXPECT_EQ(line, "insertUnder(Cam, )") << "only the root goes to the top";
+        }
+    }
 }
 
 TEST(SceneLoaderNames, ANameHungAtTheTopLevelIsFreeAgain) {

@@ -305,17 +305,42 @@ TEST(VdrToVd4Leaf, MoveZSamplesThatSumToZeroShareTheLengthEvenly) {
     }
 }
 
-TEST(VdrToVd4Leaf, ZeroOrNegativeStepsGiveFiniteCalls) {
-    for (double const steps : {0.0, -3.0, 0.5, 1e-300, -1e12}) {
+TEST(VdrToVd4Leaf, StepsBelowOneGrowTheOneStepLeaf) {
+    // The classic leaf grows at least one step; its conversion grows the same one. Curves are
+    // compared by vertices and values: each call makes formulas of its own.
+    auto sameCurves = [](std::vector<Curve> const& a, std::vector<Curve> const& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].getCvCount() != b[i].getCvCount())
+                return false;
+            for (double const u : {0.0, 0.3, 0.5, 0.8, 1.0})
+                if (a[i].evaluate(u) != b[i].evaluate(u))
+                    return false;
+        }
+        return true;
+    };
+    RC single;
+    Leaf one;
+    one.steps = 1.0;
+    one.photo = innerCurve(0.2, 0.4, 0.1);
+    one.run(single);
+    LoaderCall const oneSpine = single.callsOf("createCurvature").at(0);
+    LoaderCall const oneBranch = single.callsOf("createBranch").at(0);
+    for (double const steps : {0.0, -3.0, 0.5, 1e-300, -1e12, std::nan("")}) {
         SCOPED_TRACE(steps);
         RC loader;
-        Leaf l;
+        Leaf l = one;
         l.steps = steps;
-        l.photo = innerCurve(0.2, 0.4, 0.1);
         l.run(loader);
         for (LoaderCall const& c : loader.calls)
             EXPECT_TRUE(finiteCall(c)) << c.op;
-        EXPECT_EQ(loader.callsOf("createBranch").size(), 1u);
+        ASSERT_EQ(loader.callsOf("createBranch").size(), 1u);
+        LoaderCall const spine = loader.callsOf("createCurvature").at(0);
+        EXPECT_EQ(spine.numbers, oneSpine.numbers);
+        EXPECT_TRUE(sameCurves(spine.curves, oneSpine.curves));
+        EXPECT_TRUE(sameCurves(loader.callsOf("createBranch").at(0).curves, oneBranch.curves));
+        EXPECT_EQ(loader.callsOf("createTropism").size(), single.callsOf("createTropism").size());
     }
 }
 
@@ -387,11 +412,20 @@ TEST(VdrToVd4Leaf, TheBranchHasTheLeafsFixedCurvesAndAStandardLinkForChildren) {
     EXPECT_EQ(loader.calls.back().name, "Standard_Link");
     EXPECT_EQ(loader.calls.back().other, "L");
 
-    // The link object is made whatever the branch answered.
-    RC failing;
-    failing.refuse = {"L_Curvature"};
-    EXPECT_EQ(l.run(failing), "");
-    EXPECT_EQ(failing.callsOf("createNull").size(), 1u);
+    // The link object is made whatever the branch answered, but without a branch it is hung
+    // nowhere (the empty name would be the top level), and neither are the tropisms.
+    for (std::string const refused : {"L_Curvature", "L"}) {
+        SCOPED_TRACE(refused);
+        RC failing;
+        failing.refuse = {refused};
+        Leaf bent = l;
+        bent.photo = innerCurve(0.2, 0.4, 0.1);
+        EXPECT_EQ(bent.run(failing), "");
+        EXPECT_EQ(failing.callsOf("createNull").size(), 1u);
+        EXPECT_EQ(failing.callsOf("createTropism").size(), 1u);
+        for (LoaderCall const& c : failing.callsOf("insertUnder"))
+            EXPECT_FALSE(c.other.empty()) << c.name << " hung at the top";
+    }
 }
 
 // Revo

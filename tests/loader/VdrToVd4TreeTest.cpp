@@ -372,6 +372,13 @@ TEST(VdrToVd4Tree, TheTropismHangsUnderThePathWithTheStepAreas) {
     EXPECT_EQ(insert.name, "T_Tropism");
     EXPECT_EQ(insert.other, "T_Path");
     EXPECT_TRUE(finiteCurve(tropism.curves[0]));
+
+    // Without a path the tropism is hung nowhere: the empty name would be the top level.
+    RC failing;
+    failing.refuse = {"T_Path"};
+    t.run(failing);
+    EXPECT_EQ(failing.callsOf("createTropism").size(), 1u);
+    EXPECT_TRUE(failing.callsOf("insertUnder").empty());
 }
 
 /// Stations at the given parameters with frames stepping along z by the given lengths.

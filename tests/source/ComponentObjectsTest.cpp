@@ -296,6 +296,17 @@ TEST_F(ComponentObjects, ANewBranchFromTheMenuHasACircleAPathAndAPhongTag) {
     EXPECT_TRUE(phong->GetDataInstance()->GetBool(1001));
     EXPECT_NEAR(phong->GetDataInstance()->GetFloat(1002), 4 * kPi / 9, 1e-12);
     EXPECT_TRUE(phong->GetDataInstance()->GetBool(1003));
+    // The host's own names read the same tag as the limit and angle written.
+    EXPECT_TRUE(phong->GetDataInstance()->GetBool(PHONGTAG_PHONG_ANGLELIMIT, false));
+    EXPECT_NEAR(phong->GetDataInstance()->GetFloat(PHONGTAG_PHONG_ANGLE), 80.0 * kPi / 180.0, 1e-12);
+    // And the host's Phong shading lays its tag out as the plug-in does.
+    BaseObject* shaded = BaseObject::Alloc(Onull);
+    ASSERT_NE(shaded, nullptr);
+    shaded->SetPhong(true, true, 80.0 * kPi / 180.0);
+    BaseContainer const* hostPhong = shaded->GetTag(Tphong)->GetDataInstance();
+    EXPECT_EQ(hostPhong->GetBool(1001, false), phong->GetDataInstance()->GetBool(1001, false));
+    EXPECT_EQ(hostPhong->GetFloat(1002), phong->GetDataInstance()->GetFloat(1002));
+    BaseObject::Free(shaded);
     // Preset 1 is shown while the curves keep the component's defaults.
     EXPECT_EQ(branch->GetDataInstance()->GetInt32(1349), 1);
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "PluginHost.h"
@@ -283,12 +287,132 @@ TEST(GrassTag, DegenerateCountsMakeNoUndefinedArithmetic) {
     }
 }
 
-TEST(GrassTag, SurfaceWithoutPolygonsGivesNothing) {
-    Grass g;
-    g.grow(kSquare, {});
-    std::vector<HairGuides*> const answers = g.generate();
-    ASSERT_EQ(answers.size(), 3u);
-    EXPECT_EQ(answers[1], nullptr);
+namespace {
+
+/// The box around the corners of the polygons that can carry a root (all corners inside the
+/// points), widened by the tuft's spread; empty (min above max) when no polygon can.
+std::pair<Vector, Vector> rootBox(PolygonObject const* op) {
+    Float const big = 1e30;
+    Vector lo(big, big, big), hi(-big, -big, -big);
+    Int32 const pc = op->GetPointCount();
+    for (Int32 i = 0; i < op->GetPolygonCount(); ++i) {
+        CPolygon const& q = op->GetPolygonR()[i];
+        Int32 const corners[] = {q.a, q.b, q.c, q.d};
+        if (std::any_of(std::begin(corners), std::end(corners), [&](Int32 c) { return c < 0 || c >= pc; }))
+            continue;
+        for (Int32 c : corners) {
+            Vector const& v = op->GetPointR()[c];
+            lo = Vector(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+            hi = Vector(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+        }
+    }
+    Vector const spread(5.0 + 1e-9, 5.0 + 1e-9, 5.0 + 1e-9);
+    return {lo - spread, hi + spread};
+}
+
+/// What a generation on any surface must keep to: null without points or polygons; otherwise
+/// every guide is either untouched (all at the origin, its tuft's polygon being no root) or starts
+/// beside a polygon that can carry a root. Answers the number of guides placed.
+int checkGuides(Grass& g, std::vector<HairGuides*> const& answers) {
+    EXPECT_EQ(answers.size(), 3u);
+    bool const empty = g.surface->GetPointCount() == 0 || g.surface->GetPolygonCount() == 0;
+    EXPECT_EQ(answers[1] == nullptr, empty);
+    if (empty || !answers[1])
+        return 0;
+    HairGuides const* guides = g.hair->GetGuides();
+    Int32 const n = guides->GetSegmentCount() + 1;
+    auto const [lo, hi] = rootBox(g.surface);
+    int placed = 0;
+    for (Int32 i = 0; i < guides->GetCount(); ++i) {
+        Vector const* guide = guides->GetPoints() + static_cast<std::size_t>(i) * n;
+        if (std::all_of(guide, guide + n, [](Vector const& v) { return v == Vector(); }))
+            continue;
+        ++placed;
+        Vector const p = guide[0];
+        EXPECT_TRUE(p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z)
+            << "guide " << i << " starts at " << p.x << " " << p.y << " " << p.z;
+        for (Int32 j = 0; j < n; ++j)
+            EXPECT_TRUE(std::isfinite(guide[j].x) && std::isfinite(guide[j].y) && std::isfinite(guide[j].z));
+    }
+    return placed;
+}
+
+/// The unit square moved 100 along x, so that an untouched guide at the origin is off it.
+std::vector<Vector> const kFarSquare = {{100, 0, 0}, {101, 0, 0}, {101, 0, 1}, {100, 0, 1}};
+
+} // namespace
+
+TEST(GrassTag, SurfacesWithoutRootsReadNothingOutsideTheirArrays) {
+    struct Row {
+        std::vector<Vector> points;
+        std::vector<CPolygon> polygons;
+        Int32 keepPoints, keepPolygons; // the arrays resized to these afterwards; -1: as made
+        bool grows;
+        bool placesAny;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {{}, {}, -1, -1, false, false, "no points and no polygons"},
+        {kFarSquare, {}, -1, -1, false, false, "points but no polygons"},
+        {kFarSquare, {{0, 1, 2, 3}}, -1, 0, false, false, "polygons emptied: storage stays"},
+        {kFarSquare, {{0, 1, 2, 3}}, 0, -1, false, false, "points emptied under a polygon that names them"},
+        {{}, {{0, 1, 2, 3}}, -1, -1, false, false, "a polygon but no points"},
+        {kFarSquare, {{0, 1, 2, 7}}, -1, -1, true, false, "the only polygon is past the points"},
+        {kFarSquare, {{-1, 0, 1, 2}}, -1, -1, true, false, "a negative corner is no root either"},
+        {kFarSquare, {{0, 1, 2, 3}}, 3, -1, true, false, "points shrunk below the polygon's last corner"},
+        {kFarSquare, {{0, 1, 2, 3}, {0, 1, 9}}, -1, -1, true, true, "a good polygon, one past the points"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        Grass g;
+        g.grow(row.points, row.polygons);
+        if (row.keepPoints >= 0 || row.keepPolygons >= 0) {
+            ASSERT_TRUE(g.surface->ResizeObject(
+                row.keepPoints >= 0 ? row.keepPoints : g.surface->GetPointCount(),
+                row.keepPolygons >= 0 ? row.keepPolygons : g.surface->GetPolygonCount()));
+        }
+        g.bc()->SetInt32(SwardoId::GuideCount, 40);
+        g.bc()->SetInt32(SwardoId::GuidesPerRoot, 2);
+        std::vector<HairGuides*> const answers = g.generate();
+        EXPECT_EQ(answers.size() == 3 && answers[1] != nullptr, row.grows);
+        EXPECT_EQ(checkGuides(g, answers) > 0, row.placesAny);
+    }
+}
+
+TEST(GrassTag, AnyPolygonObjectKeepsTheGrassInsideItsArrays) {
+    // Random small surfaces the host can hold: any counts, empty included, corners anywhere from
+    // below 0 to past the points, arrays shrunk after they were filled. Under the sanitizer a read
+    // outside the arrays stops the run; here a guide may start only beside a polygon that can carry
+    // a root.
+    std::mt19937 rng(4711);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int placedSurfaces = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Vector> points(static_cast<std::size_t>(pick(0, 6)));
+        for (Vector& v : points)
+            v = Vector(100 + pick(0, 10), pick(0, 10), pick(0, 10));
+        std::vector<CPolygon> polygons(static_cast<std::size_t>(pick(0, 4)));
+        int const pc = static_cast<int>(points.size());
+        // Mostly corners among the points, so that many surfaces carry grass; now and then anywhere.
+        auto corner = [&] { return pick(0, 7) == 0 || pc == 0 ? pick(-2, pc + 1) : pick(0, pc - 1); };
+        for (CPolygon& q : polygons) {
+            q = CPolygon(corner(), corner(), corner(), corner());
+            if (pick(0, 1))
+                q.d = q.c; // a triangle
+        }
+        Grass g;
+        g.grow(points, polygons);
+        if (pick(0, 3) == 0) {
+            ASSERT_TRUE(g.surface->ResizeObject(pick(0, pc), pick(0, static_cast<int>(polygons.size()))));
+        }
+        g.bc()->SetInt32(SwardoId::GuideCount, 9);
+        g.bc()->SetInt32(SwardoId::GuidesPerRoot, 2);
+        g.bc()->SetInt32(SwardoId::Segments, 2);
+        if (checkGuides(g, g.generate()) > 0)
+            ++placedSurfaces;
+    }
+    EXPECT_GT(placedSurfaces, 30) << "enough surfaces carried grass for the check to mean something";
 }
 
 TEST(GrassTag, WarnsOnEveryExecutionOnAHairObject) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -295,6 +296,10 @@ TEST(VdrImportUvw, ACornerIsDividedByTheScaleThenShifted) {
     std::vector<Row> const rows = {
         {{2, 2, 1}, {0.5, 0, 0}, {1, 1, 0}, {0, 0.5, 0}, "the worked example: scale (2, 2, 1), offset (0.5, 0, 0)"},
         {{0, 4, 0}, {0.25, 0, 0}, {1, 2, 3}, {0.75, 0.5, 3}, "zero components leave their coordinate unscaled"},
+        {{1e-320, -1e-7, 1e-6}, {0, 0, 0}, {1, 2, 3}, {1, 2, 3e6},
+         "components below a millionth are too small to divide by: unscaled, not infinite"},
+        {{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), -2}, {0, 0, 0},
+         {1, 2, 3}, {1, 2, -1.5}, "components that are no finite number leave their coordinate unscaled"},
         {{1, 1, 1}, {0, 0, 0}, {0.3, 0.6, 0.9}, {0.3, 0.6, 0.9}, "the identity placement"},
     };
     for (Row const& r : rows) {

@@ -369,13 +369,17 @@ TEST_F(Converter, NamesAreMadeUniqueWithANumberAppended) {
     EXPECT_EQ(loader.createNull(leaf), "Leaf");
     EXPECT_EQ(loader.createNull(leaf), "Leaf1");
     EXPECT_EQ(loader.createNull(leaf), "Leaf2");
-    EXPECT_EQ(loader.createNull(vd::ComponentParams("")), "") << "nothing is made without a name";
     EXPECT_EQ(host::utf8(loader.registered("Leaf2")->GetName()), "Leaf") << "the object keeps its given name";
-    EXPECT_EQ(loader.objects.size(), 3u);
+    // The empty name answers "nothing made": a nameless object is registered under a number.
+    EXPECT_EQ(loader.createNull(vd::ComponentParams("")), "1");
+    EXPECT_EQ(loader.createNull(vd::ComponentParams("")), "2");
+    EXPECT_EQ(host::utf8(loader.registered("1")->GetName()), "") << "and keeps its empty name";
+    EXPECT_EQ(loader.objects.size(), 5u);
 
     std::map<std::string, BaseObject*> const taken = {{"A", nullptr}, {"A1", nullptr}, {"A3", nullptr}};
     EXPECT_EQ(validateName("A", taken), "A2") << "the first free number";
     EXPECT_EQ(validateName("B", taken), "B");
+    EXPECT_EQ(validateName("", taken), "1");
 }
 
 TEST_F(Converter, ASecondInsertionHangsAnInstanceOfTheObject) {
