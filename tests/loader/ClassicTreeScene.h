@@ -19,7 +19,7 @@ constexpr int kSectionPoints = 16;
 
 /// The fingerprint (`meshhash::of`) of the scene's mesh, evaluated through a polygon stream that
 /// closes seams.
-inline constexpr std::uint64_t kFingerprint = 0x6793db2fb97287c4ull;
+inline constexpr std::uint64_t kFingerprint = 0xa0860688e8fa9bf8ull;
 
 /// One generation's parameters, applied on top of the tree's defaults.
 struct Generation {

@@ -9,9 +9,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "ClassicTreeScene.h"
@@ -315,13 +313,6 @@ vd::MeshData importMesh(std::string const& text) {
     return scenetest::importText(text).mesh;
 }
 
-std::string readFile(std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 vd::MeshData classicTreeScene() {
     vd::SceneGraph root;
     treescene::build(root);
@@ -342,18 +333,18 @@ Case const kCases[] = {
      "the whole-plant benchmark's plant: trees three deep and about a thousand leaves"},
     {"classic tree scene", classicTreeScene, treescene::kFingerprint,
      "the classic-tree benchmark's scene: built in code, with gravitropism and the photo tropism on"},
-    {"sample plant", [] { return importMesh(readFile(std::string(VERDO_SOURCE_DIR) + "/samples/plant.vdr")); },
-     0x4e29832220551870ull, "the shipped sample: tree, branches, leaves and a phi-ball"},
-    {"rich scene", [] { return importMesh(loadertest::readTestFile("scene_rich.vdr")); }, 0xbbcd0e6f1ee2d3bcull,
+    {"tree with a box flower", [] { return importMesh(loadertest::readTestFile("tree_with_box_flower.vdr")); },
+     0x4094d49cd6287318ull, "a tree, branches, leaves and a phi-ball of boxes"},
+    {"rich scene", [] { return importMesh(loadertest::readTestFile("scene_rich.vdr")); }, 0xa5f46c76960abbd4ull,
      "every classic component once, with prune, instances and switches"},
-    {"tropic plant", [] { return importMesh(kTropicPlant); }, 0x93a41a4ef5e76cd4ull,
+    {"tropic plant", [] { return importMesh(kTropicPlant); }, 0xa8789a1ff315a5e4ull,
      "every bend: tropisms, bends, zigzags, pairs, old versions, shapes, mirrored placements"},
     {"random plant",
      [] {
          vd::ExprFuncRnd::random.seed(mt::Random::kDefaultSeed);
          return importMesh(kRandomPlant);
      },
-     0xedfc47457bbbf5ebull, "curves that draw random numbers: every curve value read, in the same order"},
+     0xd71fafced49bcb2bull, "curves that draw random numbers: every curve value read, in the same order"},
 };
 
 TEST(EvaluationReference, MeshesMatchTheirRecordedFingerprints) {

@@ -37,7 +37,7 @@ inline std::string plantFile() {
 }
 
 /// The fingerprint (`meshhash::of`) of the plant's mesh as the mesh import makes it.
-inline constexpr std::uint64_t kFingerprint = 0x592eb5adb69776feull;
+inline constexpr std::uint64_t kFingerprint = 0x106f534564a66f42ull;
 
 /// The text, made once.
 inline std::string const& plant() {
