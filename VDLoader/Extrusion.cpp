@@ -99,8 +99,11 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
         ++nv;
     int const rows = static_cast<int>(nv) + 1;
 
-    std::vector<mt::Point> section;
-    std::vector<mt::BaseMatrix<double>> ringFrames(static_cast<std::size_t>(rows));
+    // Room kept from one sweep to the next on this thread.
+    thread_local std::vector<mt::Point> section, grid;
+    thread_local std::vector<mt::BaseMatrix<double>> ringFrames;
+    thread_local std::vector<double> texture;
+    ringFrames.resize(static_cast<std::size_t>(rows));
     unsigned int first = 0;
     unsigned int const segments = profile.getSegmentCount();
     for (unsigned int s = 0; s < segments; first += profile.getSegmentPointCount(s), ++s) {
@@ -148,27 +151,28 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
         writeLinearAxis(out, nu);
         writeLinearAxis(out, rows - 1);
 
-        out << TkPoints << '[';
+        // The points and the texture coordinates, each handed over as one block.
+        grid.clear();
+        grid.reserve(section.size() * ringFrames.size());
         for (mt::BaseMatrix<double> const& ring : ringFrames) {
-            std::vector<mt::Point>* kept = nullptr;
-            if (rings) {
-                rings->emplace_back();
-                kept = &rings->back();
-                kept->reserve(section.size());
-            }
-            for (mt::Point const& q : section) {
-                mt::Point const p = ring * q;
-                out << p;
-                if (kept)
-                    kept->push_back(p);
-            }
+            for (mt::Point const& q : section)
+                grid.push_back(ring * q);
+            if (rings)
+                rings->emplace_back(grid.end() - static_cast<std::ptrdiff_t>(section.size()), grid.end());
         }
+        out << TkPoints << '[';
+        out.writePoints(grid);
         out << ']';
 
-        out << TkTexCoords << '[';
+        texture.clear();
+        texture.reserve(2 * grid.size());
         for (int k = 0; k < rows; ++k)
-            for (int j = 0; j <= nu; ++j)
-                out << static_cast<double>(j) / nu << static_cast<double>(k);
+            for (int j = 0; j <= nu; ++j) {
+                texture.push_back(static_cast<double>(j) / nu);
+                texture.push_back(static_cast<double>(k));
+            }
+        out << TkTexCoords << '[';
+        out.writeFloats(texture);
         out << ']';
         endSide(out, turn);
     }
