@@ -559,6 +559,11 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     int const branchCount = classicCount(std::floor(N));
     if ((mask & LinkDistributed) && !frames.empty()) {
         LinkSegment branches(LinkDistributed);
+        // Room for every link at once: the node stations below L, two links each in pairs.
+        std::size_t nodesBelow = 0;
+        for (std::size_t i = 1; i + 1 < frames.size() && frames[i].first < L; ++i)
+            nodesBelow += stations[i].second ? 1 : 0;
+        branches.links.reserve(pairs ? 2 * nodesBelow : nodesBelow);
         double angle = pi;
         int index = 0;
         for (std::size_t i = 1; i + 1 < frames.size(); ++i) {
