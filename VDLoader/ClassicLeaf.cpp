@@ -1,5 +1,6 @@
 #include "ClassicLeaf.h"
 
+#include "ClassicMatrix.h"
 #include "ClassicSweep.h"
 #include "ClassicTree.h"
 #include "Extrusion.h"
@@ -70,7 +71,7 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
             ? getOrientationTropism(params, (world * parentToObject.inverted()).inverted())
             : mt::BaseMatrix<double>();
     for (auto& frame : spine)
-        frame.second = conjugateBySize(frame.second * turn, size);
+        frame.second = conjugateBySize(classicProduct(frame.second, turn), size);
 
     mt::BaseMatrix<double> profileParent;
     if (classicPrimitiveProfile(params, profile, profileParent)) {

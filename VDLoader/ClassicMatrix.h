@@ -85,6 +85,8 @@ inline void classicTurnAboutY(double (*ty)[4], double x, double z, double r);
 inline void classicFromMatrix(double (*out)[4], mt::BaseMatrix<double> const& m);
 /// Copies a[r][c] to element (r, c).
 inline mt::BaseMatrix<double> classicToMatrix(double const (*a)[4]);
+/// a * b of the matrix type (a acts first on a point), to the last bit, two lanes at a time.
+inline mt::BaseMatrix<double> classicProduct(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b);
 /// The sixteen 3x3 minors of m: minor[i][j] is the determinant of m without row i and column j,
 /// expanded as `mt::BaseMatrix::minor3` expands it, to the last bit. The 2x2 determinants the
 /// expansions share are each computed once.
@@ -292,6 +294,14 @@ inline bool classicSameMatrix(mt::BaseMatrix<double> const& a, mt::BaseMatrix<do
             if (!(a.at(r, c) == b.at(r, c)))
                 return false;
     return true;
+}
+
+inline mt::BaseMatrix<double> classicProduct(mt::BaseMatrix<double> const& a, mt::BaseMatrix<double> const& b) {
+    double x[4][4], y[4][4];
+    classicFromMatrix(x, a);
+    classicFromMatrix(y, b);
+    mult_matrixh(x, y, x);
+    return classicToMatrix(x);
 }
 
 inline void classicMinors(double (*minor)[4], double const (*m)[4]) {

@@ -354,8 +354,8 @@ void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSp
             transpose_matrixh(ut, u);
             ut[3][2] -= std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
             mult_matrix3h(t, ut, t);
-            m = classicToMatrix(u) * m;
-            mt::translate(m, mt::Vector(0.0, 0.0, step));
+            m = classicProduct(classicToMatrix(u), m);
+            m = classicProduct(mt::translate<double>(mt::Vector(0.0, 0.0, step)), m);
 
             if (stations[i].second) {
                 // A node frame points along the chord from the previous node to the next.
@@ -373,7 +373,7 @@ void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSp
                     turn_to_point3D_matrixh(u, w);
                     transpose_matrixh(ut, u);
                     mult_matrix3h(t, ut, t);
-                    m = classicToMatrix(u) * m;
+                    m = classicProduct(classicToMatrix(u), m);
                 }
             }
 
@@ -383,7 +383,7 @@ void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSp
             align_x_matrixh(a, x);
             transpose_matrixh(at, a);
             mult_matrix3h(t, at, t);
-            m = classicToMatrix(a) * m;
+            m = classicProduct(classicToMatrix(a), m);
         }
         frames.emplace_back(parameter, m);
     }
@@ -529,7 +529,7 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
                 applyDeformationTropism(parentOrientation, frame, axis, strength, mode, t);
             frame = conjugateBySize(frame * (objectToParent * turn * parentToObject), size);
         } else {
-            frame = conjugateBySize(frame * unturned, size);
+            frame = conjugateBySize(classicProduct(frame, unturned), size);
         }
     }
 

@@ -280,7 +280,7 @@ bool ClassicTree::applyClassicTropisms(CurveParam const& photo, CurveParam const
     mt::BaseMatrix<double> acc = firstTurned == 0 || firstTurned == n ? mt::BaseMatrix<double>()
                                                                       : frames[firstTurned - 1].second;
     for (std::size_t i = firstTurned; i < n; ++i) {
-        acc = steps[i] * acc;
+        acc = classicProduct(steps[i], acc);
         frames[i].second = acc;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "ClassicMatrix.h"
 #include "CopyCount.h"
 #include "SweepSide.h"
 #include "vd/CurveParam.h"
@@ -43,14 +44,16 @@ void createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam 
         double const t = static_cast<double>(i) / n;
         if (i > 0) {
             // Each step uses the curves at its start.
-            mt::xrotate(m, -rotX.evaluate(previous) * step);
-            mt::yrotate(m, rotY.evaluate(previous) * step);
-            mt::zrotate(m, -rotZ.evaluate(previous) * step);
-            mt::translate(m, mt::Vector(moveX.evaluate(previous) * step, moveY.evaluate(previous) * step,
-                                        moveZ.evaluate(previous) * step * zFactor));
+            m = classicProduct(mt::xrotate<double>(-rotX.evaluate(previous) * step), m);
+            m = classicProduct(mt::yrotate<double>(rotY.evaluate(previous) * step), m);
+            m = classicProduct(mt::zrotate<double>(-rotZ.evaluate(previous) * step), m);
+            m = classicProduct(mt::translate<double>(mt::Vector(moveX.evaluate(previous) * step,
+                                                                moveY.evaluate(previous) * step,
+                                                                moveZ.evaluate(previous) * step * zFactor)),
+                               m);
         }
         // The twist turns the stored frame only, so it never accumulates along the walk.
-        spine.emplace_back(t, (twist ? mt::zrotate<double>(-twist->evaluate(t)) : untwisted) * m);
+        spine.emplace_back(t, classicProduct(twist ? mt::zrotate<double>(-twist->evaluate(t)) : untwisted, m));
         previous = t;
     }
 }
@@ -131,10 +134,10 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
                 ring =
                     mt::lerp(spine[k - 1].second, spine[k].second, (growth - before) / (parameter - before));
             }
-            mt::scale(ring, f);
+            ring = classicProduct(mt::scale<double>(f), ring);
             // The last ring is the tip, whether it was cut or reaches growth on a frame of its own.
             if (closeTip && k == rows - 1)
-                mt::scale(ring, mt::Vector(0.0, 0.0, 0.0));
+                ring = classicProduct(mt::scale<double>(mt::Vector(0.0, 0.0, 0.0)), ring);
         }
 
         // A closed section that would face its axis in the host is written turned over.

@@ -247,8 +247,9 @@ Points 6
 }
 )vdr";
 
-// Leaves and a horn whose curves draw random numbers: their meshes depend on how many values are
-// drawn, and in which order, from the process-wide generator, which the case restarts first.
+// Leaves and a horn whose curves draw random numbers (the leaves' turns and moves along all three
+// axes): their meshes depend on how many values are drawn, and in which order, from the
+// process-wide generator, which the case restarts first.
 char const* const kRandomPlant = R"vdr(Version 0.93
 Model {
 Struct {
@@ -280,7 +281,9 @@ Name "Blade"
 Leaf {
 Segments 5
 RotX 0.2,0.6,"rnd",-1,1
+TrX 0,0.2,"rnd(0.3)",-1,1
 TrY 0,0.3,"x*rnd(0.5)",-1,1
+Dense 1,1.2,"x+rnd(0.1)",0,2
 }
 Primitive {
 Type "Area"
@@ -344,7 +347,7 @@ Case const kCases[] = {
          vd::ExprFuncRnd::random.seed(mt::Random::kDefaultSeed);
          return importMesh(kRandomPlant);
      },
-     0xd71fafced49bcb2bull, "curves that draw random numbers: every curve value read, in the same order"},
+     0x37cdae5b1360dc77ull, "curves that draw random numbers: every curve value read, in the same order"},
 };
 
 TEST(EvaluationReference, MeshesMatchTheirRecordedFingerprints) {
