@@ -1,5 +1,6 @@
 #include "ClassicHorn.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "ClassicSweep.h"
@@ -102,6 +103,7 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if ((mask & LinkDistributed) && !spine.empty()) {
         LinkSegment ribs(LinkDistributed);
         int const count = static_cast<int>(twisted.size()) - 2;
+        ribs.links.reserve(static_cast<std::size_t>(std::max(count, 0)));
         double skipped = 0.0;
         // Frame 0 takes part in the spacing but carries no rib; the last frame carries none either.
         for (std::size_t i = 0; i + 1 < twisted.size(); ++i) {
