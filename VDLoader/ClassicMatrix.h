@@ -121,6 +121,24 @@ inline void store(double* p, Lanes v) {
     std::memcpy(p, &v, sizeof v);
 }
 
+/// The rows of m, each as its columns (0, 1) and (2, 3).
+struct Rows {
+    Lanes row[4][2];
+    Rows() = default;
+    explicit Rows(double const (*m)[4]) {
+        for (int k = 0; k < 4; ++k) {
+            row[k][0] = load(&m[k][0]);
+            row[k][1] = load(&m[k][2]);
+        }
+    }
+    void storeTo(double (*m)[4]) const {
+        for (int k = 0; k < 4; ++k) {
+            store(&m[k][0], row[k][0]);
+            store(&m[k][2], row[k][1]);
+        }
+    }
+};
+
 } // namespace vd::classiclanes
 
 inline int normalize_vector3D(double* v) {
@@ -157,40 +175,28 @@ inline void mult_matrixh(double (*out)[4], double const (*a)[4], double const (*
     // Element (i, j) is ((b[i][0] a[0][j] + b[i][1] a[1][j]) + b[i][2] a[2][j]) + b[i][3] a[3][j],
     // for columns j, j + 1 at once.
     using namespace vd::classiclanes;
-    Lanes rows[4][2];
-    for (int k = 0; k < 4; ++k) {
-        rows[k][0] = load(&a[k][0]);
-        rows[k][1] = load(&a[k][2]);
-    }
-    Lanes r[4][2];
+    Rows const A(a);
+    Rows r;
     for (int i = 0; i < 4; ++i)
         for (int h = 0; h < 2; ++h)
-            r[i][h] = b[i][0] * rows[0][h] + b[i][1] * rows[1][h] + b[i][2] * rows[2][h] + b[i][3] * rows[3][h];
-    for (int i = 0; i < 4; ++i) {
-        store(&out[i][0], r[i][0]);
-        store(&out[i][2], r[i][1]);
-    }
+            r.row[i][h] = b[i][0] * A.row[0][h] + b[i][1] * A.row[1][h] + b[i][2] * A.row[2][h] +
+                          b[i][3] * A.row[3][h];
+    r.storeTo(out);
 }
 
 inline void mult_matrix3h(double (*out)[4], double const (*a)[4], double const (*b)[4]) {
     // As `mult_matrixh` without the terms of row 3 in the block; column 3 is set afterwards.
     using namespace vd::classiclanes;
-    Lanes rows[4][2];
-    for (int k = 0; k < 4; ++k) {
-        rows[k][0] = load(&a[k][0]);
-        rows[k][1] = load(&a[k][2]);
-    }
-    Lanes r[4][2];
+    Rows const A(a);
+    Rows r;
     for (int i = 0; i < 3; ++i)
         for (int h = 0; h < 2; ++h)
-            r[i][h] = b[i][0] * rows[0][h] + b[i][1] * rows[1][h] + b[i][2] * rows[2][h];
+            r.row[i][h] = b[i][0] * A.row[0][h] + b[i][1] * A.row[1][h] + b[i][2] * A.row[2][h];
     for (int h = 0; h < 2; ++h)
-        r[3][h] = (b[3][0] * rows[0][h] + b[3][1] * rows[1][h] + b[3][2] * rows[2][h]) + rows[3][h];
-    for (int i = 0; i < 4; ++i) {
-        store(&out[i][0], r[i][0]);
-        store(&out[i][2], r[i][1]);
+        r.row[3][h] = (b[3][0] * A.row[0][h] + b[3][1] * A.row[1][h] + b[3][2] * A.row[2][h]) + A.row[3][h];
+    r.storeTo(out);
+    for (int i = 0; i < 4; ++i)
         out[i][3] = i == 3 ? 1.0 : 0.0;
-    }
 }
 
 inline void transpose_matrixh(double (*out)[4], double const (*m)[4]) {
