@@ -17,7 +17,10 @@
 /// | 20106 | bool | true | kept for stored scenes; not read |
 /// | 20107 | curve | 0 on [0, 1] | profile: the radius factor 1 + value across an extruded profile |
 ///
-/// Like every component it keeps no state of its own between calls.
+/// Like every component it keeps no state of its own between calls. The classic components that
+/// build spines and sweeps keep the room for them (frames, stations, rings, profiles) on each
+/// thread that evaluates them, so that evaluations in a row allocate nothing; nothing in that room
+/// is read by a later call before it is written.
 
 #include <string>
 #include <vector>

@@ -164,8 +164,12 @@ TEST(ClassicMatrix, InverseOfAnAffineMatrixUndoesIt) {
 
 namespace {
 
-/// Same bits, not merely equal values: -0.0 against 0.0 and NaN payloads count.
+/// Same bits, not merely equal values: -0.0 against 0.0 counts. Any NaN matches any NaN: which
+/// operand's sign and payload a NaN result carries is the compiler's choice (it may swap the
+/// operands of a product), in the matrix type as much as here.
 void expectSameBits(double got, double want, char const* why, int r, int c) {
+    if (std::isnan(got) && std::isnan(want))
+        return;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
         << why << " element (" << r << ", " << c << "): " << got << " against " << want;
 }
