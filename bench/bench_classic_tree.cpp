@@ -9,6 +9,8 @@
 // - Floor_Warm / Floor_Cold: the same points, quads and texture quads copied into vectors of their
 //   size, kept or fresh every iteration.
 // "allocs/stem" counts heap allocations per stem (operator new is replaced in this program only).
+// Tree_Warm fails when its last mesh is not, bit for bit, the recorded one
+// (tests/loader/ClassicTreeScene.h).
 //
 // The stage runs take the same 111 stems (1 trunk, 10 branches, 100 twigs, each stem with its own
 // parameters) through one stage of the stem at a time, all warm, and are reported per tree:

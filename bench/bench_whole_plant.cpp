@@ -11,7 +11,9 @@
 //   the reused mesh.
 // - Floor_Cold / Floor_Warm and Stream_Warm: the polygon-stream benchmark's floor and stream over
 //   closed 9 x 20 tube patches, repeated to the plant's quad count.
-// Before the table the program prints the plant's counts and the peak heap of one cold import.
+// Before the table the program prints the plant's counts, its mesh's fingerprint against the
+// recorded one (tests/loader/WholePlant.h) and the peak heap of one cold import; a warm case whose
+// last mesh is not the recorded one bit for bit fails.
 // Run it with --benchmark_repetitions=5 on a busy machine and read the fastest repetition.
 
 #include <benchmark/benchmark.h>
