@@ -342,9 +342,12 @@ double CurveParam::evaluateCurve(double u) const {
     std::size_t const n = cvs_.size();
     std::size_t i = 0;
     if (n > 0 && u >= cvs_[0].x_) {
-        i = 1;
-        while (i < n && !(cvs_[i - 1].x_ <= u && u <= cvs_[i].x_))
-            ++i;
+        // The inner vertices stand in ascending x, all apart: the first at or past u closes the
+        // segment. Halving finds it, so reading a curve of n vertices at each of them costs
+        // n log n, not n^2.
+        auto const right = std::lower_bound(cvs_.begin() + 1, cvs_.end(), u,
+                                            [](CVert const& v, double x) { return v.x_ < x; });
+        i = static_cast<std::size_t>(right - cvs_.begin());
     }
     CVert const& l = i == 0 ? first_ : cvs_[i - 1];
     CVert const& r = i == n ? last_ : cvs_[i];

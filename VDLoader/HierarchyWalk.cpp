@@ -1,5 +1,6 @@
 #include "HierarchyWalk.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string_view>
@@ -65,10 +66,30 @@ void hangChild(VdrLoader& loader, Child const& child, std::string const& target)
         hang(loader, child.name, target);
 }
 
+/// The variations that hang an object with these switch words under its parent: one per clear bit.
+std::size_t switchVariations(SwitchWords const& switches) {
+    std::size_t n = 0;
+    for (auto const& word : switches)
+        n += word.size() - word.count();
+    return n;
+}
+
+/// True, with an error that stops the load, when an object of `data` would nest `levels` deep.
+bool tooDeep(LoadRecord& record, StructData const& data, std::size_t levels) {
+    if (levels <= maxStructDepth)
+        return false;
+    msg.error("Plant file structs nested deeper than " + std::to_string(maxStructDepth) +
+              " levels (one per struct and one per clear switch bit) at \"" + data.name + "\": loading stopped");
+    record.fail();
+    return true;
+}
+
 /// Marks an object as waiting for its children for as long as it lives.
 class Opened {
 public:
-    Opened(LoadRecord& record, std::string const& name) : record_(record) { record_.enter(name); }
+    Opened(LoadRecord& record, std::string const& name, std::size_t levels) : record_(record) {
+        record_.enter(name, levels);
+    }
     ~Opened() { record_.leave(); }
     Opened(Opened const&) = delete;
     Opened& operator=(Opened const&) = delete;
@@ -164,16 +185,19 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     LoadRecord& record = loader.walkRecord();
     if (record.failed())
         return std::string();
-    // A struct reached before is hung again, as an instance, under the caller's object.
+    // The object hangs a level below its parent's and one more per variation its switch words put
+    // between them; a root hangs at the top, where switch words make none.
+    std::size_t const levels = 1 + (record.depth() > 0 ? switchVariations(data.switches) : 0);
+    // A struct reached before is hung again, as an instance, under the caller's object, and its
+    // whole hierarchy nests there too.
     ObjectNameMap& objects = help.objects();
-    if (auto const found = objects.find(data.name); found != objects.end())
+    if (auto const found = objects.find(data.name); found != objects.end()) {
+        if (tooDeep(record, data, record.nesting() + levels - 1 + record.height(found->second)))
+            return std::string();
         return found->second;
-    if (record.depth() >= maxStructDepth) {
-        msg.error("Plant file structs nested deeper than " + std::to_string(maxStructDepth) + " levels at \"" +
-                  data.name + "\": loading stopped");
-        record.fail();
-        return std::string();
     }
+    if (tooDeep(record, data, record.nesting() + levels))
+        return std::string();
 
     bool const own = ownMaterial(data, help);
     std::string special;
@@ -185,7 +209,7 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     if (own)
         giveMaterial(loader, data, help, name);
 
-    Opened const opened(record, name);
+    Opened const opened(record, name, levels);
     std::string const& type = data.component.type;
     bool const stem = isStem(type);
     std::vector<Child> standard;
@@ -239,6 +263,12 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     } else if (specials.size() == 1) {
         hangChild(loader, specials.front(), name);
     }
+    std::size_t height = 1;
+    for (auto const* list : {&standard, &specials})
+        for (Child const& child : *list)
+            height = std::max(height, 1 + (child.from ? switchVariations(child.from->switches) : 0) +
+                                          record.height(child.name));
+    record.completed(name, height);
     return name;
 }
 

@@ -17,8 +17,12 @@ namespace vd {
 /// The structs of one key frame, by name.
 using StructMap = std::map<std::string, StructData>;
 
-/// The deepest chain of structs a load walks: real plants stay far below it, and a deeper chain
-/// (or one that loops) fails the load with an error instead of exhausting the stack.
+/// The deepest a load nests the objects it makes: one level per struct and one per clear bit of
+/// its switch words (each a variation between the object and its parent), along every path down,
+/// a struct hung under several parents counted with its whole hierarchy at each. Grouping
+/// objects and primitives add at most two levels per struct. Real plants stay far below it; a
+/// deeper file (or one that loops) fails the load with an error before the walk, the evaluation
+/// or a print of the hierarchy could exhaust the stack.
 inline constexpr std::size_t maxStructDepth = 256;
 
 /// Applies the count and point bounds of `settings` (`ImportSetting::CountBound`, `PointBound`)

@@ -1,6 +1,11 @@
 #include "vd/SceneGraph.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "vd/Message.h"
 #include "vd/Simple.h"
@@ -31,18 +36,37 @@ Node::Node() {
     setBroken(false);
 }
 
-Node::~Node() {
-    delete spline_;
-    delete object_;
-    for (Node* child : children_) {
+namespace {
+
+/// Lets go of every child in `children`: the last count of a child puts it on `doomed`, any other
+/// count is only given back.
+void release(std::vector<Node*>& children, std::vector<Node*>& doomed) {
+    for (Node* child : children) {
         if (!child)
             continue;
         if (child->getRefCount() <= 1)
-            delete child;
+            doomed.push_back(child);
         else
             child->decrementRefCount();
     }
-    children_.clear();
+    children.clear();
+}
+
+} // namespace
+
+Node::~Node() {
+    delete spline_;
+    delete object_;
+    // Deleting a child here would delete its children in turn, a stack frame per level of a
+    // graph as deep as a file makes it; each doomed node hands over its children before it goes.
+    std::vector<Node*> doomed;
+    release(children_, doomed);
+    while (!doomed.empty()) {
+        Node* const n = doomed.back();
+        doomed.pop_back();
+        release(n->children_, doomed);
+        delete n;
+    }
 }
 
 // Reference interface
@@ -71,17 +95,87 @@ double Node::intersect(mt::Point const&, mt::Vector const&, bool) const {
     return -1.0;
 }
 
+namespace {
+
+/// One line of the print: the indent (or, past the indented levels, the level as a number), the
+/// name, and the component's type.
+std::string debugLine(Node const& node, unsigned int level) {
+    unsigned int const indented = level < Node::debugIndentLevels ? level : Node::debugIndentLevels;
+    std::string line(4 * static_cast<std::size_t>(indented), ' ');
+    if (level > Node::debugIndentLevels) {
+        line += '(';
+        line += std::to_string(level);
+        line += ") ";
+    }
+    line += node.getName();
+    if (Simple const* object = node.getObject()) {
+        line += " [";
+        line += object->type();
+        line += ']';
+    }
+    return line;
+}
+
+std::uint64_t addSaturated(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+/// The lines a whole print of these subtrees would make: one per path to each node, which a
+/// shared node multiplies. Counted once per node, not per path.
+std::uint64_t printedLines(std::vector<Node const*> const& tops) {
+    std::unordered_map<Node const*, std::uint64_t> lines;
+    std::vector<std::pair<Node const*, bool>> pending;
+    for (Node const* top : tops)
+        pending.emplace_back(top, false);
+    while (!pending.empty()) {
+        auto [node, childrenDone] = pending.back();
+        if (lines.contains(node)) {
+            pending.pop_back();
+            continue;
+        }
+        std::vector<Node*> const children = node->getChildren();
+        if (childrenDone) {
+            pending.pop_back();
+            std::uint64_t sum = 1;
+            for (Node const* c : children)
+                if (c)
+                    sum = addSaturated(sum, lines.at(c));
+            lines.emplace(node, sum);
+            continue;
+        }
+        pending.back().second = true;
+        for (Node const* c : children)
+            if (c && !lines.contains(c))
+                pending.emplace_back(c, false);
+    }
+    std::uint64_t total = 0;
+    for (Node const* top : tops)
+        total = addSaturated(total, lines.at(top));
+    return total;
+}
+
+} // namespace
+
 void Node::debugout(unsigned int indent) const {
-    std::string line;
-    for (unsigned int i = 0; i < indent; ++i)
-        line += "    ";
-    line += getName();
-    if (object_)
-        line += " [" + object_->type() + "]";
-    msg.verbatim(line);
-    for (Node const* child : children_)
-        if (child)
-            child->debugout(indent + 1);
+    // Depth-first with a list of its own: a file decides how deep the graph goes.
+    std::vector<std::pair<Node const*, unsigned int>> pending{{this, indent}};
+    std::size_t printed = 0;
+    while (!pending.empty() && printed < debugLineLimit) {
+        auto const [node, level] = pending.back();
+        pending.pop_back();
+        msg.verbatim(debugLine(*node, level));
+        ++printed;
+        for (auto c = node->children_.rbegin(); c != node->children_.rend(); ++c)
+            if (*c)
+                pending.emplace_back(*c, level + 1);
+    }
+    if (pending.empty())
+        return;
+    std::vector<Node const*> rest;
+    rest.reserve(pending.size());
+    for (auto const& item : pending)
+        rest.push_back(item.first);
+    msg.verbatim("... " + std::to_string(printedLines(rest)) + " more lines not printed");
 }
 
 // Setup
@@ -149,21 +243,30 @@ bool Node::reaches(Node const* target) const {
 }
 
 int Node::insertSearch(Node* child, std::string const& parentName) {
-    if (parentName.empty() || parentName == name_) {
-        // Hanging a node under itself or under one of its descendants would make the walk,
-        // the print and the destructor run forever.
-        if (child && child->reaches(this))
-            return -1;
-        children_.push_back(child);
-        if (child)
-            child->incrementRefCount();
-        return 1;
-    }
-    for (Node* c : children_) {
-        if (!c)
+    // Depth-first, pre-order, with a list of its own (a file decides the depth). A node met
+    // again along another path holds no match below it, or the search would have ended there.
+    std::vector<Node*> pending{this};
+    std::unordered_set<Node const*> visited;
+    while (!pending.empty()) {
+        Node* const n = pending.back();
+        pending.pop_back();
+        if (parentName.empty() || parentName == n->name_) {
+            // Hanging a node under itself or under one of its descendants would make the walk,
+            // the print and the destructor run forever. A node that hangs nowhere is nobody's
+            // descendant and a node without children nobody's ancestor: a graph built from the
+            // bottom up is then checked without walking the subtrees it hangs.
+            if (child && (child == n || (n->refCount_ > 0 && !child->children_.empty() && child->reaches(n))))
+                return -1;
+            n->children_.push_back(child);
+            if (child)
+                child->incrementRefCount();
+            return 1;
+        }
+        if (!visited.insert(n).second)
             continue;
-        if (int r = c->insertSearch(child, parentName))
-            return r;
+        for (auto c = n->children_.rbegin(); c != n->children_.rend(); ++c)
+            if (*c)
+                pending.push_back(*c);
     }
     return 0;
 }

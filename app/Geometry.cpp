@@ -149,12 +149,18 @@ void draw(BaseObject* op, Matrix64 const& above, Texture const& inherited, bool 
     } else if (off) {
         // Not drawn; a child that shows itself still is.
     } else if (op->GetType() == Opolygon) {
-        addMesh(static_cast<PolygonObject*>(op), mg, inherited, own, out);
+        // What the modifiers and deformations above made of it, when they bent it.
+        BaseObject* bent = host::deformedForm(op);
+        addMesh(static_cast<PolygonObject*>(bent ? bent : op), mg, inherited, own, out);
     } else if (op->GetType() == Oline) {
         addLine(op, static_cast<LineObject*>(op), mg, out);
     } else if (op->GetInfo() & OBJECT_ISSPLINE) {
-        // The line form stays the spline's (it is freed with it).
-        if (LineObject* line = op->GetVirtualLineObject(op, hh, Matrix64(), false, false, nullptr, nullptr))
+        // The line form stays the spline's (it is freed with it); the evaluation's, bent by what
+        // lies above, when it made one.
+        auto* line = static_cast<LineObject*>(host::deformedForm(op));
+        if (!line)
+            line = op->GetVirtualLineObject(op, hh, Matrix64(), false, false, nullptr, nullptr);
+        if (line)
             addLine(op, line, mg, out);
     }
     // A generator that consumes its children shows them only through its cache.

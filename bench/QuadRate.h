@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchsupport {
@@ -20,13 +21,15 @@ inline void perQuad(benchmark::State& state, long long quadsPerIteration) {
                                                        benchmark::Counter::kIsIterationInvariantRate);
 }
 
-/// The console table, keeping each case's fastest ns per quad by benchmark name.
+/// The console table, keeping each case's fastest ns per quad by benchmark name (or per unit of
+/// another rate counter, when one is named).
 class NsPerQuadReporter : public benchmark::ConsoleReporter {
 public:
+    explicit NsPerQuadReporter(std::string rateCounter = "quads_per_s") : rateCounter_(std::move(rateCounter)) {}
     std::map<std::string, double> nsPerQuad;
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& r : runs) {
-            auto it = r.counters.find("quads_per_s");
+            auto it = r.counters.find(rateCounter_);
             if (it == r.counters.end() || r.run_type != Run::RT_Iteration || it->second.value <= 0)
                 continue;
             double const ns = 1e9 / it->second.value;
@@ -36,6 +39,9 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+
+private:
+    std::string rateCounter_;
 };
 
 /// Runs the benchmarks, then prints every case's ns per quad and, for each case that `floorOf`

@@ -18,16 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 
+#include "HeapPeak.h"
 #include "QuadRate.h"
 #include "StreamFloor.h"
 #include "vd/MeshData.h"
@@ -39,56 +36,6 @@
 #include "../tests/loader/MeshHash.h"
 #include "../tests/loader/ScenePlant.h"
 #include "../tests/loader/WholePlant.h"
-
-// Heap accounting: live and peak bytes while `accounting` is set (for the peak of one import);
-// off during the timed cases, which then pay one test per call.
-namespace {
-std::atomic<bool> accounting{false};
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-
-void* counted(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    if (!accounting.load(std::memory_order_relaxed))
-        return p;
-    long long const now = liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                          static_cast<long long>(malloc_usable_size(p));
-    long long peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-    return p;
-}
-void uncounted(void* p) {
-    if (!p)
-        return;
-    if (accounting.load(std::memory_order_relaxed))
-        liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
-    std::free(p);
-}
-} // namespace
-
-// Kept out of line: once inlined, the compiler takes malloc/free for a mismatch with the new- and
-// delete-expressions around them.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    return counted(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) {
-    return counted(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    uncounted(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept {
-    uncounted(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    uncounted(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept {
-    uncounted(p);
-}
 
 namespace {
 
@@ -226,20 +173,14 @@ void printPlant() {
         auto const m = out.materials.find(id);
         std::printf("  %-12s %8lld quads\n", m == out.materials.end() ? "(none)" : m->second.name.c_str(), count);
     }
-    // Blocks made before and freed during the import count negative: the peak is not overstated.
-    accounting = true;
-    long long const before = liveBytes.load();
-    peakBytes.store(before);
-    {
-        vd::SceneGraph scene;
-        load(scene);
-        long long const graph = liveBytes.load() - before;
-        vd::MeshData mesh;
-        scenetest::evaluateScene(scene, mesh);
-        std::printf("heap: graph %.2f MB, mesh %.2f MB, peak of one cold import %.2f MB\n", graph / 1e6,
-                    (liveBytes.load() - before - graph) / 1e6, (peakBytes.load() - before) / 1e6);
-    }
-    accounting = false;
+    benchsupport::HeapPeak const heap;
+    vd::SceneGraph scene;
+    load(scene);
+    long long const graph = heap.live();
+    vd::MeshData mesh;
+    scenetest::evaluateScene(scene, mesh);
+    std::printf("heap: graph %.2f MB, mesh %.2f MB, peak of one cold import %.2f MB\n", graph / 1e6,
+                (heap.live() - graph) / 1e6, heap.peak() / 1e6);
 }
 
 } // namespace

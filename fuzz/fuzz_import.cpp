@@ -13,17 +13,16 @@
 //
 // Bounds, so that no input can legitimately ask for minutes of work (as in the scene loader's
 // target):
-// - inputs longer than 64 KiB are skipped;
+// - inputs longer than 1 MiB are skipped (the import costs what the file holds, so the bound
+//   only keeps each run short);
 // - the loader's settings bound the load: counts to at most 24, profile and lattice lists to 64
-//   points, at most 1500 objects (then the load fails, as a loader out of room would);
+//   points, at most 10000 objects (then the load fails, as a loader out of room would);
 // - the import and the evaluation stop (by an exception from the progress channel) after 20000
 //   node evaluations each, and placements along links stop (the evaluation thread asks for a
-//   break) after 20000 tests;
-// - a document whose generators nest more than 8 deep is not evaluated: the stand-in's clone of
-//   a generator child comes with its caches, whose generators run again, so each level of
-//   nesting doubles the work (16 clear switch bits make 16 nested variations and take minutes).
+//   break) after 20000 tests.
+// Generators may nest as deep as a file makes them: the stand-in evaluates each object once per
+// copy that shows it.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,10 +44,10 @@ namespace {
 
 constexpr int maxCount = 24;
 constexpr int maxPoints = 64;
-constexpr int maxObjects = 1500;
+constexpr int maxObjects = 10000;
+constexpr std::size_t maxInput = 1 << 20;
 constexpr long maxEvaluations = 20000;
 constexpr Int32 maxBreakTests = 20000;
-constexpr int maxGeneratorDepth = 8;
 
 /// Thrown to end an import or evaluation that has done its share.
 struct Exhausted {};
@@ -120,14 +119,6 @@ void checkPolygons(BaseObject* op) {
     }
 }
 
-/// The most generators on one path down from `op` and its following objects.
-int generatorDepth(BaseObject* op) {
-    int deepest = 0;
-    for (; op; op = op->GetNext())
-        deepest = std::max(deepest, ((op->GetInfo() & OBJECT_GENERATOR) ? 1 : 0) + generatorDepth(op->GetDown()));
-    return deepest;
-}
-
 /// Imports the file in `mode` into a fresh document, evaluates it and frees it.
 void importAs(Harness& h, VdrImportMode mode) {
     h.loader->GetDataInstance()->SetInt32(VdrImportSetting::Mode, static_cast<Int32>(mode));
@@ -148,8 +139,7 @@ void importAs(Harness& h, VdrImportMode mode) {
         }
         h.budget.evaluations = 0;
         h.host.breakAfterTests(maxBreakTests);
-        if (generatorDepth(doc->GetFirstObject()) <= maxGeneratorDepth)
-            h.host.evaluate(doc);
+        h.host.evaluate(doc);
     } catch (Exhausted const&) {
     }
     checkPolygons(doc->GetFirstObject());
@@ -161,7 +151,7 @@ void importAs(Harness& h, VdrImportMode mode) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    if (size > 64 * 1024)
+    if (size > maxInput)
         return 0;
     static Harness h;
     {

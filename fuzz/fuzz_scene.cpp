@@ -4,11 +4,12 @@
 // mesh indexes a point it does not hold.
 //
 // Bounds, so that no input can legitimately ask for minutes of work:
-// - inputs longer than 64 KiB are skipped;
+// - inputs longer than 1 MiB are skipped (the import costs what the file holds, so the bound
+//   only keeps each run short);
 // - the loader is the scene loader with every count it hands on clamped: solids, circles and
 //   curve-free counts (tree segments, branch and knot numbers, horn and leaf segments, hydra,
 //   wreath and phi-ball numbers) to at most 24, profile and lattice lists to 64 points, and it
-//   makes at most 1500 objects (then it answers the empty name, as a loader out of room would);
+//   makes at most 10000 objects (then it answers the empty name, as a loader out of room would);
 // - the evaluation stops (by an exception from the progress channel) after 20000 node
 //   evaluations, and the mesh refuses to grow past 400000 points or polygons.
 
@@ -32,7 +33,8 @@ namespace {
 
 constexpr int maxCount = 24;
 constexpr std::size_t maxPoints = 64;
-constexpr std::size_t maxObjects = 1500;
+constexpr std::size_t maxObjects = 10000;
+constexpr std::size_t maxInput = 1 << 20;
 constexpr long maxEvaluations = 20000;
 constexpr unsigned int maxMeshSize = 400000;
 
@@ -228,7 +230,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    if (size > 64 * 1024)
+    if (size > maxInput)
         return 0;
     Quiet const quiet;
     Budget budget;

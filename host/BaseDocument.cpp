@@ -17,9 +17,9 @@ void BaseDocument::Free(BaseDocument*& doc) {
     doc = nullptr;
 }
 
-void BaseDocument::freeOwned() {
-    destroyAll(objects_);
-    destroyAll(materials_);
+void BaseDocument::takeOwned(std::vector<GeListNode*>& out) {
+    takeList(objects_, out);
+    takeList(materials_, out);
 }
 
 BaseMaterial* BaseDocument::GetFirstMaterial() const {

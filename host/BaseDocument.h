@@ -42,7 +42,8 @@ public:
 
 private:
     BaseDocument();
-    void freeOwned() override;
+    void takeOwned(std::vector<GeListNode*>& out) override;
+    bool ownsNodes() const override { return GeListNode::ownsNodes() || objects_.first || materials_.first; }
 
     List objects_;
     BaseObject* active_ = nullptr;

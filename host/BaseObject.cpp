@@ -1,5 +1,8 @@
 #include "BaseObject.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "Hair.h"
 #include "HostState.h"
 #include "PointObject.h"
@@ -14,6 +17,9 @@ bool builtinObject(Int32 type, Int32& info) {
     switch (type) {
     case Onull:
     case Osweep:
+        info = 0;
+        return true;
+    // The host makes their caches itself (rules 150, 151).
     case Osphere:
     case Ocube:
     case Ocone:
@@ -21,7 +27,7 @@ bool builtinObject(Int32 type, Int32& info) {
     case Ocylinder:
     case Osinglepoly:
     case Oinstance:
-        info = 0;
+        info = OBJECT_GENERATOR;
         return true;
     case Onside:
     case Ocircle:
@@ -75,16 +81,17 @@ void BaseObject::Free(BaseObject*& op) {
     op = nullptr;
 }
 
-void BaseObject::freeOwned() {
-    destroyAll(tags_);
-    destroy(cache_);
-    cache_ = nullptr;
-    destroy(line_);
-    line_ = nullptr;
-    destroy(realSpline_);
-    realSpline_ = nullptr;
-    destroy(deformed_);
-    deformed_ = nullptr;
+void BaseObject::takeOwned(std::vector<GeListNode*>& out) {
+    takeList(tags_, out);
+    auto const give = [&out](auto*& owned) {
+        if (owned)
+            out.push_back(owned);
+        owned = nullptr;
+    };
+    give(cache_);
+    give(line_);
+    give(realSpline_);
+    give(deformed_);
 }
 
 void BaseObject::SetPhong(Bool on, Bool angleLimit, Float angle) {
@@ -127,33 +134,56 @@ BaseObject* BaseObject::cloneOwn() const {
 }
 
 BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
-    if (host::allocationFails())
-        return nullptr;
-    BaseObject* c = cloneOwn();
-    if (!c)
-        return nullptr;
-    c->SetName(GetName());
-    c->SetData(GetData(), false);
-    c->ml_ = ml_;
-    c->editorMode_ = editorMode_;
-    c->renderMode_ = renderMode_;
-    c->dirtyData_ = dirtyData_;
-    c->dirtyMatrix_ = dirtyMatrix_;
-    // Everything of a clone's own is new to the host: a generator clone runs at its first
-    // evaluation, though its cache is copied.
-    if (cache_)
-        host::setCache(c, cache_->GetClone(COPYFLAGS_0, trans));
-    bool whole = CopyTagsTo(c, NOTOK, NOTOK, NOTOK, trans);
-    if (whole && !(flags & COPYFLAGS_NO_HIERARCHY))
-        for (BaseObject* child = GetDown(); child && whole; child = child->GetNext()) {
-            BaseObject* cc = child->GetClone(flags, trans);
-            whole = cc != nullptr;
-            if (cc)
-                cc->InsertUnderLast(c);
+    // Depth-first with a list of its own: a hierarchy, and the caches inside its caches, can be as
+    // deep as a file makes them. The steps come in the order of a call per object: the object,
+    // its cache whole, its tags, then each child whole; every copy hangs in the answer as soon as
+    // it is made, so that a step that fails frees everything with the answer.
+    struct Step {
+        BaseObject const* source;
+        BaseObject* copy;      ///< whose tags to copy; null for an object to copy
+        BaseObject* parent;    ///< the copy to hang the object's copy under
+        BaseObject* generator; ///< the copy whose cache the object's copy becomes
+        Int32 flags;
+    };
+    BaseObject* answer = nullptr;
+    bool whole = true;
+    std::vector<Step> steps{{this, nullptr, nullptr, nullptr, flags}};
+    while (whole && !steps.empty()) {
+        Step const t = steps.back();
+        steps.pop_back();
+        if (t.copy) {
+            whole = t.source->CopyTagsTo(t.copy, NOTOK, NOTOK, NOTOK, trans);
+            continue;
         }
+        BaseObject* c = host::allocationFails() ? nullptr : t.source->cloneOwn();
+        whole = c != nullptr;
+        if (!c)
+            continue;
+        c->SetName(t.source->GetName());
+        c->copyDataOf(*t.source);
+        c->ml_ = t.source->ml_;
+        c->editorMode_ = t.source->editorMode_;
+        c->renderMode_ = t.source->renderMode_;
+        c->dirtyData_ = t.source->dirtyData_;
+        c->dirtyMatrix_ = t.source->dirtyMatrix_;
+        if (t.parent)
+            c->InsertUnderLast(t.parent);
+        else if (t.generator)
+            host::setCache(t.generator, c);
+        else
+            answer = c;
+        // Pushed in reverse: the children, the tags, the cache. Everything of a clone's own is new
+        // to the host: a generator clone runs at its first evaluation, though its cache is copied.
+        if (!(t.flags & COPYFLAGS_NO_HIERARCHY))
+            for (BaseObject const* child = t.source->GetDownLast(); child; child = child->GetPred())
+                steps.push_back({child, nullptr, c, nullptr, t.flags});
+        steps.push_back({t.source, c, nullptr, nullptr, 0});
+        if (t.source->cache_)
+            steps.push_back({t.source->cache_, nullptr, nullptr, c, COPYFLAGS_0});
+    }
     if (!whole)
-        BaseObject::Free(c);
-    return c;
+        BaseObject::Free(answer);
+    return answer;
 }
 
 Bool BaseObject::CopyTagsTo(BaseObject* dest, Int32 visible, Int32 variable, Int32 hierarchical,
@@ -311,7 +341,7 @@ BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
     if (!c)
         return nullptr;
     c->SetName(GetName());
-    c->SetData(GetData(), false);
+    c->copyDataOf(*this);
     return c;
 }
 

@@ -27,7 +27,7 @@ enum : Int32 {
     /// The hair library's hair object.
     Ohair = 1017305,
     Osweep = 5118,
-    /// Primitives (rule 121): a sphere, and spline primitives (info `OBJECT_ISSPLINE`).
+    /// Primitives (rules 121, 150): a sphere, and spline primitives (info `OBJECT_ISSPLINE`).
     Osphere = 5160,
     Onside = 5179,
     Ocircle = 5181,
@@ -132,8 +132,9 @@ public:
     BaseObject* GetCache() const { return cache_; }
     /// The generator whose cache holds this object (at its top or below it), or null.
     BaseObject* GetCacheParent() const;
-    /// A copy of the object with its container, name, matrix, geometry and cache; tags, children
-    /// and plug-in objects are not copied (null for a plug-in object).
+    /// A copy of the object (rule 103): its container, name, matrix, modes, dirty counts,
+    /// geometry, tags, cache and, unless `COPYFLAGS_NO_HIERARCHY`, children; null when anything
+    /// of it cannot be made.
     BaseObject* GetClone(Int32 flags = COPYFLAGS_0, AliasTrans* trans = nullptr) const;
     /// Clones of this object's tags that match the criteria (each true: the tag type must have
     /// the info flag, false: must not, NOTOK: either), appended after dest's tags. False when a
@@ -165,9 +166,11 @@ public:
     Bool CompareDependenceList() const;
     /// Keeps the list being built for the next comparison.
     void TouchDependenceList();
-    /// A clone of op's whole hierarchy after the host evaluated the generators in it; dirty is
-    /// set (never cleared) when something in that hierarchy changed since this object last asked
-    /// for op. The caller owns the clone.
+    /// A clone of op's whole hierarchy; dirty is set (never cleared) when something in that
+    /// hierarchy, or an object linked from it, changed since this object last asked for op. A
+    /// generator that takes in its children gets op as it stands (the copies it places are
+    /// evaluated where they land); for any other, the host first evaluates op (rule 106). The
+    /// caller owns the clone.
     BaseObject* GetHierarchyClone(HierarchyHelp* hh, BaseObject* op, Int32 flags, Bool* dirty, AliasTrans* trans);
     /// The line form of the spline object op, kept by the host (the caller must not free it);
     /// mres receives mloc. dirty is set (never cleared) when the line was made anew. Null when
@@ -181,7 +184,8 @@ protected:
     friend class BaseTag;
     friend void host::setCache(BaseObject* generator, BaseObject* cache);
     BaseObject(Int32 type, Int32 info);
-    void freeOwned() override;
+    void takeOwned(std::vector<GeListNode*>& out) override;
+    bool ownsNodes() const override { return GeListNode::ownsNodes() || tags_.first; }
     /// Copies this object's own data into a fresh object of its kind.
     virtual BaseObject* cloneOwn() const;
     friend struct HostEvaluation;
@@ -211,8 +215,13 @@ private:
     DependenceList lineMadeAt_;
     // The spline a primitive or plug-in spline last answered from GetRealSpline.
     SplineObject* realSpline_ = nullptr;
-    // A polygon object's copy deformed by its modifiers at the last evaluation.
+    // A polygon object's copy deformed by its modifiers and the free-form deformations above it
+    // at the last evaluation.
     BaseObject* deformed_ = nullptr;
+    // An instance: what its cache was made from (itself, and what it links with all below it),
+    // and whether its cache is being made right now (an instance that leads back to itself).
+    DependenceList madeFrom_;
+    bool making_ = false;
 };
 
 class BaseTag : public BaseList2D {

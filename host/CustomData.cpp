@@ -104,54 +104,43 @@ Bool InstallLibrary(Int32 id, C4DLibrary const* lib, Int32 version, Int32 size) 
 
 namespace host {
 
+CustomValue::Held::~Held() {
+    if (data)
+        dataClass->FreeData(data);
+}
+
+std::shared_ptr<CustomValue::Held> CustomValue::copyOf(std::shared_ptr<CustomDataTypeClass> const& dataClass,
+                                                       CustomDataType const& from) {
+    CustomDataType* data = dataClass->AllocData();
+    if (!data)
+        return nullptr;
+    auto held = std::make_shared<Held>(dataClass, data);
+    if (!dataClass->CopyData(&from, data))
+        return nullptr;
+    return held;
+}
+
 CustomValue::CustomValue(Int32 type, CustomDataType const& value) : type_(type) {
     auto it = state().dataTypes.find(type);
-    if (it == state().dataTypes.end())
-        return;
-    class_ = it->second;
-    data_ = class_->AllocData();
-    if (data_ && !class_->CopyData(&value, data_))
-        release();
+    if (it != state().dataTypes.end())
+        held_ = copyOf(it->second, value);
 }
 
-CustomValue::CustomValue(CustomValue const& o) {
-    assign(o);
-}
-
-CustomValue& CustomValue::operator=(CustomValue const& o) {
-    if (this != &o) {
-        release();
-        assign(o);
-    }
-    return *this;
-}
-
-CustomValue::~CustomValue() {
-    release();
-}
-
-void CustomValue::assign(CustomValue const& o) {
-    type_ = o.type_;
-    class_ = o.class_;
-    if (!class_ || !o.data_)
-        return;
-    data_ = class_->AllocData();
-    if (data_ && !class_->CopyData(o.data_, data_))
-        release();
-}
-
-void CustomValue::release() {
-    if (class_ && data_)
-        class_->FreeData(data_);
-    data_ = nullptr;
+CustomDataType* CustomValue::get() const {
+    if (!held_)
+        return nullptr;
+    if (held_.use_count() > 1)
+        if (std::shared_ptr<Held> own = copyOf(held_->dataClass, *held_->data))
+            held_ = std::move(own);
+    return held_->data;
 }
 
 bool CustomValue::operator==(CustomValue const& o) const {
     if (type_ != o.type_)
         return false;
-    if (!data_ || !o.data_)
-        return !data_ && !o.data_;
-    return class_->Compare(data_, o.data_) == 0;
+    if (!held_ || !o.held_)
+        return !held_ && !o.held_;
+    return held_ == o.held_ || held_->dataClass->Compare(held_->data, o.held_->data) == 0;
 }
 
 } // namespace host

@@ -32,9 +32,9 @@ namespace host {
 /// Evaluates op (when it is a generator, its generator runs) and everything below it that the
 /// host evaluates: the objects in the cache made, and the children unless op consumes them.
 void evaluateObject(BaseObject* op, HierarchyHelp* hh);
-/// What the modifiers under op made of it at the last evaluation: a spline's line form (also
-/// kept without modifiers once a generator asked for it) or a polygon object's deformed copy;
-/// owned by op, null when there is none.
+/// What the modifiers under op and the free-form deformations above it made of it at the last
+/// evaluation: a spline's line form (also kept unbent once a generator asked for it) or a polygon
+/// object's deformed copy; owned by op, null when there is none.
 BaseObject* deformedForm(BaseObject const* op);
 /// The current state of op as a new hierarchy the caller owns, after evaluating op; null when op
 /// has none (a generator that made nothing and has no children that count).

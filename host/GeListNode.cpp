@@ -1,5 +1,8 @@
 #include "GeListNode.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "BaseDocument.h"
 #include "Description.h"
 
@@ -55,7 +58,15 @@ void GeListNode::Remove() {
     next_ = pred_ = nullptr;
 }
 
+bool GeListNode::ownsNodes() const {
+    return children_.first != nullptr;
+}
+
 bool GeListNode::isSelfOrAncestorOf(GeListNode const* n) const {
+    // A node that holds nothing is nobody's ancestor, which spares the climb from n whenever a
+    // new node is hung into a hierarchy (a copy, a loaded file) as deep as that may be.
+    if (n != this && !ownsNodes())
+        return false;
     // Walks n's owners: its parent, its tag's object, or its document.
     for (; n; n = n->list_ ? n->list_->owner : nullptr)
         if (n == this)
@@ -109,15 +120,37 @@ bool GeListNode::attachData(NodeData* data) {
 void GeListNode::destroy(GeListNode* node) {
     if (!node)
         return;
-    node->Remove();
-    if (node->data_) {
-        node->data_->Free(node);
-        delete node->data_;
-        node->data_ = nullptr;
+    // Depth-first with a list of its own: a hierarchy, and the caches inside its caches, can be
+    // as deep as a file makes them. Each node is freed in the order of a call per node: its data
+    // while it is whole, then what it owns, then its children, then itself.
+    struct Open {
+        GeListNode* node;
+        std::vector<GeListNode*> owned;
+        std::size_t next = 0;
+    };
+    std::vector<Open> open;
+    auto const begin = [&open](GeListNode* n) {
+        n->Remove();
+        if (n->data_) {
+            n->data_->Free(n);
+            delete n->data_;
+            n->data_ = nullptr;
+        }
+        open.push_back({n, {}, 0});
+        n->takeOwned(open.back().owned);
+    };
+    begin(node);
+    while (!open.empty()) {
+        Open& top = open.back();
+        GeListNode* const next = top.next < top.owned.size() ? top.owned[top.next++] : top.node->children_.first;
+        if (next) {
+            begin(next);
+            continue;
+        }
+        GeListNode* const done = top.node;
+        open.pop_back();
+        delete done;
     }
-    node->freeOwned();
-    destroyAll(node->children_);
-    delete node;
 }
 
 void GeListNode::destroyAll(List& list) {
@@ -125,14 +158,19 @@ void GeListNode::destroyAll(List& list) {
         destroy(list.first);
 }
 
-void GeListNode::freeOwned() {}
+void GeListNode::takeList(List const& list, std::vector<GeListNode*>& out) {
+    for (GeListNode* n = list.first; n; n = n->next_)
+        out.push_back(n);
+}
+
+void GeListNode::takeOwned(std::vector<GeListNode*>&) {}
 
 void BaseList2D::SetData(BaseContainer const& bc, Bool add) {
     if (!add)
         data_ = BaseContainer(data_.GetId());
     for (Int32 i = 0; i < bc.GetCount(); ++i) {
         Int32 const id = bc.GetIndexId(i);
-        data_.SetData(id, bc.GetData(id));
+        data_.SetData(id, *bc.GetDataPointer(id));
     }
 }
 

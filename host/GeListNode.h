@@ -5,6 +5,8 @@
 /// container. Nodes are made by their class's `Alloc` and destroyed by its `Free`, which frees
 /// everything the node owns.
 
+#include <vector>
+
 #include "BaseContainer.h"
 #include "HostString.h"
 #include "NodeData.h"
@@ -87,8 +89,13 @@ protected:
     /// whole, then the owned lists go, then the node.
     static void destroy(GeListNode* node);
     static void destroyAll(List& list);
-    /// Frees the lists a node owns besides its children.
-    virtual void freeOwned();
+    /// Hands over what a node owns besides its children (lists, caches), in the order it is to
+    /// be freed; the node keeps no pointer to what it handed over that is not in a list.
+    virtual void takeOwned(std::vector<GeListNode*>& out);
+    /// Appends the nodes of `list` in order.
+    static void takeList(List const& list, std::vector<GeListNode*>& out);
+    /// Whether any list the node owns (its children, tags, a document's objects) holds a node.
+    virtual bool ownsNodes() const;
 
     Kind kind_;
     List children_;
@@ -127,6 +134,13 @@ public:
 
 protected:
     using GeListNode::GeListNode;
+    /// Replaces the container with o's, keeping this one's id: `SetData(o.GetData(), false)`
+    /// with one copy of each value, for the copies the host makes of nodes.
+    void copyDataOf(BaseList2D const& o) {
+        Int32 const id = data_.GetId();
+        data_ = o.data_;
+        data_.SetId(id);
+    }
 
 private:
     String name_;

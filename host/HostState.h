@@ -37,9 +37,9 @@ struct State {
     std::map<Int32, std::shared_ptr<CustomGuiData>> guis;
     std::map<Int32, std::pair<Int32, Int32>> libraries;
 
-    // Output.
-    std::vector<String> console;
-    std::vector<String> debug;
+    // Output: the console and the debug output keep their last `Session::historyLines` lines.
+    std::deque<String> console;
+    std::deque<String> debug;
     std::vector<StatusEvent> status;
     std::vector<PluginMessage> pluginMessages;
     /// Who watches the console and the status bar as they change; empty: nobody.

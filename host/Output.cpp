@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include <cstdint>
+#include <deque>
 #include <utility>
 
 #include "HostState.h"
@@ -16,15 +17,26 @@ void recordStatus(host::StatusEvent event) {
 
 } // namespace
 
+namespace {
+
+/// Adds a line to a history that keeps only the last lines, as a host's console window does.
+void keep(std::deque<String>& history, String const& line) {
+    if (history.size() >= host::Session::historyLines)
+        history.pop_front();
+    history.push_back(line);
+}
+
+} // namespace
+
 void GePrint(String const& line) {
     host::State& st = host::state();
-    st.console.push_back(line);
+    keep(st.console, line);
     if (st.consoleWatcher)
         st.consoleWatcher(host::utf8(line));
 }
 
 void GeDebugOut(String const& line) {
-    host::state().debug.push_back(line);
+    keep(host::state().debug, line);
 }
 
 void StatusClear() {

@@ -1,7 +1,7 @@
 #pragma once
-/// The host's parametric objects that the stand-in keeps as parameter containers only (rule 150),
-/// the instance object (rule 151) and the free-form deformation with its lattice points
-/// (rule 152).
+/// The host's parametric polygon objects (their shapes are `PrimitiveGeometry.h`'s, rule 150),
+/// the instance object (rule 151) and the free-form deformation with its lattice points, which
+/// bends what lies below it (rule 152).
 
 #include <vector>
 
@@ -21,10 +21,25 @@ enum : Int32 {
 /// The instance object's link to the object it stands for.
 enum : Int32 { INSTANCEOBJECT_LINK = 1001 };
 
-/// A free-form deformation (`BaseObject::Alloc(Offd)`, of no points at first): a lattice of points in the deformation's own space. The stand-in
-/// keeps the points; it does not deform anything with them.
+/// The free-form deformation's container: the size of its box (a vector, centred on the object's
+/// origin) and its lattice points along x, y and z (ints).
+enum : Int32 {
+    FFDOBJECT_SIZE = 1000,
+    FFDOBJECT_SUBX = 1001,
+    FFDOBJECT_SUBY = 1002,
+    FFDOBJECT_SUBZ = 1003,
+};
+
+/// A free-form deformation (`BaseObject::Alloc(Offd)`, of no points at first): a lattice of points
+/// in the deformation's own space, point (x, y, z) at index x + y * nx + z * nx * ny. It bends
+/// what lies below it (rule 152).
 class FfdObject : public BaseObject {
 public:
+    /// Moves p, given in the deformation's own space, through the Bezier volume of the lattice
+    /// over the box; false (p unchanged) for a point outside the box or a lattice that does not
+    /// match its counts.
+    Bool DeformPoint(Vector64& p) const;
+
     Int32 GetPointCount() const { return static_cast<Int32>(points_.size()); }
     Vector64 const* GetPointR() const { return points_.data(); }
     Vector64* GetPointW() { return points_.data(); }

@@ -19,7 +19,8 @@ std::string utf8(String const& s) {
 
 namespace {
 
-std::vector<std::string> utf8Lines(std::vector<String> const& lines) {
+template <class Lines>
+std::vector<std::string> utf8Lines(Lines const& lines) {
     std::vector<std::string> out;
     out.reserve(lines.size());
     for (String const& l : lines)

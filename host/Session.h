@@ -4,6 +4,7 @@
 /// and registry, and switch on faults. One session lives at a time; its end shuts the plug-in down
 /// and frees its documents. The plug-in sees none of this: it talks only to c4d.h.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -192,7 +193,11 @@ public:
 
     // Reading what happened.
 
+    /// How many of the latest lines the console and the debug output keep (rule 37).
+    static constexpr std::size_t historyLines = 10000;
+    /// The console's lines, at most the latest `historyLines`.
     std::vector<std::string> console() const;
+    /// The debug output's lines, at most the latest `historyLines`.
     std::vector<std::string> debugOutput() const;
     std::vector<StatusEvent> const& status() const;
     std::vector<PluginMessage> const& pluginMessages() const;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "Axes.h"
 #include "CurveDataType.h"
@@ -25,14 +26,24 @@ BaseContainer const* dataTagContainer(BaseObject* op) {
 
 // Free functions
 
-BaseTag* FindDataTag(BaseObject* op, int depth) {
-    if (!op)
-        return nullptr;
-    if (BaseTag* tag = op->GetTag(PluginId::DataTag))
-        return tag;
-    if (BaseTag* tag = FindDataTag(op->GetUp(), depth + 1))
-        return tag;
-    return FindDataTag(op->GetCacheParent(), depth + 1);
+BaseTag* FindDataTag(BaseObject* op, int) {
+    // Parents first, then the cache parent, depth-first with a list of its own. Every object of a
+    // cache answers the same generator, so the generator is met once per level of the cache and
+    // again in each cache it sits in: an object searched before found nothing then and is passed
+    // over, which keeps the search linear in the objects above op and its stack flat.
+    std::vector<BaseObject*> pending{op};
+    std::set<BaseObject const*> searched;
+    while (!pending.empty()) {
+        BaseObject* const o = pending.back();
+        pending.pop_back();
+        if (!o || !searched.insert(o).second)
+            continue;
+        if (BaseTag* tag = o->GetTag(PluginId::DataTag))
+            return tag;
+        pending.push_back(o->GetCacheParent());
+        pending.push_back(o->GetUp());
+    }
+    return nullptr;
 }
 
 BaseObject* FindTreeOrSweepParent(BaseObject* op, int levels) {

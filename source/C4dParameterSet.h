@@ -65,7 +65,7 @@ private:
 };
 
 /// The nearest data tag: on op, else up its parents, else up its cache parent; null when none.
-/// The depth counts the steps taken and sets no limit.
+/// The depth (steps taken before) sets no limit; each object above op is searched once.
 BaseTag* FindDataTag(BaseObject* op, int depth);
 /// op itself when it is a sweep or branch object, else the search repeated on its parent and
 /// then its cache parent, over at most `levels` generations; every object visited is named on the

@@ -56,18 +56,25 @@ std::unique_ptr<vd::BaseNode> ownedLineNode(LineObject* line, Matrix64 const& m)
 
 } // namespace
 
-std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects) {
+std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects,
+                         unsigned long first) {
     if (!name.empty() && !objects.contains(name))
         return name;
-    for (unsigned long i = 1;; ++i) {
+    for (unsigned long i = first < 1 ? 1 : first;; ++i) {
         std::string candidate = name + std::to_string(i);
         if (!objects.contains(candidate))
             return candidate;
     }
 }
 
-std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects) {
-    std::string valid = validateName(name, objects);
+std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects,
+                           std::map<std::string, unsigned long>* next) {
+    // While names only come, the first free suffix of a name never goes down: the one found last
+    // is taken now, so the next search starts after it.
+    unsigned long* from = next ? &(*next)[name] : nullptr;
+    std::string valid = validateName(name, objects, from ? *from : 1);
+    if (from && valid != name)
+        *from = std::stoul(valid.substr(name.size())) + 1;
     objects[valid] = object;
     return valid;
 }
@@ -227,7 +234,7 @@ BaseObject* C4dVdrLoader::CreateComponent(Int32 type, vd::ComponentParams const&
     }
     if (p.smooth)
         op->SetPhong(true, false, VdrImportSetting::PhongAngle);
-    outName = registerObject(p.name, op, objects);
+    outName = registerObject(p.name, op, objects, &nextSuffix_);
     return op;
 }
 
@@ -237,7 +244,7 @@ BaseObject* C4dVdrLoader::createPlain(Int32 type, std::string const& name, Matri
         return nullptr;
     op->SetName(String(name.c_str()));
     op->SetMl(ml);
-    outName = registerObject(name, op, objects);
+    outName = registerObject(name, op, objects, &nextSuffix_);
     return op;
 }
 
@@ -407,6 +414,7 @@ std::string C4dVdrLoader::createFFD(vd::ComponentParams const& params, Points co
     if (!ffd->ResizeObject(d * d * d)) {
         // Registered already: it hangs nowhere and goes with the loader.
         objects.erase(name);
+        nextSuffix_.clear();
         BaseObject::Free(op);
         return std::string();
     }
@@ -441,7 +449,7 @@ std::string C4dVdrLoader::createMesh(std::string const& name, bool hide, Matrix 
     if (smooth)
         op->SetPhong(true, true, VdrImportSetting::PhongAngle);
     setVisibility(op, hide);
-    return registerObject(name, op, objects);
+    return registerObject(name, op, objects, &nextSuffix_);
 }
 
 std::string C4dVdrLoader::createSpline(std::string const& name, bool profile, Matrix const& matrix,
@@ -486,7 +494,7 @@ std::string C4dVdrLoader::createSpline(std::string const& name, bool profile, Ma
         seg[s].closed = spline.isSegmentClosed(static_cast<unsigned int>(s));
     }
     op->Message(MSG_UPDATE);
-    return registerObject(name, op, objects);
+    return registerObject(name, op, objects, &nextSuffix_);
 }
 
 // Primitives
@@ -523,10 +531,20 @@ std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matr
     return out;
 }
 
-std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double, double, int) {
+std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double radius, double height,
+                                         int segments) {
     std::string out;
-    if (BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out))
-        op->SetPhong(true, true, VdrImportSetting::PhongAngle);
+    BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out);
+    if (!op)
+        return out;
+    op->SetPhong(true, true, VdrImportSetting::PhongAngle);
+    // The classic cylinder's own measures and segments (around and along), so that both import
+    // modes show the same cylinder.
+    BaseContainer* bc = op->GetDataInstance();
+    bc->SetFloat(1120, radius);
+    bc->SetFloat(1121, height);
+    bc->SetInt32(1122, std::max(1, segments));
+    bc->SetInt32(1123, std::max(3, segments));
     return out;
 }
 
@@ -658,8 +676,10 @@ bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
         data.op = c;
         if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
             return false;
+        // The state stands outside the document, its matrix the child's own: relative to the
+        // deformation already.
         if (!data.result.empty())
-            FindPolygonHierarchyBound(data.result.front(), obj, min, max);
+            FindPolygonHierarchyBound(data.result.front(), nullptr, min, max);
         for (BaseObject* r : data.result)
             BaseObject::Free(r);
     }
@@ -682,9 +702,16 @@ bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
     for (Int32 i = 0; i < std::min(d * d * d, ffd->GetPointCount()); ++i)
         lattice[i] = lattice[i] * s;
     ffd->Message(MSG_UPDATE);
+    // The box is centred on what it bends, and what it bends stays where it stood in the world:
+    // the deformation moves by the bound's centre in its own space, its children back by as much.
+    Vector64 const centre = min + (max - min) * 0.5;
     Matrix64 ml = ffd->GetMl();
-    ml.off = min + (max - min) * 0.5;
+    ml.off = ml * centre;
     ffd->SetMl(ml);
+    Matrix64 back;
+    back.off = -centre;
+    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
+        c->SetMl(back * c->GetMl());
     return true;
 }
 
@@ -693,7 +720,7 @@ bool FindPolygonHierarchyBound(BaseObject* obj, BaseObject* reference, Vector64&
         return false;
     if (obj->GetType() == Opolygon) {
         auto* poly = static_cast<PolygonObject*>(obj);
-        Matrix64 const toReference = !reference->GetMg() * obj->GetMg();
+        Matrix64 const toReference = reference ? !reference->GetMg() * obj->GetMg() : obj->GetMg();
         Vector64 const* points = poly->GetPointR();
         for (Int32 i = 0; i < poly->GetPointCount(); ++i) {
             Vector64 const p = toReference * points[i];

@@ -111,8 +111,9 @@ public:
     // After the load
 
     /// Fits every free-form deformation at or below obj to the current state of its children:
-    /// the lattice scaled to the children's largest extent and centred on them. False without a
-    /// document or when a child's current state cannot be made.
+    /// the lattice scaled to the children's largest extent and centred on them, the children
+    /// keeping their places in the world. False without a document or when a child's current
+    /// state cannot be made.
     bool ScaleFfdsToBounds(BaseObject* obj);
     /// The objects this loader hung at the top of the document that are still there, in order.
     std::vector<BaseObject*> topObjects() const;
@@ -142,15 +143,23 @@ private:
     std::vector<BaseMaterial*> materials_;
     /// The instance objects made by insertions; they are registered under no name.
     std::vector<BaseObject*> instances_;
+    /// Per requested name, the suffix its next duplicate's search starts from.
+    std::map<std::string, unsigned long> nextSuffix_;
 };
 
 /// The name itself when no object is registered under it, else the name followed by the first of
-/// 1, 2, ... that makes it free. The empty name, which callers read as no object, always takes a
-/// number.
-std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects);
-/// Registers the object under its valid name and answers that name.
-std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects);
+/// first, first + 1, ... that makes it free (`first` at least 1). The empty name, which callers
+/// read as no object, always takes a number.
+std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects,
+                         unsigned long first = 1);
+/// Registers the object under its valid name and answers that name. With `next`, the suffix search
+/// of each name goes on from where it ended last for that name (a file of thousands of objects of
+/// one name is not searched from 1 each time); the caller clears `next` when a name leaves
+/// `objects`.
+std::string registerObject(std::string const& name, BaseObject* object, std::map<std::string, BaseObject*>& objects,
+                           std::map<std::string, unsigned long>* next = nullptr);
 
 /// Widens min and max to hold every point of every polygon object at or below obj, carried into
-/// the space of reference. False for a null obj.
+/// the space of reference (null: the space obj's own matrix is relative to). False for a null
+/// obj.
 bool FindPolygonHierarchyBound(BaseObject* obj, BaseObject* reference, Vector64& min, Vector64& max);

@@ -225,7 +225,10 @@ Int32 CurveDataTypeClass::GetId() {
 }
 
 CustomDataType* CurveDataTypeClass::AllocData() {
-    return new (std::nothrow) CurveDataType;
+    // The host allocates a value before every copy it makes: a blank curve that shares one
+    // parsed formula keeps copying a container of curves from parsing a formula per curve.
+    static vd::CurveParam const blank;
+    return new (std::nothrow) CurveDataType(blank);
 }
 
 void CurveDataTypeClass::FreeData(CustomDataType*& data) {

@@ -38,11 +38,30 @@ public:
 
     // The walk's position
 
-    /// The walk makes the children of `name` until the matching `leave`.
-    void enter(std::string const& name) { open_.push_back(name); }
-    void leave() { open_.pop_back(); }
+    /// The walk makes the children of `name` until the matching `leave`. `levels` is how much
+    /// deeper the object nests than its parent's: one, and one per variation hung between them.
+    void enter(std::string const& name, std::size_t levels = 1) {
+        open_.push_back(name);
+        levels_.push_back(levels);
+        nesting_ += levels;
+    }
+    void leave() {
+        nesting_ -= levels_.back();
+        levels_.pop_back();
+        open_.pop_back();
+    }
     /// How many objects are waiting for their children: the depth of the walk.
     std::size_t depth() const { return open_.size(); }
+    /// The levels of the objects waiting for their children, summed: how deep the innermost one
+    /// nests, variations counted.
+    std::size_t nesting() const { return nesting_; }
+    /// `name` has all its children: its hierarchy is `levels` deep, itself counted.
+    void completed(std::string const& name, std::size_t levels) { heights_[name] = levels; }
+    /// How deep the hierarchy of `name` is, itself counted: 1 for an object not completed.
+    std::size_t height(std::string const& name) const {
+        auto const it = heights_.find(name);
+        return it == heights_.end() ? 1 : it->second;
+    }
     /// True when hanging `child` under `parent` would make the object its own ancestor: it is
     /// `parent` itself, it is still waiting for its children (so it will end up above `parent`),
     /// or it is already an ancestor of `parent` by the insertions made so far.
@@ -63,6 +82,9 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> parents_;
     std::unordered_set<std::string> withChildren_;
     std::vector<std::string> open_;
+    std::vector<std::size_t> levels_;
+    std::size_t nesting_ = 0;
+    std::unordered_map<std::string, std::size_t> heights_;
     std::size_t limit_ = 0;
     bool failed_ = false;
 };

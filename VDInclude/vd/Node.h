@@ -9,6 +9,7 @@
 /// each child once per link frame of its link type. The traversal state travels in an
 /// `EHierarchyHelp`, copied for every placement.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ class Node : public BaseNode {
 public:
     Node();
     /// Deletes the spline and the object, then each child whose reference count is 1 or less;
-    /// the other children only lose one count.
+    /// the other children only lose one count. Takes no stack per level of the graph.
     ~Node() override;
     // A node owns its object, spline and (shared) children; a copy would free them twice.
     Node(Node const&) = delete;
@@ -89,8 +90,14 @@ public:
     /// -1.0 (no hit) for every ray.
     double intersect(mt::Point const& origin, mt::Vector const& direction, bool flag) const override;
     /// Prints this node's line (indented by four spaces per level, name, " [type]" when it has a
-    /// component) as one verbatim message, then its children one level deeper.
+    /// component) as one verbatim message, then its children one level deeper, a shared node
+    /// under each parent. Past `debugIndentLevels` levels the indent stays and the line begins
+    /// with its level in parentheses, "(12) "; after `debugLineLimit` lines one last line counts
+    /// the lines left out. So the text grows with the graph, never with the square of its depth
+    /// or with the paths through shared nodes.
     virtual void debugout(unsigned int indent) const;
+    static constexpr unsigned int debugIndentLevels = 8;
+    static constexpr std::size_t debugLineLimit = 1000;
 
     // Setup
 

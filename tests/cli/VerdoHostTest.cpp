@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "../source/PluginHost.h"
+#include "../source/VdrImportSupport.h"
 #include "Modeling.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
@@ -278,17 +279,7 @@ Counts importedCounts(std::string const& file, VdrImportMode mode) {
         FILEERROR_NONE)
         return c;
     host.evaluate(doc);
-    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext()) {
-        ModelingCommandData data;
-        data.doc = doc;
-        data.op = op;
-        if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
-            continue;
-        for (BaseObject*& r : data.result) {
-            count(r, c);
-            BaseObject::Free(r);
-        }
-    }
+    importtest::forEachTopState(doc, [&](BaseObject* r) { count(r, c); });
     return c;
 }
 
@@ -443,6 +434,88 @@ TEST_F(VerdoHost, ConsoleShowsDebugLinesOnlyWhenAskedFor) {
     }
 }
 
+TEST_F(VerdoHost, AFlowerHeadOfBoxesIsTheSameInBothModes) {
+    // The flower head is a phyllotaxis of host cubes: each cube of the object mode has the six
+    // faces of the mesh mode's box.
+    ASSERT_EQ(run({"import", kBoxFlower, "--obj", "mesh.obj"}).exit, 0);
+    ASSERT_EQ(run({"import", kBoxFlower, "--mode", "objects", "--obj", "objects.obj"}).exit, 0);
+    ObjFile const mesh = readObj(folder / "mesh.obj");
+    ObjFile const objects = readObj(folder / "objects.obj");
+    auto petals = [](ObjFile const& o) { return o.facesByMaterial.count("Flower_Petal") ? o.facesByMaterial.at("Flower_Petal") : 0u; };
+    EXPECT_GT(petals(mesh), 0u);
+    EXPECT_EQ(petals(objects), petals(mesh));
+}
+
+TEST_F(VerdoHost, AStructOfTwoParentsIsDrawnUnderBoth) {
+    // The box hangs under Left and under Right: the object mode hangs the struct under the first
+    // and an instance of it under the second, and both show, as in the mesh mode, one box a
+    // hundred units (the unit scale) left of the origin and one right of it.
+    std::string const file = write("shared.vdr", R"(Version 0.93
+Model {
+Struct {
+Name "Cam"
+Camera {
+}
+Children {
+"Left"
+"Right"
+}
+}
+Struct {
+Name "Left"
+Transform {
+Translation {-1,-50,50} {0,-50,50} {0,-50,50}
+}
+Children {
+"Shared"
+}
+}
+Struct {
+Name "Right"
+Transform {
+Translation {1,-50,50} {0,-50,50} {0,-50,50}
+}
+Children {
+"Shared"
+}
+}
+Struct {
+Name "Shared"
+Primitive {
+Type "Box"
+Resolution 1
+}
+}
+}
+)");
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        ObjFile const o = readObj(folder / (std::string(mode) + ".obj"));
+        EXPECT_EQ(o.faces, 12u) << "two boxes of six faces";
+        std::size_t left = 0, right = 0;
+        for (auto const& v : o.vertices) {
+            left += v[0] >= -150 - 1e-6 && v[0] <= -50 + 1e-6;
+            right += v[0] >= 50 - 1e-6 && v[0] <= 150 + 1e-6;
+        }
+        EXPECT_EQ(left + right, o.vertices.size());
+        EXPECT_EQ(left, right);
+        EXPECT_GT(left, 0u);
+    }
+}
+
+TEST_F(VerdoHost, ACreatedHydraDrawsItsSpheres) {
+    // The menu's hydra holds the host's sphere: eight copies (the hydra's default number) of the
+    // stand-in's default sphere, 24 segments around and 12 from pole to pole.
+    Outcome const r = run({"create", "hydra", "--obj", "hydra.obj"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ObjFile const o = readObj(folder / "hydra.obj");
+    EXPECT_EQ(o.faces, 8u * 24u * 12u);
+    EXPECT_EQ(o.vertices.size(), 8u * (24u * 11u + 2u));
+    EXPECT_TRUE(o.badIndices.empty());
+}
+
 TEST_F(VerdoHost, HiddenObjectsAreNotWritten) {
     // Only a camera root starts visible; a second root comes in hidden. Mesh mode leaves it out
     // of the mesh, and in object mode the viewport hides it: the OBJ holds only the visible tree.
@@ -479,7 +552,7 @@ TEST_F(VerdoHost, NothingComesOutInsideOut) {
         char const* why;
     } const rows[] = {
         {kBoxFlower, "mesh", 47, {"Leaf"}, "a trunk, six branches and forty boxes"},
-        {kBoxFlower, "objects", 7, {"Leaf"}, "the same as component objects: its bark"},
+        {kBoxFlower, "objects", 47, {"Leaf"}, "the same as component objects, the host cubes included"},
         {kSample, "mesh", 27, {"Leaf", "Petal"}, "the sample: trunk, branches, twigs, the stalk and the seed dome"},
         {kSample, "objects", 27, {"Leaf", "Petal"}, "the sample as component objects"},
         {mirrored, "mesh", 1, {}, "a mirrored trunk in one mesh"},

@@ -232,6 +232,25 @@ TEST(CurveValue, MatchesBisectionOfTheBezierForRandomCurves) {
     RecordProperty("worst", std::to_string(worst));
 }
 
+TEST(CurveValue, ACurveOfThousandsOfVerticesIsReadRightAtEachAndBetween) {
+    // A file's long profile becomes a curve of as many vertices, read at each of them: the
+    // segment holding u must be the right one whatever its place in the list.
+    constexpr int n = 4000;
+    std::map<double, double> points;
+    for (int i = 0; i < n; ++i)
+        points.emplace(double(i) / (n - 1), std::sin(0.01 * i) + 0.001 * (i % 7));
+    CurveParam const c(-2.0, 2.0, points, false, "id");
+    ASSERT_EQ(c.getCvCount(), static_cast<unsigned>(n));
+    for (auto const& [x, y] : points)
+        EXPECT_NEAR(c.evaluateCurve(x), y, 1e-12) << x;
+    std::mt19937 gen(42);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int k = 0; k < 2000; ++k) {
+        double const u = unit(gen);
+        EXPECT_NEAR(c.evaluateCurve(u), referenceValue(c, u), 1e-8) << u;
+    }
+}
+
 // Range fitting
 
 TEST(CurveRange, EnlargeAndBestFit) {

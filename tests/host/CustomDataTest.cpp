@@ -68,6 +68,31 @@ TEST(CustomData, ValuesAreCopiedComparedAndFreedThroughTheirClass) {
     EXPECT_EQ(Counter::live, 0);
 }
 
+TEST(CustomData, CopiesShareAValueUntilOneIsAskedForIt) {
+    // Rule 59: copying a container of custom values makes no copy through the class; asking for
+    // a shared value gets the asker its own, so a change through it reaches no other holder.
+    host::Session session;
+    ASSERT_TRUE(RegisterCustomDataTypePlugin("Counter", 0, new CounterClass, 1));
+    {
+        BaseContainer a;
+        a.SetData(1, GeData(kTypeId, Counter(3)));
+        int const held = Counter::live;
+        BaseContainer b = a;
+        BaseContainer c = b;
+        EXPECT_EQ(Counter::live, held) << "three containers, one value";
+        auto* mine = static_cast<Counter*>(b.GetDataPointer(1)->GetCustomDataType(kTypeId));
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(Counter::live, held + 1) << "b got its own";
+        mine->value = 9;
+        EXPECT_EQ(valueOf(*a.GetDataPointer(1)), 3);
+        EXPECT_EQ(valueOf(*c.GetDataPointer(1)), 3);
+        EXPECT_EQ(valueOf(*b.GetDataPointer(1)), 9);
+        EXPECT_EQ(b.GetDataPointer(1)->GetCustomDataType(kTypeId), mine) << "b's own is not shared: no new copy";
+        EXPECT_FALSE(a == b);
+    }
+    EXPECT_EQ(Counter::live, 0);
+}
+
 TEST(CustomData, RegistrationsAreRecordedAndRefused) {
     host::Session session;
     session.failRegistration(kTypeId + 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "c4d.h"
@@ -127,15 +128,83 @@ TEST_F(Evaluation, GeneratorsInsideCachesAndInputsRun) {
     ASSERT_NE(innerCopy->GetCache(), nullptr);
     EXPECT_EQ(static_cast<PolygonObject*>(innerCopy->GetCache())->GetPointCount(), 5);
     EXPECT_EQ(innerCopy->GetCache()->GetCacheParent(), innerCopy);
-    // inner ran for the hierarchy clone, its copy ran in the cache: clones never ran (rule 102).
-    EXPECT_EQ(Maker::runs, 3);
+    // outer takes inner in, so inner is not evaluated on its own; its copy ran in the cache
+    // (rule 106), since clones never ran (rule 102).
+    EXPECT_EQ(Maker::runs, 2);
+    EXPECT_EQ(inner->GetCache(), nullptr);
     EXPECT_EQ(Maker::inits, 2) << "the copy was made without Init";
     int const runs = Maker::runs;
     session.evaluate(doc);
     EXPECT_EQ(Maker::runs, runs) << "unchanged: every cache stays";
     inner->SetDirty(DIRTYFLAGS_DATA);
     session.evaluate(doc);
-    EXPECT_EQ(Maker::runs, runs + 3) << "inner, then outer through its dirty report, then the new copy";
+    EXPECT_EQ(Maker::runs, runs + 2) << "outer through its dirty report, then the new copy";
+}
+
+TEST_F(Evaluation, NestedGeneratorsRunOncePerCopy) {
+    // Each maker places one copy of each child. Rule 106: a taken-in child runs only as the copy
+    // made of it, so every maker runs once, however deep it sits (the old rule ran a child once
+    // for its clone and again as the copy, doubling at every level).
+    struct Row {
+        char const* why;
+        int depth;
+        int children;
+        int runs; // the makers of the hierarchy: 1 + children + children^2 + ...
+    };
+    Row const rows[] = {
+        {"a chain of 12", 12, 1, 12},
+        {"two children a level, 6 deep", 6, 2, 63},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        std::function<void(BaseObject*, int)> grow = [&](BaseObject* parent, int levels) {
+            for (int c = 0; c < r.children && levels > 0; ++c)
+                grow(maker(1, parent), levels - 1);
+        };
+        BaseObject* top = maker(1);
+        grow(top, r.depth - 1);
+        Maker::runs = 0;
+        session.evaluate(doc);
+        EXPECT_EQ(Maker::runs, r.runs);
+        Maker::runs = 0;
+        session.evaluate(doc);
+        EXPECT_EQ(Maker::runs, 0) << "unchanged";
+        BaseObject::Free(top);
+    }
+}
+
+TEST_F(Evaluation, AGeneratorThatLeavesItsChildrenAloneGetsThemEvaluated) {
+    // Rule 106's other branch: the host evaluates such a child anyway (rule 108), so it does so
+    // before handing the clone, which then comes with the child's cache.
+    constexpr Int32 kPlainId = 990002;
+    ASSERT_TRUE(RegisterObjectPlugin(kPlainId, String("Plain maker"), OBJECT_GENERATOR, Maker::Alloc,
+                                     String("Oplainmaker"), String(""), String(""), 0));
+    BaseObject* outer = BaseObject::Alloc(kPlainId);
+    doc->InsertObject(outer, nullptr, nullptr);
+    BaseObject* inner = maker(3, outer);
+    session.evaluate(doc);
+    ASSERT_NE(inner->GetCache(), nullptr);
+    ASSERT_NE(outer->GetCache(), nullptr);
+    BaseObject* copy = outer->GetCache()->GetDown();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Maker::runs, 3) << "inner, outer, and the copy in outer's cache (a clone never ran)";
+}
+
+TEST_F(Evaluation, ALinkedObjectInsideATakenInChildIsPartOfItsReport) {
+    // inner is not evaluated on its own (rule 106), so what it reads through a link counts in
+    // outer's note of it: a change there rebuilds outer.
+    BaseObject* outer = maker(1);
+    BaseObject* inner = maker(1, outer);
+    BaseObject* linked = BaseObject::Alloc(Onull);
+    doc->InsertObject(linked, nullptr, nullptr);
+    inner->GetDataInstance()->SetLink(2, linked);
+    session.evaluate(doc);
+    BaseObject* const before = outer->GetCache();
+    session.evaluate(doc);
+    EXPECT_EQ(outer->GetCache(), before) << "unchanged";
+    linked->SetMl(MatrixScale(Vector64(2, 2, 2)));
+    session.evaluate(doc);
+    EXPECT_NE(outer->GetCache(), before) << "the linked object moved";
 }
 
 TEST_F(Evaluation, CurrentStateOfAWholeHierarchy) {

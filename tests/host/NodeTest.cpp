@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../SmallStack.h"
 #include "BaseDocument.h"
 #include "TestPlugins.h"
 
@@ -198,6 +199,80 @@ TEST(Nodes, FreeingRunsThePluginDataWhileTheNodeIsWhole) {
     std::vector<std::string> const want = {"free parent", "delete",     "free tag",
                                            "delete",      "free child", "delete"};
     EXPECT_EQ(journal(), want);
+}
+
+TEST(Nodes, FreeingGoesObjectTagsCacheChildrenEachWhole) {
+    // P holds the tag T, the cache C (with C1 below it) and the child K; each is freed whole
+    // (its data's Free while its own children are still there) before the next.
+    PluginSession session;
+    auto journalObject = [](char const* name) {
+        BaseObject* op = BaseObject::Alloc(hosttest::kObjectId);
+        op->SetName(name);
+        return op;
+    };
+    BaseObject* p = journalObject("P");
+    BaseObject* cache = journalObject("C");
+    journalObject("C1")->InsertUnder(cache);
+    host::setCache(p, cache);
+    journalObject("K")->InsertUnder(p);
+    BaseTag* tag = BaseTag::Alloc(hosttest::kTagId);
+    tag->SetName("T");
+    p->InsertTag(tag);
+    journal().clear();
+    BaseObject::Free(p);
+    std::vector<std::string> const want = {"free P", "delete", "free T",  "delete", "free C",
+                                           "delete", "free C1", "delete", "free K", "delete"};
+    EXPECT_EQ(journal(), want);
+}
+
+TEST(Nodes, AHierarchyAndItsCachesFiftyThousandDeepAreCopiedAndFreedWithoutAFramePerLevel) {
+    constexpr int depth = 50000;
+    host::Session session;
+    BaseDocument* doc = session.newDocument();
+    // A chain of objects in the document; the bottom one holds a cache, itself a chain, whose
+    // bottom holds a cache of one object.
+    auto chain = [](BaseObject* top, char const* name) {
+        BaseObject* above = top;
+        for (int k = 1; k < depth; ++k) {
+            BaseObject* op = named(name);
+            op->InsertUnder(above);
+            above = op;
+        }
+        return above;
+    };
+    BaseObject* top = named("h");
+    doc->InsertObject(top, nullptr, nullptr);
+    BaseObject* bottom = chain(top, "h");
+    BaseObject* cacheTop = named("c");
+    BaseObject* cacheBottom = chain(cacheTop, "c");
+    host::setCache(bottom, cacheTop);
+    host::setCache(cacheBottom, named("inner"));
+
+    // Down a copy's hierarchy to its bottom, counting the levels.
+    auto bottomOf = [](BaseObject* op, std::string const& name, int& levels) {
+        levels = 1;
+        EXPECT_EQ(host::utf8(op->GetName()), name);
+        for (; op->GetDown(); op = op->GetDown())
+            ++levels;
+        return op;
+    };
+    bool const ran = testsupport::onSmallStack([&] {
+        BaseObject* copy = top->GetClone();
+        ASSERT_NE(copy, nullptr);
+        int levels = 0;
+        BaseObject* copyBottom = bottomOf(copy, "h", levels);
+        EXPECT_EQ(levels, depth);
+        ASSERT_NE(copyBottom->GetCache(), nullptr);
+        BaseObject* copyCacheBottom = bottomOf(copyBottom->GetCache(), "c", levels);
+        EXPECT_EQ(levels, depth);
+        ASSERT_NE(copyCacheBottom->GetCache(), nullptr);
+        EXPECT_EQ(host::utf8(copyCacheBottom->GetCache()->GetName()), "inner");
+        EXPECT_EQ(copyCacheBottom->GetCache()->GetCacheParent(), copyCacheBottom);
+        BaseObject::Free(copy);
+        // And the original, out of its document.
+        BaseObject::Free(top);
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST(Nodes, MessagesReachThePluginData) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Output.h"
@@ -165,6 +167,26 @@ TEST(Session, WatchersSeeOutputAsItHappens) {
     StatusSetBar(1);
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(events.size(), 4u);
+}
+
+TEST(Session, TheConsoleAndDebugOutputKeepTheirLatestLinesWhileAWatcherSeesEvery) {
+    // Rule 37: a history of the latest lines, as a host's console window keeps; rule 170: the
+    // watcher still gets each line.
+    constexpr std::size_t extra = 5;
+    std::size_t const lines = host::Session::historyLines + extra;
+    host::Session session;
+    std::size_t watched = 0;
+    session.watchConsole([&](std::string const&) { ++watched; });
+    for (std::size_t k = 0; k < lines; ++k) {
+        GePrint(String(("line " + std::to_string(k)).c_str()));
+        GeDebugOut(String(("debug " + std::to_string(k)).c_str()));
+    }
+    EXPECT_EQ(watched, lines);
+    for (auto const& [got, prefix] : {std::pair{session.console(), "line "}, {session.debugOutput(), "debug "}}) {
+        ASSERT_EQ(got.size(), host::Session::historyLines) << prefix;
+        EXPECT_EQ(got.front(), prefix + std::to_string(extra)) << "the oldest lines went first";
+        EXPECT_EQ(got.back(), prefix + std::to_string(lines - 1));
+    }
 }
 
 TEST(Session, ANewSessionStartsAFreshHost) {

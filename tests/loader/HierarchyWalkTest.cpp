@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -446,7 +447,8 @@ TEST(LoaderWalkFaults, AChainOfStructsDeeperThanTheLimitFailsTheLoad) {
             EXPECT_THAT(messages.errors, IsEmpty()) << row.why;
             EXPECT_THAT(loader.uninsertedObjects(), IsEmpty()) << row.why;
         } else {
-            EXPECT_THAT(messages.errors, ElementsAre("Plant file structs nested deeper than 256 levels at \"S256\": "
+            EXPECT_THAT(messages.errors, ElementsAre("Plant file structs nested deeper than 256 levels (one per "
+                                                     "struct and one per clear switch bit) at \"S256\": "
                                                      "loading stopped"))
                 << row.why;
             // Nothing was hung: every object made is left for the loader to free.
@@ -455,22 +457,88 @@ TEST(LoaderWalkFaults, AChainOfStructsDeeperThanTheLimitFailsTheLoad) {
     }
 }
 
-TEST(LoaderWalkFaults, ThousandsOfClearSwitchBitsTakeNoStackPerBit) {
-    constexpr long words = 4096;
-    constexpr long bits = 16 * words;
-    std::string line = "0x0000";
-    for (long w = 1; w < words; ++w)
-        line += ",0x0000";
-    std::string const text = "Version 0.93\nModel {\nStruct {\nName \"R\"\nChildren {\n\"S\"\n}\n}\n"
-                             "Struct {\nName \"S\"\nSwitch {\n" +
-                             line + "\n}\n}\n}\n";
-    RecordingLoader loader;
-    loader.keepCalls = false;
-    ASSERT_TRUE(loadPath(loader, writeTemp("walk_switches.vdr", text)));
-    // R and S; per bit a variation, its insertion, its null and that one's insertion; S under
-    // the last variation; R at the top.
-    EXPECT_EQ(loader.callCount, static_cast<std::size_t>(2 + 4 * bits + 1 + 1));
-    EXPECT_THAT(loader.uninsertedObjects(), IsEmpty());
+/// A Switch block whose first `clear` switch bits are clear and the rest of its last word set.
+std::string switchBlock(long clear) {
+    std::string words;
+    for (; clear >= 16; clear -= 16)
+        words += "0x0000,";
+    char last[8];
+    std::snprintf(last, sizeof last, "0x%04x", (0xffffu << clear) & 0xffffu);
+    return "Switch {\n" + words + last + "\n}\n";
+}
+
+/// One struct: its name, its switch words' clear bits and its children.
+std::string structBlock(std::string const& name, long clear, std::vector<std::string> const& children) {
+    std::string text = "Struct {\nName \"" + name + "\"\n" + switchBlock(clear);
+    if (!children.empty()) {
+        text += "Children {\n";
+        for (std::string const& c : children)
+            text += "\"" + c + "\"\n";
+        text += "}\n";
+    }
+    return text + "}\n";
+}
+
+TEST(LoaderWalkFaults, SwitchVariationsCountTowardsTheNestingLimit) {
+    // R holds S: R is one level, S one more and one per clear bit of its words.
+    struct Row {
+        long clear;
+        bool loads;
+        char const* why;
+    };
+    long const limit = static_cast<long>(vd::maxStructDepth);
+    Row const rows[] = {
+        {limit - 2, true, "R, the variations and S fill the limit"},
+        {limit - 1, false, "one variation more"},
+        {16L * 4096, false, "65536 clear bits: refused before a single variation is made"},
+    };
+    for (Row const& row : rows) {
+        CapturedMessages messages;
+        RecordingLoader loader;
+        std::string const text =
+            "Version 0.93\nModel {\n" + structBlock("R", 0, {"S"}) + structBlock("S", row.clear, {}) + "}\n";
+        EXPECT_EQ(loadPath(loader, writeTemp("walk_switches.vdr", text)), row.loads) << row.why;
+        if (row.loads) {
+            // R and S; per bit a variation, its insertion, its null and that one's insertion; S
+            // under the last variation; R at the top.
+            EXPECT_EQ(loader.callCount, static_cast<std::size_t>(2 + 4 * row.clear + 1 + 1)) << row.why;
+            EXPECT_THAT(messages.errors, IsEmpty()) << row.why;
+        } else {
+            EXPECT_THAT(trace(loader), ElementsAre("Simple R")) << row.why;
+            EXPECT_THAT(messages.errors, ElementsAre("Plant file structs nested deeper than 256 levels (one per "
+                                                     "struct and one per clear switch bit) at \"S\": loading stopped"))
+                << row.why;
+        }
+    }
+}
+
+TEST(LoaderWalkFaults, AStructHungAgainBringsItsWholeDepthAlong) {
+    // R holds A and Z, both hold X, X holds Y. X is made under A (levels R, A, X, Y's variations,
+    // Y: 4 + 200), then hung again under Z, whose own variations put it deeper by as many.
+    struct Row {
+        long zClear;
+        bool loads;
+        char const* why;
+    };
+    Row const rows[] = {
+        {52, true, "under Z, Y nests 2 + 52 + 2 + 200 = 256 deep"},
+        {53, false, "one level more under Z, though none of the structs is new there"},
+    };
+    for (Row const& row : rows) {
+        CapturedMessages messages;
+        RecordingLoader loader;
+        loader.keepCalls = false;
+        std::string const text = "Version 0.93\nModel {\n" + structBlock("R", 0, {"A", "Z"}) +
+                                 structBlock("A", 0, {"X"}) + structBlock("Z", row.zClear, {"X"}) +
+                                 structBlock("X", 0, {"Y"}) + structBlock("Y", 200, {}) + "}\n";
+        EXPECT_EQ(loadPath(loader, writeTemp("walk_shared_depth.vdr", text)), row.loads) << row.why;
+        if (row.loads)
+            EXPECT_THAT(messages.errors, IsEmpty()) << row.why;
+        else
+            EXPECT_THAT(messages.errors, ElementsAre(HasSubstr("levels (one per struct and one per clear switch bit) "
+                                                               "at \"X\": loading stopped")))
+                << row.why;
+    }
 }
 
 TEST(LoaderWalkFaults, AFileReadOnlyInPartIsNotWalked) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../SmallStack.h"
 #include "mt/Matrix.h"
 #include "vd/Message.h"
 #include "vd/SceneGraph.h"
@@ -366,6 +368,84 @@ TEST(SceneNode, DebugoutPrintsOneIndentedLinePerPlacement) {
         "        Leaf [ClassicLeaf]", // a shared node is printed under each parent
     };
     EXPECT_EQ(log.lines, want);
+}
+
+TEST(SceneNode, DebugoutPastTheIndentedLevelsPrintsTheLevelAsANumber) {
+    // A chain World, N1, N2, ...: the indent grows to its bound, then stays and the level shows.
+    VerbatimLog log;
+    vd::SceneGraph root;
+    vd::Node* above = &root;
+    for (int k = 1; k <= 11; ++k) {
+        vd::Node* n = named("N" + std::to_string(k));
+        above->insertUnder(n, "");
+        above = n;
+    }
+    root.debugout(0);
+    ASSERT_EQ(log.lines.size(), 12u);
+    std::string const widest(4 * vd::Node::debugIndentLevels, ' ');
+    struct Row {
+        std::size_t level;
+        std::string line;
+        char const* why;
+    };
+    Row const rows[] = {
+        {1, "    N1", "one level: four spaces"},
+        {8, widest + "N8", "the last indented level"},
+        {9, widest + "(9) N9", "past it, the indent stays and the level is written"},
+        {11, widest + "(11) N11", "and so on down"},
+    };
+    for (Row const& r : rows)
+        EXPECT_EQ(log.lines[r.level], r.line) << r.why;
+}
+
+TEST(SceneNode, DebugoutStopsAfterItsLineLimitAndCountsTheRest) {
+    // A ladder of shared nodes: World holds A1 and B1, and each of Ak and Bk holds both A(k+1)
+    // and B(k+1). A whole print makes a line per path: 1 + 2 + 4 + ... + 2^40 = 2^41 - 1.
+    constexpr int rungs = 40;
+    VerbatimLog log;
+    vd::SceneGraph root;
+    std::vector<vd::Node*> above{&root};
+    for (int k = 1; k <= rungs; ++k) {
+        std::vector<vd::Node*> rung{named("A" + std::to_string(k)), named("B" + std::to_string(k))};
+        for (vd::Node* parent : above)
+            for (vd::Node* n : rung)
+                parent->insertUnder(n, "");
+        above = rung;
+    }
+    root.debugout(0);
+    std::uint64_t const total = (std::uint64_t{1} << (rungs + 1)) - 1;
+    ASSERT_EQ(log.lines.size(), vd::Node::debugLineLimit + 1);
+    EXPECT_EQ(log.lines.back(), "... " + std::to_string(total - vd::Node::debugLineLimit) + " more lines not printed");
+    // Depth first: the first lines go straight down through the A's.
+    EXPECT_EQ(log.lines[1], "    A1");
+    EXPECT_EQ(log.lines[2], "        A2");
+}
+
+TEST(SceneNode, AGraphFiftyThousandLevelsDeepIsSearchedPrintedAndFreedWithoutAFramePerLevel) {
+    constexpr int depth = 50000;
+    Lifetime life;
+    bool const ran = testsupport::onSmallStack([&life] {
+        VerbatimLog log;
+        vd::SceneGraph root;
+        vd::Node* above = &root;
+        for (int k = 0; k < depth; ++k) {
+            vd::Node* n = countedNode(&life, "N" + std::to_string(k));
+            above->insertUnder(n, "");
+            above = n;
+        }
+        // Found by name at the very bottom.
+        vd::Node* leaf = countedNode(&life, "Leaf");
+        EXPECT_TRUE(root.insertUnder(leaf, "N" + std::to_string(depth - 1)));
+        EXPECT_EQ(above->getChildren(), std::vector<vd::Node*>{leaf});
+        // Hanging the top under the bottom would close a loop.
+        EXPECT_FALSE(root.insertUnder(root.getChildren().front(), "Leaf"));
+        root.debugout(0);
+        EXPECT_EQ(log.lines.size(), vd::Node::debugLineLimit + 1);
+        EXPECT_EQ(log.lines.back(),
+                  "... " + std::to_string(depth + 2 - vd::Node::debugLineLimit) + " more lines not printed");
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(life.destroyed, depth + 1);
 }
 
 // Scene root and materials

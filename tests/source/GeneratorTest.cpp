@@ -135,12 +135,19 @@ protected:
         add(q, n, parent);
         return q;
     }
-    /// A hydra of n copies of one quad, placing copies (multiply) or merging them.
-    BaseObject* hydra(double n, bool multiply) {
-        BaseObject* h = add(PluginId::HydraObject, "Hydra");
+    /// A hydra of n copies of its children, placing copies (multiply) or merging them.
+    BaseObject* hydra(double n, bool multiply, BaseObject* parent = nullptr) {
+        BaseObject* h = add(PluginId::HydraObject, parent ? "Inner" : "Hydra", parent);
         h->GetDataInstance()->SetFloat(1500, n);
         h->GetDataInstance()->SetBool(1115, multiply);
         return h;
+    }
+    /// A branch sweeping a circle along a straight path.
+    BaseObject* sweptBranch(char const* n, BaseObject* parent) {
+        BaseObject* b = add(PluginId::BranchObject, n, parent);
+        circle(20, b);
+        straightPath(b);
+        return b;
     }
     /// A parameter changed as the attribute manager changes it.
     static void setBool(BaseObject* op, Int32 id, bool v) {
@@ -391,12 +398,6 @@ TEST_F(Generators, MergingKeepsTexturesAndVisibilityApart) {
 TEST_F(Generators, MergedGeneratorChildrenKeepTheirMaterials) {
     // Two swept branches under one null, merged along three links: the one whose own texture tag
     // dresses what it makes must stay apart from the plain one and keep its material.
-    auto sweptBranch = [&](char const* n, BaseObject* parent) {
-        BaseObject* b = add(PluginId::BranchObject, n, parent);
-        circle(20, b);
-        straightPath(b);
-        return b;
-    };
     BaseObject* alone = sweptBranch("Alone", nullptr);
     BaseObject* h = hydra(3, false);
     BaseObject* pair = add(Onull, "Pair", h);
@@ -563,9 +564,7 @@ TEST_F(Generators, CopiesInACacheReadTheirOwnStateValues) {
     // A hydra of branches, in multiply mode: each branch copy sits in the hydra's cache and runs
     // in its turn, reading growth from its own data tag.
     BaseObject* h = hydra(3, true);
-    BaseObject* branch = add(PluginId::BranchObject, "Branch", h);
-    circle(20, branch);
-    straightPath(branch);
+    sweptBranch("Branch", h);
     host.evaluate(doc);
     std::vector<BaseObject*> copies = childrenOf(h->GetCache());
     ASSERT_EQ(copies.size(), 3u);
@@ -579,6 +578,87 @@ TEST_F(Generators, CopiesInACacheReadTheirOwnStateValues) {
         EXPECT_EQ(params.getInt(6001), dataTags(c)[0]->GetDataInstance()->GetInt32(6001));
         EXPECT_EQ(params.getInt(6002), 3);
     }
+}
+
+TEST_F(Generators, NestedGeneratorsEvaluateOncePerCopy) {
+    // Hydras nested `depth` deep, each placing `n` copies of the next and the innermost placing
+    // swept branches: every component is evaluated once per copy that shows, in either mode.
+    struct Row {
+        char const* why;
+        int depth;
+        double n;
+        bool multiply;
+    };
+    Row const rows[] = {
+        {"a chain, merged", 10, 1, false},
+        {"a chain, copies placed", 10, 1, true},
+        {"two copies a level, merged", 5, 2, false},
+        {"two copies a level, placed", 5, 2, true},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* top = hydra(r.n, r.multiply);
+        BaseObject* parent = top;
+        for (int d = 1; d < r.depth; ++d)
+            parent = hydra(r.n, r.multiply, parent);
+        sweptBranch("Branch", parent);
+        CountedHydra::evaluations = CountedBranch::evaluations = 0;
+        host.evaluate(doc);
+        int hydras = 0;
+        int copies = 1;
+        for (int d = 0; d < r.depth; ++d, copies *= static_cast<int>(r.n))
+            hydras += copies;
+        EXPECT_EQ(CountedHydra::evaluations, hydras);
+        EXPECT_EQ(CountedBranch::evaluations, copies);
+        host.evaluate(doc);
+        EXPECT_EQ(CountedHydra::evaluations, hydras) << "unchanged: nothing runs again";
+        EXPECT_EQ(CountedBranch::evaluations, copies);
+        BaseObject::Free(top);
+    }
+}
+
+TEST_F(Generators, CopiesOfCopiesReadTheirOwnStateValues) {
+    // A hydra of hydras of branches, placing copies: every branch copy, two levels down, runs in
+    // its turn and reads the index of its own data tag.
+    BaseObject* outer = hydra(3, true);
+    sweptBranch("Branch", hydra(2, true, outer));
+    host.evaluate(doc);
+    std::vector<BaseObject*> inners = childrenOf(outer->GetCache());
+    ASSERT_EQ(inners.size(), 3u);
+    std::set<Int32> outerIndices;
+    for (BaseObject* i : inners) {
+        ASSERT_NE(i->GetCache(), nullptr) << name(i);
+        outerIndices.insert(dataTags(i)[0]->GetDataInstance()->GetInt32(6001));
+        std::vector<BaseObject*> branches = childrenOf(i->GetCache());
+        ASSERT_EQ(branches.size(), 2u);
+        for (BaseObject* b : branches) {
+            SCOPED_TRACE(name(i) + "/" + name(b));
+            ASSERT_NE(b->GetCache(), nullptr) << "the copy of a copy ran in its turn";
+            C4dParameterSet params;
+            params.InitObject(b->GetCache(), doc);
+            EXPECT_EQ(params.getInt(6001), dataTags(b)[0]->GetDataInstance()->GetInt32(6001));
+            EXPECT_EQ(params.getInt(6002), 2);
+        }
+    }
+    EXPECT_EQ(outerIndices, (std::set<Int32>{0, 1, 2}));
+}
+
+TEST_F(Generators, ATakenInChildsLinkedObjectRebuildsTheMergingParent) {
+    // The branch under the merging hydra is not evaluated on its own, so the hydra's report of
+    // it must show what the branch reads through its link 1120.
+    BaseObject* h = hydra(2, false);
+    BaseObject* branch = sweptBranch("Branch", h);
+    BaseObject* linked = add(Onull, "Linked");
+    branch->GetDataInstance()->SetLink(1120, linked);
+    host.evaluate(doc);
+    BaseObject* const before = h->GetCache();
+    int const evaluations = CountedHydra::evaluations;
+    host.evaluate(doc);
+    EXPECT_EQ(h->GetCache(), before);
+    linked->SetDirty(DIRTYFLAGS_DATA);
+    host.evaluate(doc);
+    EXPECT_NE(h->GetCache(), before);
+    EXPECT_EQ(CountedHydra::evaluations, evaluations + 1);
 }
 
 TEST(ChildrenAlongLinks, TagComparisonPassesOverDataTagsAndCountsInheritedOnes) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Axes.h"
 #include "C4dObject.h"
@@ -114,6 +115,47 @@ TEST(HostParameterSet, StateValuesFromTheNearestDataTag) {
     }
     EXPECT_EQ(FindDataTag(cached, 0), genTag);
     EXPECT_EQ(FindDataTag(nullptr, 0), nullptr);
+}
+
+TEST(HostParameterSet, TheDataTagSearchThroughCachesNestedDeepVisitsEachObjectOnce) {
+    // Generators nested 60 deep, each in the cache of the one above as the bottom of a chain of
+    // three objects. Every object of a cache leads to its generator: searched afresh from each,
+    // the generators above would be searched 3^60 times over.
+    constexpr int levels = 60;
+    struct Row {
+        int taggedLevel; ///< -1: none; else the generator of that level carries the tag
+        bool tagOnChain; ///< also a tag on the middle object of the innermost chain
+        char const* why;
+    };
+    Row const rows[] = {
+        {-1, false, "no tag anywhere: every object is searched and nothing found"},
+        {0, false, "the outermost generator's tag, reached through every cache"},
+        {levels - 1, true, "a tag up the object's own chain comes before its generator's"},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        Scene scene;
+        BaseObject* generator = scene.add(Onull, "g0");
+        std::vector<BaseObject*> generators{generator};
+        BaseObject* middle = nullptr;
+        BaseObject* deepest = nullptr;
+        for (int k = 0; k < levels; ++k) {
+            BaseObject* top = BaseObject::Alloc(Onull);
+            middle = BaseObject::Alloc(Onull);
+            deepest = BaseObject::Alloc(Onull);
+            middle->InsertUnder(top);
+            deepest->InsertUnder(middle);
+            host::setCache(generator, top);
+            generator = deepest;
+            generators.push_back(deepest);
+        }
+        BaseTag* want = nullptr;
+        if (r.taggedLevel >= 0)
+            want = scene.dataTag(generators[static_cast<std::size_t>(r.taggedLevel)]);
+        if (r.tagOnChain)
+            want = scene.dataTag(middle);
+        EXPECT_EQ(FindDataTag(deepest, 0), want);
+    }
 }
 
 TEST(HostParameterSet, InheritedGrowthFromABranchOrSweepAncestor) {

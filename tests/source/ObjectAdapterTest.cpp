@@ -213,6 +213,20 @@ TEST(ObjectNode, IntersectThroughTheCurrentState) {
     EXPECT_EQ(emptyNode.currentState, nullptr);
 }
 
+TEST(ObjectNode, AHostPrimitiveIsCastAtAsItsPolygons) {
+    // The prune casts at what its objects show: a host cube of 2 a side standing at host z = 10
+    // (engine y = 10) is hit on its near face, 4 along a ray from engine y = 5.
+    host::Session session;
+    BaseDocument* doc = session.newDocument();
+    BaseObject* cube = BaseObject::Alloc(Ocube);
+    cube->GetDataInstance()->SetVector(1100, Vector64(2, 2, 2));
+    doc->InsertObject(cube, nullptr, nullptr);
+    cube->SetMl(Matrix64(Vector64(0, 0, 10), Vector64(1, 0, 0), Vector64(0, 1, 0), Vector64(0, 0, 1)));
+    C4dObject node(cube, doc);
+    EXPECT_NEAR(node.intersect(mt::Point(0, 5, 0), mt::Vector(0, 2, 0), false), 4.0, 1e-12);
+    EXPECT_EQ(node.intersect(mt::Point(5, 5, 0), mt::Vector(0, 2, 0), false), -1.0) << "a ray beside it";
+}
+
 TEST(ObjectNode, NodeOverALineHasNoHits) {
     host::Session session;
     LineObject* l = makeLine({2}, {0, 1}, {0, 1});

@@ -60,6 +60,21 @@ inline bool finite(Vector64 const& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+/// Hands the current state of each of the document's top objects to visit in turn, then frees it.
+template <typename Visit> void forEachTopState(BaseDocument* doc, Visit visit) {
+    for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext()) {
+        ModelingCommandData data;
+        data.doc = doc;
+        data.op = op;
+        if (!SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, data))
+            continue;
+        for (BaseObject*& r : data.result) {
+            visit(r);
+            BaseObject::Free(r);
+        }
+    }
+}
+
 /// A started host with one document; the classic plug-in is absent unless a test announces it.
 class VdrImport : public ::testing::Test {
 protected:

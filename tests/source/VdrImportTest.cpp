@@ -193,6 +193,33 @@ TEST_F(VdrImport, MeshModeMakesOnePolygonObjectNamedAfterTheFile) {
     EXPECT_NEAR(phong[0]->GetDataInstance()->GetFloat(PHONGTAG_PHONG_ANGLE), 89.0 * std::acos(-1.0) / 180.0, 1e-12);
 }
 
+TEST_F(VdrImport, ABoxAsDeepAsTheNestingLimitAllowsComesInAsTheBoxAlone) {
+    // Under the camera, the box's switch words put 254 variations above it (the camera, they and
+    // the box: 256 levels). Switch 0 is set, so at copy index 0 every variation passes on its
+    // first child and the whole chain is evaluated down to the box: the same polygons as the box
+    // without switch words.
+    std::string switches = "0x0001";
+    for (int w = 0; w < 14; ++w)
+        switches += ",0x0000";
+    switches += ",0x0001";
+    auto const file = [](std::string const& block) {
+        return "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Cube\"\n}\n}\n"
+               "Struct {\nName \"Cube\"\nPrimitive {\nType \"Box\"\n}\n" +
+               block + "}\n}\n";
+    };
+    std::vector<Int32> polygons;
+    for (std::string const& block : {std::string(), "Switch {\n" + switches + "\n}\n"}) {
+        doc = host.newDocument();
+        ASSERT_EQ(open(write("limit.vdr", file(block))).error, FILEERROR_NONE);
+        std::vector<BaseObject*> const top = topObjects(doc);
+        ASSERT_EQ(top.size(), 1u);
+        ASSERT_EQ(top[0]->GetType(), Opolygon);
+        polygons.push_back(static_cast<PolygonObject*>(top[0])->GetPolygonCount());
+    }
+    EXPECT_GT(polygons[0], 0);
+    EXPECT_EQ(polygons[1], polygons[0]);
+}
+
 TEST_F(VdrImport, EachMaterialGetsAHostMaterialANamedSelectionAndATextureTag) {
     std::string const path = dataFile("scene_rich.vdr");
     scenetest::Import const ref = scenetest::importText(readFile(path));
@@ -459,8 +486,16 @@ TEST_F(VdrImport, AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas) {
         bool objectModeOnly;
         char const* why;
     };
+    std::string switches = "0x0000";
+    for (int w = 1; w < 100; ++w)
+        switches += ",0x0000";
     std::vector<Row> const rows = {
         {"garbage.vdr", "Version 0.93\nnonsense\n", false, "a header followed by no model"},
+        {"deep_switches.vdr",
+         "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Cube\"\n}\n}\nStruct {\n"
+         "Name \"Cube\"\nPrimitive {\nType \"Box\"\n}\nSwitch {\n" +
+             switches + "\n}\n}\n}\n",
+         false, "a box whose 1600 clear switch bits would nest it 1600 variations deep"},
         {"empty_model.vdr", "Version 0.93\n", false, "a header and nothing else"},
         {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), false, "a model the walk cannot start"},
         {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")), true,

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,10 +174,11 @@ TEST_F(VdrObjectImport, TheDeformationIsFittedAroundWhatItDeforms) {
     BaseObject* vase = cage->GetDown();
     ASSERT_NE(vase, nullptr);
 
-    // The file places the cage nowhere, so its space was its parent's before the fit; the
-    // bounds are the vase's points there, found independently of the loader.
+    // The file places the cage nowhere, so its space was its parent's before the fit; the vase
+    // keeps its place through the fit, so the bounds are its points in the cage's parent's
+    // space, found independently of the loader.
     Vector64 lo(1e38, 1e38, 1e38), hi(-1e38, -1e38, -1e38);
-    boundsOf(vase, !cage->GetUp()->GetMg() * cage->GetUp()->GetMg(), lo, hi);
+    boundsOf(vase, cage->GetMl(), lo, hi);
     ASSERT_LT(lo.x, hi.x);
     Vector64 const extent = hi - lo;
     double const size = std::max({extent.x, extent.y, extent.z}) + 0.0002;
@@ -192,6 +194,101 @@ TEST_F(VdrObjectImport, TheDeformationIsFittedAroundWhatItDeforms) {
         EXPECT_NEAR(std::abs(p.y), 0.5 * size, 1e-9) << i;
         EXPECT_NEAR(std::abs(p.z), 0.5 * size, 1e-9) << i;
     }
+}
+
+namespace {
+
+/// Every polygon point of op's current state and of everything after it, where it stands in the
+/// space the state was taken in.
+void statePoints(BaseObject* op, Matrix64 const& above, std::vector<Vector64>& out) {
+    for (; op; op = op->GetNext()) {
+        Matrix64 const m = above * op->GetMl();
+        if (op->GetType() == Opolygon) {
+            auto* poly = static_cast<PolygonObject*>(op);
+            for (Int32 i = 0; i < poly->GetPointCount(); ++i)
+                out.push_back(m * poly->GetPointR()[i]);
+        }
+        statePoints(op->GetDown(), m, out);
+    }
+}
+
+/// What the document shows, as points in the world: every top object's current state.
+std::vector<Vector64> shownPoints(BaseDocument* doc) {
+    std::vector<Vector64> out;
+    forEachTopState(doc, [&](BaseObject* r) { statePoints(r, Matrix64(), out); });
+    return out;
+}
+
+/// The farthest any point of a lies from the nearest point of b.
+double farthestFrom(std::vector<Vector64> const& a, std::vector<Vector64> const& b) {
+    double worst = 0.0;
+    for (Vector64 const& p : a) {
+        double nearest = 1e300;
+        for (Vector64 const& q : b)
+            nearest = std::min(nearest, (p - q).GetLength());
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+/// A plant of a box (3 segments an edge, 100 units at the importer's unit scale) under a
+/// hyperpatch of 3 x 3 x 3 lattice points, placed away from the origin; the lattice is the
+/// identity (x, y, z) / 2 with the given points moved (index, new point).
+std::string hyperpatchPlant(std::vector<std::pair<int, mt::Point>> const& moved, bool patch = true) {
+    std::ostringstream lattice;
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                mt::Point p(x / 2.0, y / 2.0, z / 2.0);
+                for (auto const& [i, q] : moved)
+                    if (i == x + 3 * y + 9 * z)
+                        p = q;
+                lattice << p.x << "," << p.y << "," << p.z << "\n";
+            }
+    return std::string("Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Patch\"\n}\n}\n") +
+           "Struct {\nName \"Patch\"\nTransform {\nTranslation {0.5,-50,50} {-1,-50,50} {2,-50,50}\n}\n" +
+           (patch ? "HyperPatch {\nPatch_Points {\nSize 27\n" + lattice.str() + "}\n}\n" : std::string()) +
+           "Children {\n\"Cube\"\n}\n}\nStruct {\nName \"Cube\"\nPrimitive {\nType \"Box\"\nResolution 3\n}\n}\n}\n";
+}
+
+} // namespace
+
+TEST_F(VdrObjectImport, AHyperpatchBendsTheSameInBothModes) {
+    // A lattice that bends: the middle of the top layer pulled up and out, a corner drawn in.
+    std::string const bent =
+        write("bent.vdr", hyperpatchPlant({{22, mt::Point(0.8, 0.6, 1.6)}, {0, mt::Point(0.2, 0.1, 0.3)}}));
+    ASSERT_EQ(open(bent).error, FILEERROR_NONE);
+    std::vector<Vector64> const objects = shownPoints(doc);
+
+    BaseDocument* meshDoc = host.newDocument();
+    settings()->SetInt32(1004, 2);
+    ASSERT_EQ(host.importFile(meshDoc, Filename(bent.c_str()), kFilter).error, FILEERROR_NONE);
+    std::vector<Vector64> const mesh = shownPoints(meshDoc);
+    ASSERT_FALSE(objects.empty());
+    ASSERT_FALSE(mesh.empty());
+
+    // The same surface points (the mesh mode keeps each face's own, the object mode shares
+    // them between faces): each of one set lies on one of the other. The fit widens the box by
+    // 1e-4 on each side (a 100-unit box here), which moves a point through the lattice by a few
+    // 1e-4 at most; so does nothing else, while the bend itself moves points by tens of units.
+    double const tolerance = 2e-3;
+    EXPECT_LT(farthestFrom(objects, mesh), tolerance);
+    EXPECT_LT(farthestFrom(mesh, objects), tolerance);
+
+    // The identity lattice changes nothing: the same box without a hyperpatch stands there.
+    BaseDocument* identityDoc = host.newDocument();
+    BaseDocument* plainDoc = host.newDocument();
+    settings()->SetInt32(1004, 3);
+    ASSERT_EQ(host.importFile(identityDoc, Filename(write("identity.vdr", hyperpatchPlant({})).c_str()), kFilter).error,
+              FILEERROR_NONE);
+    ASSERT_EQ(host.importFile(plainDoc, Filename(write("plain.vdr", hyperpatchPlant({}, false)).c_str()), kFilter).error,
+              FILEERROR_NONE);
+    std::vector<Vector64> const identity = shownPoints(identityDoc);
+    std::vector<Vector64> const plain = shownPoints(plainDoc);
+    ASSERT_EQ(identity.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        EXPECT_LT((identity[i] - plain[i]).GetLength(), 1e-9) << i;
+    EXPECT_GT(farthestFrom(objects, plain), 10.0) << "while the bent lattice moves points a long way";
 }
 
 TEST_F(VdrObjectImport, TheUsersOwnDeformationKeepsItsSize) {
@@ -382,6 +479,26 @@ TEST_F(Converter, NamesAreMadeUniqueWithANumberAppended) {
     EXPECT_EQ(validateName("", taken), "1");
 }
 
+TEST_F(Converter, ThousandsOfObjectsOfOneNameTakeTheirNumbersInOrder) {
+    // The search for a free number goes on from where it ended for the name: the same names as
+    // searching from 1 each time, which a file of many variations of one name would make slow.
+    std::map<std::string, BaseObject*> objects;
+    std::map<std::string, unsigned long> next;
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L");
+    EXPECT_EQ(registerObject("L3", nullptr, objects, &next), "L3") << "another name that looks numbered";
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L1");
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L2");
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L4") << "L3 is taken";
+    for (unsigned long i = 5; i < 20000; ++i)
+        ASSERT_EQ(registerObject("L", nullptr, objects, &next), "L" + std::to_string(i));
+    // A name that leaves the registry frees its number; the caller then forgets where the searches
+    // ended, and the next one starts from 1 again.
+    objects.erase("L7");
+    next.clear();
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L7");
+    EXPECT_EQ(registerObject("L", nullptr, objects, &next), "L20000");
+}
+
 TEST_F(Converter, ASecondInsertionHangsAnInstanceOfTheObject) {
     C4dVdrLoader loader(Filename("/plants/p.vdr"), doc, kFilter, settings());
     vd::ComponentParams leaf("Leaf");
@@ -560,7 +677,11 @@ TEST_F(Converter, PrimitivesCarryTheirParameters) {
 
     std::string const cylinder = loader.createCylinder("Cyl", moved, 0.5, 4.0, 12);
     EXPECT_EQ(loader.registered(cylinder)->GetType(), Ocylinder);
-    EXPECT_EQ(*bc(cylinder), BaseContainer()) << "its dimensions are not written";
+    EXPECT_EQ(bc(cylinder)->GetFloat(1120), 0.5) << "the radius";
+    EXPECT_EQ(bc(cylinder)->GetFloat(1121), 4.0) << "the height";
+    EXPECT_EQ(bc(cylinder)->GetInt32(1122), 12);
+    EXPECT_EQ(bc(cylinder)->GetInt32(1123), 12);
+    EXPECT_EQ(bc(loader.createCylinder("Cyl", moved, 0.5, 4.0, 0))->GetInt32(1123), 3) << "at least three around";
 
     std::string const sphere = loader.createSphere("Sph", moved, 0.75, 8);
     EXPECT_EQ(bc(sphere)->GetFloat(1110), 0.75);
@@ -659,6 +780,8 @@ TEST_F(Converter, ADeformationIsScaledAroundItsChildrenOnly) {
     double const s = 2.0002;
     expectNear(ffd->GetDataInstance()->GetVector(1000), Vector64(s, s, s), 1e-12);
     expectNear(ffd->GetMl().off, Vector64(1, 0.5, 0.5), 1e-12);
+    // The child stays where it stood.
+    expectNear(ffd->GetDown()->GetMg().off, Vector64(0, 0, 0), 1e-12);
     expectNear(ffd->GetPointR()[7], Vector64(0.5 * s, 0.5 * s, 0.5 * s), 1e-12);
     expectNear(ffd->GetPointR()[0], Vector64(-0.5 * s, -0.5 * s, -0.5 * s), 1e-12);
 
@@ -670,6 +793,61 @@ TEST_F(Converter, ADeformationIsScaledAroundItsChildrenOnly) {
 
     C4dVdrLoader homeless(Filename("/plants/p.vdr"), nullptr, kFilter, settings());
     EXPECT_FALSE(homeless.ScaleFfdsToBounds(ffd));
+}
+
+TEST_F(Converter, AFittedDeformationsChildrenKeepTheirPlaces) {
+    // A deformation turned and moved, over a child of its own placement and a null holding
+    // another: after the fit every point stands where it stood in the world, and the box, in
+    // the deformation's own space, is centred on them.
+    C4dVdrLoader loader(Filename("/plants/p.vdr"), doc, kFilter, settings());
+    FfdObject* ffd = userDeformation();
+    BaseObject* holder = BaseObject::Alloc(Onull);
+    doc->InsertObject(holder, nullptr, nullptr);
+    Matrix64 holderMl = MatrixRotX(0.4);
+    holderMl.off = Vector64(-7, 3, 11);
+    holder->SetMl(holderMl);
+    ffd->InsertUnder(holder);
+    Matrix64 place = MatrixRotY(0.9) * MatrixScale(Vector64(2, 2, 2));
+    place.off = Vector64(100, 20, -5);
+    ffd->SetMl(place);
+    auto* body = static_cast<PolygonObject*>(ffd->GetDown());
+    Matrix64 bodyMl = MatrixRotZ(-0.3);
+    bodyMl.off = Vector64(4, 5, 6);
+    body->SetMl(bodyMl);
+    BaseObject* group = BaseObject::Alloc(Onull);
+    group->InsertUnderLast(ffd);
+    group->SetMl(MatrixScale(Vector64(1, 3, 1)));
+    PolygonObject* leaf = PolygonObject::Alloc(2, 0);
+    leaf->GetPointW()[0] = Vector64(-1, 0, 2);
+    leaf->GetPointW()[1] = Vector64(3, 1, -2);
+    leaf->InsertUnder(group);
+
+    auto world = [](PolygonObject* p) {
+        std::vector<Vector64> out;
+        for (Int32 i = 0; i < p->GetPointCount(); ++i)
+            out.push_back(p->GetMg() * p->GetPointR()[i]);
+        return out;
+    };
+    std::vector<Vector64> const bodyBefore = world(body), leafBefore = world(leaf);
+    ASSERT_TRUE(loader.ScaleFfdsToBounds(holder));
+    std::vector<Vector64> const bodyAfter = world(body), leafAfter = world(leaf);
+    for (std::size_t i = 0; i < bodyBefore.size(); ++i)
+        expectNear(bodyAfter[i], bodyBefore[i], 1e-9);
+    for (std::size_t i = 0; i < leafBefore.size(); ++i)
+        expectNear(leafAfter[i], leafBefore[i], 1e-9);
+
+    Vector64 lo(1e38, 1e38, 1e38), hi(-1e38, -1e38, -1e38);
+    Matrix64 const toBox = !ffd->GetMg();
+    for (std::vector<Vector64> const* points : {&bodyAfter, &leafAfter})
+        for (Vector64 const& p : *points) {
+            Vector64 const q = toBox * p;
+            lo = Vector64(std::min(lo.x, q.x), std::min(lo.y, q.y), std::min(lo.z, q.z));
+            hi = Vector64(std::max(hi.x, q.x), std::max(hi.y, q.y), std::max(hi.z, q.z));
+        }
+    expectNear(lo + hi, Vector64(0, 0, 0), 1e-9);
+    double const half = 0.5 * ffd->GetDataInstance()->GetVector(1000).x;
+    EXPECT_LE(std::max({hi.x, hi.y, hi.z}), half);
+    EXPECT_NEAR(std::max({hi.x, hi.y, hi.z}), half - 0.0001, 1e-9) << "the box holds them, widened by 1e-4";
 }
 
 TEST_F(Converter, FramesAndBackground) {
