@@ -794,11 +794,14 @@ double BoundExpression::evaluate(double x, double u) const {
     Program const& program = tree_->program;
     if (!program.usable)
         return walkWith(*tree_->root, overflow_, x, u);
+    // A formula of one variable, as a curve's default id(x), is the value of slot 0.
+    if (program.loneVariable)
+        return xSlot_ == 0 ? x : (uSlot_ == 0 ? u : slots_[0]);
     std::array<double, slotCount + 1> values;
     std::copy_n(slots_.begin(), program.variables.size(), values.begin());
     values[xSlot_] = x;
     values[uSlot_] = u;
-    return program.loneVariable ? values[0] : run(program, values.data());
+    return run(program, values.data());
 }
 
 } // namespace vd

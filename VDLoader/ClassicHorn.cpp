@@ -1,5 +1,6 @@
 #include "ClassicHorn.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "ClassicSweep.h"
@@ -53,8 +54,12 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if (!curve.read(params, RibSpacing) || !profileCurve)
         return 0;
 
+    // Room kept from one evaluation to the next on this thread.
+    thread_local SpineFrames spine, twisted;
+    thread_local SplineData profile;
+
     // Spine: grown without twist, or laid along the shape with unturned frames.
-    SpineFrames spine;
+    spine.clear();
     if (shape) {
         // One frame for each i = 0, 1, ... below steps, so t stays below 1. No count for steps
         // that are NaN or infinite; huge steps are bounded, in t too.
@@ -65,24 +70,25 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
             spine.emplace_back(t, mt::translate<double>(mt::Vector(shape.evaluate(t))));
         }
     } else {
-        spine = growSpine(curve, steps, length, zFactor);
+        growSpine(curve, steps, length, zFactor, spine);
     }
 
     // The photo tropism, found in the orientation inverse(1004) * 1005 and expressed relative to
     // the parent; it turns the whole spine.
     mt::BaseMatrix<double> const parentToObject = params.getMatrix(ReservedId::ParentToObject);
     mt::BaseMatrix<double> const world = params.getMatrix(ReservedId::World);
-    mt::BaseMatrix<double> const turn = parentToObject.inverted() *
-                                        getOrientationTropism(params, world.inverted() * parentToObject) *
-                                        parentToObject;
+    mt::BaseMatrix<double> const turn =
+        parentToObject.inverted() *
+        (photoTropismTurns(params) ? getOrientationTropism(params, world.inverted() * parentToObject)
+                                   : mt::BaseMatrix<double>()) *
+        parentToObject;
     for (auto& frame : spine)
         frame.second = conjugateBySize(frame.second * turn, size);
 
-    SpineFrames twisted = spine;
+    twisted = spine;
     for (auto& [t, frame] : twisted)
         mt::zrotate(frame, -curve[Twist].evaluate(t));
 
-    SplineData profile;
     mt::BaseMatrix<double> profileParent;
     if (!spine.empty() && classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(conjugateBySize(profileParent.inverted(), size));
@@ -98,6 +104,7 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if ((mask & LinkDistributed) && !spine.empty()) {
         LinkSegment ribs(LinkDistributed);
         int const count = static_cast<int>(twisted.size()) - 2;
+        ribs.links.reserve(static_cast<std::size_t>(std::max(count, 0)));
         double skipped = 0.0;
         // Frame 0 takes part in the spacing but carries no rib; the last frame carries none either.
         for (std::size_t i = 0; i + 1 < twisted.size(); ++i) {
@@ -129,12 +136,10 @@ bool ClassicHorn::Curves::read(ParameterSet const& params, long last) {
     return true;
 }
 
-SpineFrames ClassicHorn::growSpine(Curves const& curve, double steps, double length, double zFactor) {
+void ClassicHorn::growSpine(Curves const& curve, double steps, double length, double zFactor, SpineFrames& spine) {
     using namespace ClassicHornId;
-    // The spare slot of the grower gets the rib scale; it is not read.
-    CurveParam const zero(0.0, 1.0, 0.0, 0.0, "id");
-    return createCurvature(curve[TurnX], curve[TurnY], curve[TurnZ], curve[MoveX], curve[MoveY], curve[MoveZ],
-                           zero, curve[RibScale], steps, length, zFactor);
+    createCurvature(curve[TurnX], curve[TurnY], curve[TurnZ], curve[MoveX], curve[MoveY], curve[MoveZ], nullptr,
+                    steps, length, zFactor, spine);
 }
 
 int ClassicHorn::appendTipAndPlain(ParameterSet const& params, int mask, SpineFrames const& spine,

@@ -89,8 +89,9 @@ protected:
         CurveParam const* byId_[ClassicHornId::RibSpacing - ClassicHornId::Thickness + 1] = {};
     };
 
-    /// The spine grown from the turning and moving curves, without twist.
-    static SpineFrames growSpine(Curves const& curves, double steps, double length, double zFactor);
+    /// The spine grown from the turning and moving curves, without twist, into `spine` (emptied
+    /// first, its room kept).
+    static void growSpine(Curves const& curves, double steps, double length, double zFactor, SpineFrames& spine);
     /// Appends, as far as `mask` asks, a type-8 link on the spine's last frame (when it has one)
     /// carrying the state values of `params`, and the type-16 link `turn` without state; answers
     /// the bits served.

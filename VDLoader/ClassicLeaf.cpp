@@ -1,5 +1,6 @@
 #include "ClassicLeaf.h"
 
+#include "ClassicMatrix.h"
 #include "ClassicSweep.h"
 #include "ClassicTree.h"
 #include "Extrusion.h"
@@ -47,8 +48,12 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     Curves curve;
     if (!curve.read(params, RibScale) || !profileCurve)
         return 0;
+    // Room kept from one evaluation to the next on this thread.
+    thread_local SpineFrames spine;
+    thread_local SplineData profile;
+
     // The blade always has length 1 before the size scales it.
-    SpineFrames spine = growSpine(curve, steps, 1.0, zFactor);
+    growSpine(curve, steps, 1.0, zFactor, spine);
 
     CurveParam const* photo = params.getCurve(ClassicLeafId::Phototropism);
     CurveParam const* gravi = params.getCurve(ClassicLeafId::Gravitropism);
@@ -61,12 +66,13 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
 
     // The photo tropism of the parent's world frame, applied as it is (not relative to the parent
     // as the horn does).
-    mt::BaseMatrix<double> const parentWorld = world * parentToObject.inverted();
-    mt::BaseMatrix<double> const turn = getOrientationTropism(params, parentWorld.inverted());
+    mt::BaseMatrix<double> const turn =
+        photoTropismTurns(params)
+            ? getOrientationTropism(params, (world * parentToObject.inverted()).inverted())
+            : mt::BaseMatrix<double>();
     for (auto& frame : spine)
-        frame.second = conjugateBySize(frame.second * turn, size);
+        frame.second = conjugateBySize(classicProduct(frame.second, turn), size);
 
-    SplineData profile;
     mt::BaseMatrix<double> profileParent;
     if (classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(profileParent.inverted());

@@ -35,11 +35,14 @@ int ClassicRevo::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if (!profileCurve)
         return 0;
 
+    // Room kept from one evaluation to the next on this thread.
+    thread_local SplineData section;
+    thread_local SpineFrames spine;
+
     // A surface needs two rings; with fewer points t = i / (n - 1) would not be a number.
-    SplineData section;
     mt::BaseMatrix<double> sectionParent;
     if (profile.size() >= 2 && classicPrimitiveProfile(params, section, sectionParent)) {
-        SpineFrames spine;
+        spine.clear();
         spine.reserve(profile.size());
         std::map<double, double> radii;
         double smallest = 1e38, largest = -1e38;

@@ -1,5 +1,7 @@
 #include "ClassicSimple.h"
 
+#include <cmath>
+
 #include "ClassicMatrix.h"
 #include "ClassicTropism.h"
 #include "vd/CurveParam.h"
@@ -34,9 +36,10 @@ int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, 
     if (!(mask & LinkOther))
         return 0;
     mt::BaseMatrix<double> const parentToObject = params.getMatrix(ReservedId::ParentToObject);
-    mt::BaseMatrix<double> const world = params.getMatrix(ReservedId::World);
-    mt::BaseMatrix<double> const orientation = world.inverted() * parentToObject;
-    mt::BaseMatrix<double> const turn = getOrientationTropism(params, orientation);
+    mt::BaseMatrix<double> const turn =
+        photoTropismTurns(params)
+            ? getOrientationTropism(params, params.getMatrix(ReservedId::World).inverted() * parentToObject)
+            : mt::BaseMatrix<double>();
     // The turn was found in that orientation; the link is relative to the parent. Without a turn
     // the link is exactly the identity, so the children sit on the node's own frame.
     mt::BaseMatrix<double> const link =
@@ -53,6 +56,10 @@ mt::BaseMatrix<double> ClassicSimple::getOrientationTropism(ParameterSet const& 
     double const strength = params.getFloat(ClassicId::PhotoStrength);
     auto const mode = static_cast<unsigned short>(params.getInt(ClassicId::PhotoMode));
     return applySimpleTropism(frame, axis, strength, mode);
+}
+
+bool ClassicSimple::photoTropismTurns(ParameterSet const& params) {
+    return !(std::fabs(params.getFloat(ClassicId::PhotoStrength)) < 1e-8);
 }
 
 bool ClassicSimple::checkSwitch(unsigned int) const {

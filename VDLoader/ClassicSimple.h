@@ -17,7 +17,10 @@
 /// | 20106 | bool | true | kept for stored scenes; not read |
 /// | 20107 | curve | 0 on [0, 1] | profile: the radius factor 1 + value across an extruded profile |
 ///
-/// Like every component it keeps no state of its own between calls.
+/// Like every component it keeps no state of its own between calls. The classic components that
+/// build spines and sweeps keep the room for them (frames, stations, rings, profiles) on each
+/// thread that evaluates them, so that evaluations in a row allocate nothing; nothing in that room
+/// is read by a later call before it is written.
 
 #include <string>
 #include <vector>
@@ -64,6 +67,9 @@ public:
     /// (`applySimpleTropism`): a local rotation R, so that R * frame is the turned frame.
     virtual mt::BaseMatrix<double> getOrientationTropism(ParameterSet const& params,
                                                          mt::BaseMatrix<double> const& frame) const;
+    /// False when the photo tropism of `params` is off (|20105| < 1e-8): the turn is then the
+    /// identity whatever the frame, so a caller need not find the frame (an inverse or two).
+    static bool photoTropismTurns(ParameterSet const& params);
     /// True for every switch bit: a plant file's switches act in the loader, which nests switched
     /// objects under variation components, so no classic component switches a copy off itself.
     bool checkSwitch(unsigned int bit) const;

@@ -1,9 +1,8 @@
 #include "ClassicSpline.h"
 
+#include <algorithm>
 #include <cmath>
-#include <iterator>
 
-#include "mt/Vector.h"
 #include "vd/Scalar.h"
 
 namespace vd {
@@ -12,61 +11,107 @@ double hermite(double p0, double m0, double p1, double m1, double u) {
     return (2 * p0 + m0 - 2 * p1 + m1) * u * u * u + (-3 * p0 - 2 * m0 + 3 * p1 - m1) * u * u + m0 * u + p0;
 }
 
+namespace {
+
+/// The first key whose parameter is not below t.
+template <typename Keys> auto firstNotBelow(Keys& keys, double t) {
+    return std::lower_bound(keys.begin(), keys.end(), t,
+                            [](std::pair<double, mt::Point> const& key, double v) { return key.first < v; });
+}
+
+} // namespace
+
+// Keys
+
 bool ClassicSpline::setKey(double t, mt::Point const& p) {
     if (!std::isfinite(t))
         return false;
-    keys_[t] = p;
+    auto const at = firstNotBelow(keys_, t);
+    std::size_t const k = static_cast<std::size_t>(at - keys_.begin());
+    // Key k starts chord k and ends chord k - 1; a key inserted before others moves every chord
+    // after it.
+    if (at != keys_.end() && at->first == t) {
+        at->second = p;
+        update(k == 0 ? 0 : k - 1, k);
+        return true;
+    }
+    keys_.insert(at, {t, p});
+    update(k == 0 ? 0 : k - 1, keys_.size());
     return true;
+}
+
+void ClassicSpline::clear() {
+    keys_.clear();
+    chords_.clear();
+    tangents_.clear();
+}
+
+void ClassicSpline::setTension(double tension) {
+    tension_ = tension;
+    update(0, keys_.size());
+}
+
+void ClassicSpline::update(std::size_t first, std::size_t last) {
+    std::size_t const n = keys_.size();
+    std::size_t const segments = n < 2 ? 0 : n - 1;
+    chords_.resize(segments);
+    tangents_.resize(segments);
+    for (std::size_t a = first; a <= last && a < segments; ++a) {
+        mt::Vector const d = keys_[a + 1].second - keys_[a].second;
+        chords_[a] = {d.length(), d.normalized()};
+    }
+    // The segments on either side read a changed chord too.
+    for (std::size_t a = first == 0 ? 0 : first - 1; a <= last + 1 && a < segments; ++a)
+        updateTangents(a);
+}
+
+void ClassicSpline::updateTangents(std::size_t a) {
+    // The tangent at an inner key runs along the sum of its two chords' directions, scaled by
+    // their summed lengths over 4 tension; at an end key along its only chord, its length over
+    // the tension.
+    Chord const& d = chords_[a];
+    Tangents& m = tangents_[a];
+    if (a == 0)
+        m.start = d.length / tension_ * d.unit;
+    else
+        m.start = (d.length + chords_[a - 1].length) / (4 * tension_) * (d.unit + chords_[a - 1].unit);
+    if (a + 1 == chords_.size())
+        m.end = d.length / tension_ * d.unit;
+    else
+        m.end = (d.length + chords_[a + 1].length) / (4 * tension_) * (d.unit + chords_[a + 1].unit);
 }
 
 ClassicSpline::operator void*() const {
     return keys_.empty() ? nullptr : const_cast<ClassicSpline*>(this);
 }
 
-namespace {
-
-/// The tangent at a key whose segment chord is d and whose other chord is `side`: along the
-/// sum of both unit directions, scaled by the summed chord lengths over 4 tension.
-mt::Vector innerTangent(mt::Vector const& d, mt::Vector const& side, double tension) {
-    return (d.length() + side.length()) / (4 * tension) * (d.normalized() + side.normalized());
-}
-
-/// The tangent at an end key: along its only chord, the chord length over the tension.
-mt::Vector endTangent(mt::Vector const& d, double tension) {
-    return d.length() / tension * d.normalized();
-}
-
-} // namespace
+// Evaluation
 
 mt::Point ClassicSpline::evaluate(double t) const {
     if (keys_.empty())
         return mt::Point();
     if (keys_.size() == 1)
-        return keys_.begin()->second;
+        return keys_.front().second;
     t = clamp(t, 0.0, 1.0);
-    auto b = keys_.lower_bound(t);
+    auto b = firstNotBelow(keys_, t);
     if (b == keys_.begin())
-        b = std::next(b);
+        ++b;
     else if (b == keys_.end())
-        b = std::prev(b);
-    auto a = std::prev(b);
-    mt::Point const& pa = a->second;
-    mt::Point const& pb = b->second;
-    mt::Vector d = pb - pa;
-    mt::Vector ma =
-        a == keys_.begin() ? endTangent(d, tension_) : innerTangent(d, pa - std::prev(a)->second, tension_);
-    auto next = std::next(b);
-    mt::Vector mb =
-        next == keys_.end() ? endTangent(d, tension_) : innerTangent(d, next->second - pb, tension_);
-    double u = (t - a->first) / (b->first - a->first);
+        --b;
+    std::size_t const a = static_cast<std::size_t>(b - keys_.begin()) - 1;
+    auto const& [ta, pa] = keys_[a];
+    auto const& [tb, pb] = *b;
+    mt::Vector const& ma = tangents_[a].start;
+    mt::Vector const& mb = tangents_[a].end;
+    double u = (t - ta) / (tb - ta);
     return mt::Point(hermite(pa.x, ma.x, pb.x, mb.x, u), hermite(pa.y, ma.y, pb.y, mb.y, u),
                      hermite(pa.z, ma.z, pb.z, mb.z, u));
 }
 
 double ClassicSpline::hullLength() const {
     double total = 0.0;
-    for (auto it = keys_.begin(); it != keys_.end() && std::next(it) != keys_.end(); ++it)
-        total += (std::next(it)->second - it->second).length();
+    for (std::size_t i = 0; i + 1 < keys_.size(); ++i)
+        total += (keys_[i + 1].second - keys_[i].second).length();
     return total;
 }
 

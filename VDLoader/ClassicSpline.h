@@ -2,9 +2,11 @@
 /// The curve model of the classic plant file: points keyed by a parameter in [0, 1], joined by
 /// cubic Hermite segments whose tangents come from the neighbouring points and a tension.
 
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "mt/Point.h"
+#include "mt/Vector.h"
 
 namespace vd {
 
@@ -22,13 +24,16 @@ public:
     virtual ~ClassicSpline() = default;
 
     /// Sets the point for parameter t, replacing an existing one. A t that is not finite is
-    /// refused (false) and leaves the spline unchanged: the keys stay a well-ordered map.
+    /// refused (false) and leaves the spline unchanged: the keys stay well ordered. Keys set in
+    /// rising order cost a constant each.
     bool setKey(double t, mt::Point const& p);
-    /// The keys in parameter order.
-    std::map<double, mt::Point> const& keys() const { return keys_; }
+    /// Removes every key; the tension and the room stay.
+    void clear();
+    /// The keys in rising parameter order, each parameter once.
+    std::vector<std::pair<double, mt::Point>> const& keys() const { return keys_; }
 
     double tension() const { return tension_; }
-    void setTension(double tension) { tension_ = tension; }
+    void setTension(double tension);
 
     /// Non-null exactly when the spline has at least one key, i.e. when it is usable.
     operator void*() const;
@@ -42,7 +47,26 @@ public:
     double hullLength() const;
 
 private:
-    std::map<double, mt::Point> keys_;
+    /// The chord from key k to key k + 1: its length and its direction (`mt::Vector::normalized`).
+    struct Chord {
+        double length;
+        mt::Vector unit;
+    };
+    /// The tangents at both ends of the segment from key k to key k + 1.
+    struct Tangents {
+        mt::Vector start, end;
+    };
+    /// Recomputes the chords `first` to `last` (clipped to the chords there are) and the tangents
+    /// of every segment that reads one of them.
+    void update(std::size_t first, std::size_t last);
+    /// Recomputes the tangents of segment a from the chords.
+    void updateTangents(std::size_t a);
+
+    std::vector<std::pair<double, mt::Point>> keys_;
+    // Kept with the keys, since every evaluation of a segment needs both of its tangents, and
+    // every tangent two chords.
+    std::vector<Chord> chords_;
+    std::vector<Tangents> tangents_;
     double tension_ = defaultTension;
 };
 

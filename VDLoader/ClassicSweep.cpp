@@ -1,7 +1,5 @@
 #include "ClassicSweep.h"
 
-#include <utility>
-
 #include "vd/BaseNode.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
@@ -14,10 +12,9 @@ bool classicPrimitiveProfile(ParameterSet const& params, SplineData& profile,
     Spline const* spline = primitive ? primitive->getObjSpline() : nullptr;
     if (!spline)
         return false;
-    SplineData copy;
-    if (!copy.copyFrom(*spline))
+    // Straight into `profile`, whose room a caller keeps from one evaluation to the next.
+    if (!profile.copyFrom(*spline))
         return false;
-    profile = std::move(copy);
     parentToObject = primitive->getParentToObject();
     return true;
 }

@@ -11,8 +11,9 @@ class ParameterSet;
 class SplineData;
 
 /// Copies the spline of the primitive child (object 1006) into `profile` and answers that child's
-/// parent-to-object matrix in `parentToObject`. False, both untouched, when there is no primitive
-/// child, it has no spline, or the copy fails.
+/// parent-to-object matrix in `parentToObject`. False, `parentToObject` untouched, when there is no
+/// primitive child or it has no spline (`profile` untouched too), or the copy fails (`profile`
+/// then holds what was copied before the failure).
 bool classicPrimitiveProfile(ParameterSet const& params, SplineData& profile,
                              mt::BaseMatrix<double>& parentToObject);
 

@@ -49,13 +49,19 @@ int classicCount(double x) {
 
 ClassicStations classicParameterInsertNew(std::vector<double> const& params, int count) {
     ClassicStations stations;
+    classicParameterInsertNew(params, count, stations);
+    return stations;
+}
+
+void classicParameterInsertNew(std::vector<double> const& params, int count, ClassicStations& stations) {
+    stations.clear();
     if (params.empty())
-        return stations;
+        return;
     if (params.size() == 1 || count < 1) {
         stations.reserve(params.size());
         for (double p : params)
             stations.emplace_back(p, true);
-        return stations;
+        return;
     }
     count = std::min(count, countLimit);
     stations.reserve(params.size() + static_cast<std::size_t>(count));
@@ -88,7 +94,6 @@ ClassicStations classicParameterInsertNew(std::vector<double> const& params, int
         remaining -= k;
     }
     stations.emplace_back(1.0, true);
-    return stations;
 }
 
 // Description
@@ -140,21 +145,27 @@ bool ClassicTree::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag
 std::vector<double> ClassicTree::getNodeParameters(CurveParam const& density, double N,
                                                    unsigned short version, double s6004) {
     std::vector<double> nodes;
+    getNodeParameters(density, N, version, s6004, nodes);
+    return nodes;
+}
+
+void ClassicTree::getNodeParameters(CurveParam const& density, double N, unsigned short version, double s6004,
+                                    std::vector<double>& nodes) {
+    nodes.clear();
     double c = N + 1.0;
     if (version > 3)
         c = c / s6004;
     int const k = classicCount(c);
     if (k <= 0)
-        return nodes;
+        return;
     CurveParamIntegration integration(density);
     double const total = integration.integrateOver(0.0, 1.0);
     if (!(std::fabs(total) >= 1e-6))
-        return nodes;
+        return;
     nodes.reserve(static_cast<std::size_t>(k) + 1);
     nodes.push_back(0.0);
     for (int i = 1; i <= k; ++i)
         nodes.push_back(integration.integrateUntil(0.0, 1.0, i * total / c));
-    return nodes;
 }
 
 // Path
@@ -165,23 +176,34 @@ ClassicSpline ClassicTree::createTreeSpline(std::vector<double> const& nodes, do
                                             CurveParam const& divergence, ClassicStations& stations,
                                             double& length, double s6004) {
     ClassicSpline path;
+    createTreeSpline(nodes, A, B, version, C, zigzag, bend, shape, divergence, stations, length, s6004, path);
+    return path;
+}
+
+void ClassicTree::createTreeSpline(std::vector<double> const& nodes, double A, double B, unsigned short version,
+                                   double C, CurveParam const& zigzag, CurveParam const& bend,
+                                   ClassicSpline const& shape, CurveParam const& divergence,
+                                   ClassicStations& stations, double& length, double s6004, ClassicSpline& path) {
+    path.clear();
     stations.clear();
     // Without nodes the stem has nothing to grow along.
     if (nodes.empty()) {
         length = 0.0;
-        return path;
+        return;
     }
+    // Room kept from one stem to the next on this thread.
+    thread_local ClassicStations samples;
+    thread_local std::vector<mt::Point> points;
 
-    ClassicStations const samples =
-        classicParameterInsertNew(nodes, classicCount(std::floor(static_cast<double>(nodes.size() - 1) * C)));
+    classicParameterInsertNew(nodes, classicCount(std::floor(static_cast<double>(nodes.size() - 1) * C)), samples);
     int const nodeCount = static_cast<int>(nodes.size());
     int const count = version < 4 ? classicCount(A) - nodeCount
                                   : classicCount(classicCount(A) / s6004 - static_cast<double>(nodes.size()));
-    stations = classicParameterInsertNew(nodes, count);
+    classicParameterInsertNew(nodes, count, stations);
     stations.back().second = false; // the stem's end carries no branches
 
     bool const keyed = shape;
-    std::vector<mt::Point> points;
+    points.clear();
     points.reserve(samples.size());
     for (auto const& [p, node] : samples)
         points.push_back(keyed ? shape.evaluate(p) : mt::Point(0.0, 0.0, B * p));
@@ -279,7 +301,6 @@ ClassicSpline ClassicTree::createTreeSpline(std::vector<double> const& nodes, do
         double const key = arc > 0.0 ? walked / arc : (last > 0 ? static_cast<double>(i) / last : 0.0);
         path.setKey(key, points[i]);
     }
-    return path;
 }
 
 // Frames
@@ -288,8 +309,23 @@ SpineFrames ClassicTree::evaluateTreeSpline(double B, double, unsigned short ver
                                             ClassicSpline const& path, ClassicStations const& stations,
                                             double length, ClassicSpline const& shape, double s6004) {
     SpineFrames frames;
+    evaluateTreeSpline(B, version, path, stations, length, shape, s6004, frames);
+    return frames;
+}
+
+void ClassicTree::evaluateTreeSpline(double B, unsigned short version, ClassicSpline const& path,
+                                     ClassicStations const& stations, double length, ClassicSpline const& shape,
+                                     double s6004, SpineFrames& frames) {
+    frames.clear();
     frames.reserve(stations.size());
     bool const keyed = shape;
+    // The path's point at every station, found once: a node station also reads those of the
+    // nodes on either side. Room kept from one stem to the next on this thread.
+    thread_local std::vector<mt::Point> targets;
+    targets.clear();
+    targets.reserve(stations.size());
+    for (auto const& station : stations)
+        targets.push_back(path.evaluate(station.first));
 
     mt::BaseMatrix<double> m;
     double t[4][4]; // from the path into the current frame
@@ -302,7 +338,7 @@ SpineFrames ClassicTree::evaluateTreeSpline(double B, double, unsigned short ver
             step *= s6004;
         step *= length / 20.0;
 
-        mt::Point const target = path.evaluate(parameter);
+        mt::Point const& target = targets[i];
         double q[3] = {target.x, target.y, target.z};
         matrix3h_mult_vector3D(q, t, q);
         if (std::fabs(q[0]) > 1e-8 || std::fabs(q[1]) > 1e-8 || std::fabs(q[2]) > 1e-8) {
@@ -313,8 +349,8 @@ SpineFrames ClassicTree::evaluateTreeSpline(double B, double, unsigned short ver
             transpose_matrixh(ut, u);
             ut[3][2] -= std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
             mult_matrix3h(t, ut, t);
-            m = classicToMatrix(u) * m;
-            mt::translate(m, mt::Vector(0.0, 0.0, step));
+            m = classicProduct(classicToMatrix(u), m);
+            m = classicProduct(mt::translate<double>(mt::Vector(0.0, 0.0, step)), m);
 
             if (stations[i].second) {
                 // A node frame points along the chord from the previous node to the next.
@@ -325,15 +361,14 @@ SpineFrames ClassicTree::evaluateTreeSpline(double B, double, unsigned short ver
                     std::size_t previous = i > 0 ? i - 1 : 0;
                     while (previous > 0 && !stations[previous].second)
                         --previous;
-                    mt::Vector const chord =
-                        path.evaluate(stations[next].first) - path.evaluate(stations[previous].first);
+                    mt::Vector const chord = targets[next] - targets[previous];
                     double const w0[3] = {chord.x, chord.y, chord.z};
                     double w[3];
                     matrix3h_rotate_vector3D(w, t, w0);
                     turn_to_point3D_matrixh(u, w);
                     transpose_matrixh(ut, u);
                     mult_matrix3h(t, ut, t);
-                    m = classicToMatrix(u) * m;
+                    m = classicProduct(classicToMatrix(u), m);
                 }
             }
 
@@ -343,11 +378,10 @@ SpineFrames ClassicTree::evaluateTreeSpline(double B, double, unsigned short ver
             align_x_matrixh(a, x);
             transpose_matrixh(at, a);
             mult_matrix3h(t, at, t);
-            m = classicToMatrix(a) * m;
+            m = classicProduct(classicToMatrix(a), m);
         }
         frames.emplace_back(parameter, m);
     }
-    return frames;
 }
 
 // Evaluation
@@ -453,13 +487,18 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if (!(L >= 1e-8))
         return 0;
 
+    // Room kept from one stem to the next on this thread.
+    thread_local std::vector<double> nodes;
+    thread_local ClassicStations stations;
+    thread_local ClassicSpline path;
+    thread_local SpineFrames frames;
+    thread_local SplineData profile;
+
     // The spine.
-    std::vector<double> const nodes = getNodeParameters(*nodeDensity, N, version, s6004);
-    ClassicStations stations;
+    getNodeParameters(*nodeDensity, N, version, s6004, nodes);
     double length = 0.0;
-    ClassicSpline const path =
-        createTreeSpline(nodes, A, B, version, C, *zigzag, *bend, shape, *turnCurve, stations, length, s6004);
-    SpineFrames frames = evaluateTreeSpline(B, G, version, path, stations, length, shape, s6004);
+    createTreeSpline(nodes, A, B, version, C, *zigzag, *bend, shape, *turnCurve, stations, length, s6004, path);
+    evaluateTreeSpline(B, version, path, stations, length, shape, s6004, frames);
 
     // Before version 6 the whole spine turns half about the stem's z axis.
     if (version < 6)
@@ -473,11 +512,20 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     mt::BaseMatrix<double> const worldInverse = world.inverted();
     applyClassicTropisms(*photo, *gravi, frames, worldInverse, L, 1.0);
     mt::BaseMatrix<double> const objectToParent = parentToObject.inverted();
-    mt::BaseMatrix<double> const parentOrientation = (world * objectToParent).inverted();
+    // Without a deformation tropism every frame takes the same change, made once, and the
+    // orientation it would be found in is not needed.
+    bool const deforms = !(std::fabs(strength) < 1e-8);
+    mt::BaseMatrix<double> const parentOrientation =
+        deforms ? (world * objectToParent).inverted() : mt::BaseMatrix<double>();
+    mt::BaseMatrix<double> const unturned = objectToParent * mt::BaseMatrix<double>() * parentToObject;
     for (auto& [t, frame] : frames) {
-        mt::BaseMatrix<double> const turn =
-            applyDeformationTropism(parentOrientation, frame, axis, strength, mode, t);
-        frame = conjugateBySize(frame * (objectToParent * turn * parentToObject), size);
+        if (deforms) {
+            mt::BaseMatrix<double> const turn =
+                applyDeformationTropism(parentOrientation, frame, axis, strength, mode, t);
+            frame = conjugateBySize(frame * (objectToParent * turn * parentToObject), size);
+        } else {
+            frame = conjugateBySize(classicProduct(frame, unturned), size);
+        }
     }
 
     // Envelope: the stem ends before its first frame outside the prune node's first solid.
@@ -495,7 +543,6 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     }
 
     // Surface.
-    SplineData profile;
     mt::BaseMatrix<double> profileParent;
     if (!frames.empty() && classicPrimitiveProfile(params, profile, profileParent)) {
         profile.transform(conjugateBySize(profileParent.inverted(), size));
@@ -507,6 +554,11 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     int const branchCount = classicCount(std::floor(N));
     if ((mask & LinkDistributed) && !frames.empty()) {
         LinkSegment branches(LinkDistributed);
+        // Room for every link at once: the node stations below L, two links each in pairs.
+        std::size_t nodesBelow = 0;
+        for (std::size_t i = 1; i + 1 < frames.size() && frames[i].first < L; ++i)
+            nodesBelow += stations[i].second ? 1 : 0;
+        branches.links.reserve(pairs ? 2 * nodesBelow : nodesBelow);
         double angle = pi;
         int index = 0;
         for (std::size_t i = 1; i + 1 < frames.size(); ++i) {

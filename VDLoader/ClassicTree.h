@@ -94,6 +94,8 @@ int classicCount(double x);
 /// count below 1 every parameter as a node station. A count above `countLimit` is taken as
 /// the limit.
 ClassicStations classicParameterInsertNew(std::vector<double> const& params, int count);
+/// The same stations written into `stations` (emptied first, its room kept).
+void classicParameterInsertNew(std::vector<double> const& params, int count, ClassicStations& stations);
 
 class ClassicTree : public ClassicSimple {
 public:
@@ -137,6 +139,9 @@ public:
     /// on). The last node is 1 when c is whole. Empty when k < 1 or the integral is below 1e-6.
     static std::vector<double> getNodeParameters(CurveParam const& density, double N, unsigned short version,
                                                  double s6004);
+    /// The same parameters written into `nodes` (emptied first, its room kept).
+    static void getNodeParameters(CurveParam const& density, double N, unsigned short version, double s6004,
+                                  std::vector<double>& nodes);
     /// The stem's path through `nodes` and, in `stations`, where its frames are to be made.
     /// A = station count (divided by `s6004` from version 4 on), B = stem length without shape, C =
     /// path samples per node gap. Between nodes the path zigzags by `zigzag` around the divergence;
@@ -150,6 +155,11 @@ public:
                                           CurveParam const& bend, ClassicSpline const& shape,
                                           CurveParam const& divergence, ClassicStations& stations,
                                           double& length, double s6004);
+    /// The same path written into `path` (emptied first, its room kept).
+    static void createTreeSpline(std::vector<double> const& nodes, double A, double B, unsigned short version,
+                                 double C, CurveParam const& zigzag, CurveParam const& bend,
+                                 ClassicSpline const& shape, CurveParam const& divergence, ClassicStations& stations,
+                                 double& length, double s6004, ClassicSpline& path);
     /// One frame per station: the walker turns towards the path's point at the station and advances
     /// by the station's step (its parameter difference times B with a shape, else times 20, times
     /// `s6004` before version 4, times length / 20); at a node it points along the chord from the
@@ -158,6 +168,10 @@ public:
     static SpineFrames evaluateTreeSpline(double B, double, unsigned short version, ClassicSpline const& path,
                                           ClassicStations const& stations, double length,
                                           ClassicSpline const& shape, double s6004);
+    /// The same frames written into `frames` (emptied first, its room kept).
+    static void evaluateTreeSpline(double B, unsigned short version, ClassicSpline const& path,
+                                   ClassicStations const& stations, double length, ClassicSpline const& shape,
+                                   double s6004, SpineFrames& frames);
 
     /// Bends a spine in place by the photo- and gravitropism, and answers true. `frames` are
     /// absolute frames (parameter, matrix) in the stem's space; `base` takes that space into the

@@ -225,36 +225,62 @@ mt::BaseMatrix<double> applyDeformationTropism(mt::BaseMatrix<double> const& fra
 bool ClassicTree::applyClassicTropisms(CurveParam const& photo, CurveParam const& gravi,
                                        std::vector<std::pair<double, mt::BaseMatrix<double>>>& frames,
                                        mt::BaseMatrix<double> const& base, double length, double scale) {
-    // Each step relative to the frame before it, so that turning one step carries the rest.
-    std::vector<mt::BaseMatrix<double>> steps(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        steps[i] = i == 0 ? frames[i].second : frames[i].second * frames[i - 1].second.inverted();
+    std::size_t const n = frames.size();
+    // Room kept from one spine to the next on this thread: the strengths of each step and the
+    // turned steps.
+    thread_local std::vector<std::pair<double, double>> strengths;
+    thread_local std::vector<mt::BaseMatrix<double>> steps;
 
-    double a[4][4];
-    classicFromMatrix(a, base);
-    std::size_t firstTurned = frames.size();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        double step[4][4], c[4][4];
-        classicFromMatrix(step, steps[i]);
-        mult_matrixh(c, a, step);
+    // The strengths first, in the order the steps read them (a formula may draw random numbers).
+    // A spine on which no step turns keeps its frames exactly.
+    strengths.resize(n);
+    bool turns = false;
+    for (std::size_t i = 0; i < n; ++i) {
         double const t = frames[i].first / length;
         double const p = clamp(photo.evaluate(t), 0.0, 1.0) * scale;
         double const g = clamp(gravi.evaluate(t), 0.0, 1.0) * scale;
-        classicBaseTropisms(step, p, g, c);
-        mult_matrixh(a, a, step);
-        mt::BaseMatrix<double> const turned = classicToMatrix(step);
-        if (firstTurned == frames.size() && !classicSameMatrix(turned, steps[i]))
+        strengths[i] = {p, g};
+        turns = turns || !(p == 0.0 && g == 0.0);
+    }
+    if (!turns)
+        return true;
+
+    // Each step relative to the frame before it, so that turning one step carries the rest; a
+    // carries the turned steps from `base` on.
+    steps.resize(n);
+    double a[4][4];
+    classicFromMatrix(a, base);
+    std::size_t firstTurned = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        double step[4][4];
+        classicFromMatrix(step, frames[i].second);
+        if (i > 0) {
+            double before[4][4], inverse[4][4];
+            classicFromMatrix(before, frames[i - 1].second);
+            classicInverted(inverse, before);
+            mult_matrixh(step, inverse, step);
+        }
+        double turned[4][4];
+        copy_matrixh(turned, step);
+        auto const [p, g] = strengths[i];
+        if (!(p == 0.0 && g == 0.0)) {
+            double c[4][4];
+            mult_matrixh(c, a, step);
+            classicBaseTropisms(turned, p, g, c);
+        }
+        mult_matrixh(a, a, turned);
+        mt::BaseMatrix<double>& kept = steps[i];
+        kept = classicToMatrix(turned);
+        if (firstTurned == n && !classicSameMatrix(kept, classicToMatrix(step)))
             firstTurned = i;
-        steps[i] = turned;
     }
 
     // Frames before the first turned step stay exactly as they were; rebuilding them from their
     // steps would only add rounding.
-    mt::BaseMatrix<double> acc = firstTurned == 0 || firstTurned == frames.size()
-                                     ? mt::BaseMatrix<double>()
-                                     : frames[firstTurned - 1].second;
-    for (std::size_t i = firstTurned; i < frames.size(); ++i) {
-        acc = steps[i] * acc;
+    mt::BaseMatrix<double> acc = firstTurned == 0 || firstTurned == n ? mt::BaseMatrix<double>()
+                                                                      : frames[firstTurned - 1].second;
+    for (std::size_t i = firstTurned; i < n; ++i) {
+        acc = classicProduct(steps[i], acc);
         frames[i].second = acc;
     }
     return true;

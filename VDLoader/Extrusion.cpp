@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "ClassicMatrix.h"
 #include "vd/Count.h"
 #include "SweepSide.h"
 #include "vd/CurveParam.h"
@@ -18,6 +19,14 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
                             CurveParam const& twist, CurveParam const&, double steps, double length,
                             double zFactor) {
     SpineFrames spine;
+    createCurvature(rotX, rotY, rotZ, moveX, moveY, moveZ, &twist, steps, length, zFactor, spine);
+    return spine;
+}
+
+void createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
+                     CurveParam const& moveX, CurveParam const& moveY, CurveParam const& moveZ,
+                     CurveParam const* twist, double steps, double length, double zFactor, SpineFrames& spine) {
+    spine.clear();
     // Fewer than one step would make the parameters i / 0; a plant file may hold any value.
     if (!(steps >= 1.0))
         steps = 1.0;
@@ -25,9 +34,11 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
     steps = finiteCount(steps);
     int const n = copyCount(steps, false);
     if (n < 1)
-        return spine;
+        return;
     double const step = length / steps;
     spine.reserve(static_cast<std::size_t>(n) + 1);
+    // The turn of a twist of 0: the same matrix a curve of 0 gives, made once.
+    static mt::BaseMatrix<double> const untwisted = mt::zrotate<double>(-0.0);
 
     mt::BaseMatrix<double> m;
     double previous = 0.0;
@@ -35,19 +46,18 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
         double const t = static_cast<double>(i) / n;
         if (i > 0) {
             // Each step uses the curves at its start.
-            mt::xrotate(m, -rotX.evaluate(previous) * step);
-            mt::yrotate(m, rotY.evaluate(previous) * step);
-            mt::zrotate(m, -rotZ.evaluate(previous) * step);
-            mt::translate(m, mt::Vector(moveX.evaluate(previous) * step, moveY.evaluate(previous) * step,
-                                        moveZ.evaluate(previous) * step * zFactor));
+            m = classicProduct(mt::xrotate<double>(-rotX.evaluate(previous) * step), m);
+            m = classicProduct(mt::yrotate<double>(rotY.evaluate(previous) * step), m);
+            m = classicProduct(mt::zrotate<double>(-rotZ.evaluate(previous) * step), m);
+            m = classicProduct(mt::translate<double>(mt::Vector(moveX.evaluate(previous) * step,
+                                                                moveY.evaluate(previous) * step,
+                                                                moveZ.evaluate(previous) * step * zFactor)),
+                               m);
         }
         // The twist turns the stored frame only, so it never accumulates along the walk.
-        mt::BaseMatrix<double> f = m;
-        mt::zrotate(f, -twist.evaluate(t));
-        spine.emplace_back(t, f);
+        spine.emplace_back(t, classicProduct(twist ? mt::zrotate<double>(-twist->evaluate(t)) : untwisted, m));
         previous = t;
     }
-    return spine;
 }
 
 // Sweep
@@ -94,8 +104,11 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
         ++nv;
     int const rows = static_cast<int>(nv) + 1;
 
-    std::vector<mt::Point> section;
-    std::vector<mt::BaseMatrix<double>> ringFrames(static_cast<std::size_t>(rows));
+    // Room kept from one sweep to the next on this thread.
+    thread_local std::vector<mt::Point> section, grid;
+    thread_local std::vector<mt::BaseMatrix<double>> ringFrames;
+    thread_local std::vector<double> texture;
+    ringFrames.resize(static_cast<std::size_t>(rows));
     unsigned int first = 0;
     unsigned int const segments = profile.getSegmentCount();
     for (unsigned int s = 0; s < segments; first += profile.getSegmentPointCount(s), ++s) {
@@ -123,10 +136,10 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
                 ring =
                     mt::lerp(spine[k - 1].second, spine[k].second, (growth - before) / (parameter - before));
             }
-            mt::scale(ring, f);
+            ring = classicProduct(mt::scale<double>(f), ring);
             // The last ring is the tip, whether it was cut or reaches growth on a frame of its own.
             if (closeTip && k == rows - 1)
-                mt::scale(ring, mt::Vector(0.0, 0.0, 0.0));
+                ring = classicProduct(mt::scale<double>(mt::Vector(0.0, 0.0, 0.0)), ring);
         }
 
         // A closed section that would face its axis in the host is written turned over.
@@ -143,27 +156,28 @@ bool makeExtrusionMesh(OGeomStream& out, SpineFrames const& spine, CurveParam co
         writeLinearAxis(out, nu);
         writeLinearAxis(out, rows - 1);
 
-        out << TkPoints << '[';
+        // The points and the texture coordinates, each handed over as one block.
+        grid.clear();
+        grid.reserve(section.size() * ringFrames.size());
         for (mt::BaseMatrix<double> const& ring : ringFrames) {
-            std::vector<mt::Point>* kept = nullptr;
-            if (rings) {
-                rings->emplace_back();
-                kept = &rings->back();
-                kept->reserve(section.size());
-            }
-            for (mt::Point const& q : section) {
-                mt::Point const p = ring * q;
-                out << p;
-                if (kept)
-                    kept->push_back(p);
-            }
+            for (mt::Point const& q : section)
+                grid.push_back(ring * q);
+            if (rings)
+                rings->emplace_back(grid.end() - static_cast<std::ptrdiff_t>(section.size()), grid.end());
         }
+        out << TkPoints << '[';
+        out.writePoints(grid);
         out << ']';
 
-        out << TkTexCoords << '[';
+        texture.clear();
+        texture.reserve(2 * grid.size());
         for (int k = 0; k < rows; ++k)
-            for (int j = 0; j <= nu; ++j)
-                out << static_cast<double>(j) / nu << static_cast<double>(k);
+            for (int j = 0; j <= nu; ++j) {
+                texture.push_back(static_cast<double>(j) / nu);
+                texture.push_back(static_cast<double>(k));
+            }
+        out << TkTexCoords << '[';
+        out.writeFloats(texture);
         out << ']';
         endSide(out, turn);
     }

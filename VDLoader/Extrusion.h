@@ -31,6 +31,11 @@ SpineFrames createCurvature(CurveParam const& rotX, CurveParam const& rotY, Curv
                             CurveParam const& moveX, CurveParam const& moveY, CurveParam const& moveZ,
                             CurveParam const& twist, CurveParam const& spare, double steps, double length,
                             double zFactor);
+/// The same spine written into `spine` (emptied first, its room kept). A null `twist` is a twist
+/// of 0 everywhere: each frame is turned about z by -0.0, to the last bit as a curve of 0 turns it.
+void createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam const& rotZ,
+                     CurveParam const& moveX, CurveParam const& moveY, CurveParam const& moveZ,
+                     CurveParam const* twist, double steps, double length, double zFactor, SpineFrames& spine);
 
 /// Sweeps each segment of `profile` along `spine` as one bilinear patch with texture coordinates,
 /// written to `out`. Only the x and y of the profile's points are used: each point is scaled by

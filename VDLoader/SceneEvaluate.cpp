@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PlacementParameters.h"
 #include "vd/GeomStream.h"
 #include "vd/MeshData.h"
 #include "vd/Message.h"
@@ -73,9 +74,10 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
     std::vector<LinkTypeFlag> flags;
     std::vector<LinkSegment> segments;
     if (object_) {
-        ParameterSetData params(parameters_);
-        params.setState(parentToObject_, help.world, help.materialID, help.state6000, help.state6003,
-                        help.state6004, help.stateIndex, help.stateCount);
+        // The stored values are read in place; the placement's state lies over them.
+        PlacementParameters params(parameters_);
+        params.layer.setState(parentToObject_, help.world, help.materialID, help.state6000, help.state6003,
+                              help.state6004, help.stateIndex, help.stateCount);
         object_->getLinkBehaviour(params, flags, static_cast<unsigned int>(children_.size()));
 
         // The cross-section child is handed over as a parameter, not asked for as links.
@@ -87,8 +89,8 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
             else
                 mask |= flags[i];
         }
-        params.setPrimitive(primitive);
-        params.setPrune(help.prune);
+        params.layer.setPrimitive(primitive);
+        params.layer.setPrune(help.prune);
 
         if (!local) {
             out << KwNodeBegin << KwTransform << help.world.inverted();

@@ -9,6 +9,8 @@
 // - Floor_Warm / Floor_Cold: the same points, quads and texture quads copied into vectors of their
 //   size, kept or fresh every iteration.
 // "allocs/stem" counts heap allocations per stem (operator new is replaced in this program only).
+// Tree_Warm fails when its last mesh is not, bit for bit, the recorded one
+// (tests/loader/ClassicTreeScene.h).
 //
 // The stage runs take the same 111 stems (1 trunk, 10 branches, 100 twigs, each stem with its own
 // parameters) through one stage of the stem at a time, all warm, and are reported per tree:
@@ -40,41 +42,17 @@
 #include "vd/SceneGraph.h"
 #include "vd/SplineData.h"
 
+#include "../tests/loader/ClassicTreeScene.h"
+#include "../tests/loader/MeshHash.h"
+
 namespace {
 
-constexpr int kSectionPoints = 16;
+using treescene::kBranch;
+using treescene::kTrunk;
+using treescene::kTwig;
+using treescene::setGeneration;
+constexpr int kSectionPoints = treescene::kSectionPoints;
 constexpr int kStems = 1 + 10 + 100;
-
-/// One generation's parameters, applied on top of the tree's defaults.
-struct Generation {
-    double stations, nodes, radius;
-};
-Generation const kTrunk{40, 10, 0.3}, kBranch{20, 10, 0.1}, kTwig{10, 0, 0.03};
-
-void setGeneration(vd::ParameterSetData& p, Generation const& g) {
-    p.setFloat(20200, g.stations);
-    p.setFloat(20204, g.nodes);
-    p.setFloat(20201, 4.0);
-    p.setFloat(20105, 0.3);
-    p.setCurve(20206, vd::CurveParam(0.0, 1.0, 0.1, 0.2, "id"));
-    p.setCurve(20212, vd::CurveParam(0.0, 1.0, 1.0, 1.0, "id"));
-    p.setCurve(20213, vd::CurveParam(0.0, 1.0, 1.0, 1.0, "id"));
-    p.setCurve(20217, vd::CurveParam(0.0, 1.0, 0.1, 0.1, "id"));
-}
-
-vd::Node* stemNode(std::string const& name, Generation const& g) {
-    auto* n = new vd::Node();
-    n->setName(name);
-    n->setObject(new vd::ClassicTree());
-    setGeneration(n->getParameters(), g);
-    auto* section = new vd::Node();
-    section->setName(name + "_section");
-    auto* circle = new vd::SplineData();
-    circle->circle(g.radius, kSectionPoints);
-    section->setSpline(circle);
-    n->insertUnder(section, "");
-    return n;
-}
 
 /// The tree, and the recorded mesh of one evaluation.
 struct Scene {
@@ -82,11 +60,7 @@ struct Scene {
     vd::MeshData recorded;
 
     Scene() {
-        vd::Node* trunk = stemNode("trunk", kTrunk);
-        vd::Node* branch = stemNode("branch", kBranch);
-        branch->insertUnder(stemNode("twig", kTwig), "");
-        trunk->insertUnder(branch, "");
-        root.insertUnder(trunk, "");
+        treescene::build(root);
         evaluate(recorded);
     }
 
@@ -118,6 +92,12 @@ void clear(vd::MeshData& mesh) {
     mesh.selections.clear();
 }
 
+/// Fails the case when the last mesh it made is not, bit for bit, the recorded one.
+void checkMesh(benchmark::State& state, vd::MeshData const& mesh) {
+    if (meshhash::of(mesh) != treescene::kFingerprint)
+        state.SkipWithError("the mesh differs from the recorded one");
+}
+
 void BM_ClassicTree_Tree_Warm(benchmark::State& state) {
     Scene const& s = scene();
     vd::MeshData mesh;
@@ -128,6 +108,7 @@ void BM_ClassicTree_Tree_Warm(benchmark::State& state) {
         s.evaluate(mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    checkMesh(state, mesh);
     perQuad(state, before);
 }
 
@@ -198,7 +179,7 @@ struct Stem {
     vd::ClassicSpline path;
     vd::SpineFrames frames;
 
-    Stem(Generation const& g, int n) : copies(n) {
+    Stem(treescene::Generation const& g, int n) : copies(n) {
         tree.init(params, 1.0);
         setGeneration(params, g);
         section.circle(g.radius, kSectionPoints);

@@ -11,7 +11,9 @@
 //   the reused mesh.
 // - Floor_Cold / Floor_Warm and Stream_Warm: the polygon-stream benchmark's floor and stream over
 //   closed 9 x 20 tube patches, repeated to the plant's quad count.
-// Before the table the program prints the plant's counts and the peak heap of one cold import.
+// Before the table the program prints the plant's counts, its mesh's fingerprint against the
+// recorded one (tests/loader/WholePlant.h) and the peak heap of one cold import; a warm case whose
+// last mesh is not the recorded one bit for bit fails.
 // Run it with --benchmark_repetitions=5 on a busy machine and read the fastest repetition.
 
 #include <benchmark/benchmark.h>
@@ -31,40 +33,13 @@
 #include "vd/SceneGraph.h"
 #include "vd/VdrSceneLoader.h"
 
+#include "../tests/loader/MeshHash.h"
 #include "../tests/loader/ScenePlant.h"
+#include "../tests/loader/WholePlant.h"
 
 namespace {
 
-/// One level of the plant: a classic tree (or, for the last, a leaf) with its cross-section.
-struct Level {
-    char const* name;
-    int segments;
-    int branches;
-    int tubePoints;
-};
-
-/// The plant file: a camera holding a trunk whose branch links carry branches, theirs twigs and
-/// theirs leaves; each level wears a material of its own, so that its polygons can be counted.
-std::string plantFile() {
-    Level const levels[] = {{"Trunk", 24, 5, 16}, {"Branch", 16, 4, 12}, {"Twig", 10, 16, 8}};
-    std::ostringstream f;
-    f << "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"Trunk\"\n}\n}\n";
-    for (int i = 0; i < 3; ++i) {
-        Level const& l = levels[i];
-        char const* next = i < 2 ? levels[i + 1].name : "Leaf";
-        f << "Struct {\nName \"" << l.name << "\"\nTree {\nSegments {" << l.segments << ",1,100}\nBranch_Num {"
-          << l.branches << ",1,100}\nBranches {\n\"" << next << "\"\n}\n}\nPrimitive {\nType \"Tube\"\nPoints "
-          << l.tubePoints << "\nUse_GFXColor\nColor \"" << l.name << "\"\n}\n}\n";
-    }
-    f << "Struct {\nName \"Leaf\"\nLeaf {\nSegments 4\n}\nPrimitive {\nType \"Area\"\nApplyProfil\n"
-         "Use_GFXColor\nColor \"Leaf\"\nProfil {\nSize 3\n0,0.1,0\n0,0.3,0\n0,0.1,0\n}\n}\n}\n}\n";
-    return f.str();
-}
-
-std::string const& plant() {
-    static std::string const text = plantFile();
-    return text;
-}
+using wholeplant::plant;
 
 /// Loads the plant into `scene`.
 void load(vd::SceneGraph& scene) {
@@ -87,6 +62,12 @@ int floorRepeats() {
     return static_cast<int>((plantQuads() + benchstream::tubeGrid().quads() / 2) / benchstream::tubeGrid().quads());
 }
 
+/// Fails the case when the last mesh it made is not, bit for bit, the recorded one.
+void checkMesh(benchmark::State& state, vd::MeshData const& mesh) {
+    if (meshhash::of(mesh) != wholeplant::kFingerprint)
+        state.SkipWithError("the mesh differs from the recorded one");
+}
+
 void BM_WholePlant_Cold(benchmark::State& state) {
     for (auto _ : state) {
         vd::SceneGraph scene;
@@ -107,6 +88,7 @@ void BM_WholePlant_Warm(benchmark::State& state) {
         scenetest::evaluateScene(scene, mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    checkMesh(state, mesh);
     benchsupport::perQuad(state, plantQuads());
 }
 
@@ -129,6 +111,7 @@ void BM_Evaluate_Warm(benchmark::State& state) {
         scenetest::evaluateScene(scene, mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    checkMesh(state, mesh);
     benchsupport::perQuad(state, plantQuads());
 }
 
@@ -177,7 +160,10 @@ void printPlant() {
         scenetest::evaluateScene(scene, mesh);
         evaluations = counter.values;
     }
-    std::printf("node evaluations (each with one parameter-set copy): %ld\n", evaluations);
+    std::printf("node evaluations: %ld\n", evaluations);
+    std::printf("mesh fingerprint %016llx: %s\n", static_cast<unsigned long long>(meshhash::of(out.mesh)),
+                meshhash::of(out.mesh) == wholeplant::kFingerprint ? "the recorded one"
+                                                                   : "DIFFERS from the recorded one");
     std::map<int, long long> perMaterial;
     for (vd::Polygon const& p : out.mesh.polygons)
         ++perMaterial[p.material];

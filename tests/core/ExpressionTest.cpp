@@ -626,6 +626,24 @@ TEST(Expression, HolderMatchesTheTreeBeyondItsFastPath) {
     EXPECT_DOUBLE_EQ(e.evaluate(vars), 1.5 + 2 * 3 - 4.0 / 5 + std::pow(0.5, 2) - 8 + 9 * 10);
 }
 
+TEST(Expression, LoneVariablesMatchTheTree) {
+    // A formula that is one variable takes a short way in a binding: x and u handed over, any
+    // other bound value, and a variable in parentheses alike.
+    struct Row {
+        std::string text;
+        char const* why;
+    };
+    Row const rows[] = {
+        {"x", "the handed-over x"}, {"id(x)", "the curves' default"}, {"u", "the handed-over u"},
+        {"t", "a bound value"},     {"(x)", "in parentheses"},        {"q", "a variable the map lacks"},
+    };
+    ExprVariables vars{{'x', 0.7}, {'u', 0.3}, {'t', -2.5}};
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        expectSameAsTree(r.text, vars);
+    }
+}
+
 TEST(Expression, XAndUArgumentsOverrideTheMap) {
     Expression e;
     ASSERT_TRUE(e.set("x*10+u+t"));

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "ClassicMatrix.h"
 #include "ClassicTestSupport.h"
@@ -157,6 +160,76 @@ TEST(ClassicMatrix, InverseOfAnAffineMatrixUndoesIt) {
     Array a(m), inv;
     inverse_matrixh(inv.a, a.a);
     expectMatrixNear(inv.matrix(), Matrix(0.5, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 2, 0, -0.5, -0.5, -6, 1), 1e-15);
+}
+
+namespace {
+
+/// Same bits, not merely equal values: -0.0 against 0.0 counts. Any NaN matches any NaN: which
+/// operand's sign and payload a NaN result carries is the compiler's choice (it may swap the
+/// operands of a product), in the matrix type as much as here.
+void expectSameBits(double got, double want, char const* why, int r, int c) {
+    if (std::isnan(got) && std::isnan(want))
+        return;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want))
+        << why << " element (" << r << ", " << c << "): " << got << " against " << want;
+}
+
+/// Matrices of every kind the classic spines meet, and some they should not: frames, affine maps
+/// with shears, full 4x4 matrices, exact zeros of both signs, singular ones and non-finite ones.
+std::vector<Matrix> matrixZoo() {
+    Dice dice(43);
+    std::vector<Matrix> zoo = {Matrix(), mt::scale<double>(Vector(1, 0, 1)), mt::scale<double>(1e-110),
+                               mt::scale<double>(Vector(-1, 1, 1)), mt::zrotate<double>(-0.0),
+                               Matrix(-0.0, 0, 0, 0, 0, -0.0, 1, 0, 0, 1, -0.0, 0, -0.0, -0.0, -0.0, 1)};
+    Matrix withNan, withInfinity;
+    withNan.at(1, 1) = notANumber;
+    withInfinity.at(3, 0) = std::numeric_limits<double>::infinity();
+    zoo.push_back(withNan);
+    zoo.push_back(withInfinity);
+    for (int k = 0; k < 200; ++k) {
+        zoo.push_back(dice.frame());
+        zoo.push_back(dice.affine());
+        Matrix full;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                full.at(r, c) = dice.uniform(-3, 3);
+        zoo.push_back(full);
+    }
+    return zoo;
+}
+
+} // namespace
+
+TEST(ClassicMatrix, MinorsAndInversesAreThoseOfTheMatrixTypeToTheLastBit) {
+    // The shared 2x2 determinants must not change one product or sum of the expansions.
+    for (Matrix const& m : matrixZoo()) {
+        Array a(m);
+        double minor[4][4];
+        vd::classicMinors(minor, a.a);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                expectSameBits(minor[r][c], m.minor3(r, c), "minor", r, c);
+        Array inv;
+        vd::classicInverted(inv.a, a.a);
+        Matrix const want = m.inverted();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                expectSameBits(inv.a[r][c], want.at(r, c), "inverse", r, c);
+        // The affine inverse: the matrix type's cofactors over its upper-left determinant.
+        Matrix affine;
+        bool finite = m.minor3(3, 3) != 0.0;
+        for (int i = 0; i < 4 && finite; ++i)
+            for (int j = 0; j < 4; ++j) {
+                affine.at(j, i) = (((i + j) % 2 == 0) ? m.minor3(i, j) : -m.minor3(i, j)) / m.minor3(3, 3);
+                finite = finite && std::isfinite(affine.at(j, i));
+            }
+        if (!finite)
+            affine = Matrix();
+        inverse_matrixh(inv.a, a.a);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                expectSameBits(inv.a[r][c], affine.at(r, c), "affine inverse", r, c);
+    }
 }
 
 TEST(ClassicMatrix, InverseOfASingularOrUnrepresentableMatrixIsTheIdentity) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "ClassicSpline.h"
 
@@ -151,6 +156,52 @@ TEST(ClassicSpline, RandomSplinesPassThroughTheirKeysAndMoveWithThem) {
             expectNear(Point(a.x + shift.x, a.y + shift.y, a.z + shift.z), b, 1e-9);
         }
     }
+}
+
+TEST(ClassicSpline, TheOrderOfEditsDoesNotChangeOneBit) {
+    // Keys set in any order, replaced, or given before or after the tension: the same keys and
+    // tension evaluate to the same bits everywhere.
+    std::mt19937 rng(43);
+    std::uniform_real_distribution<double> coord(-5, 5), unit(0, 1);
+    for (int trial = 0; trial < 100; ++trial) {
+        int const n = 2 + trial % 7;
+        std::vector<std::pair<double, Point>> keys;
+        for (int i = 0; i < n; ++i)
+            keys.emplace_back(i == 0 ? 0.0 : (i == n - 1 ? 1.0 : unit(rng)), Point(coord(rng), coord(rng), coord(rng)));
+        std::sort(keys.begin(), keys.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+
+        ClassicSpline rising, shuffled;
+        rising.setTension(1.1);
+        for (auto const& [t, p] : keys)
+            rising.setKey(t, p);
+        std::vector<std::pair<double, Point>> order = keys;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (auto const& [t, p] : order) {
+            shuffled.setKey(t, Point(p.x + 1, p.y, p.z)); // replaced below
+            shuffled.setKey(t, p);
+        }
+        shuffled.setTension(1.1);
+
+        ASSERT_EQ(shuffled.keys().size(), rising.keys().size());
+        for (int k = -2; k <= 42; ++k) {
+            Point const a = rising.evaluate(k / 40.0), b = shuffled.evaluate(k / 40.0);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(b.x)) << trial << " " << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(b.y)) << trial << " " << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.z), std::bit_cast<std::uint64_t>(b.z)) << trial << " " << k;
+        }
+    }
+}
+
+TEST(ClassicSpline, ClearKeepsTheTension) {
+    ClassicSpline s = line01();
+    s.setTension(2);
+    s.clear();
+    EXPECT_FALSE(s);
+    EXPECT_EQ(s.tension(), 2);
+    expectNear(s.evaluate(0.5), Point(0, 0, 0));
+    s.setKey(0, Point(0, 0, 0));
+    s.setKey(1, Point(1, 0, 0));
+    expectNear(s.evaluate(1), Point(1, 0, 0));
 }
 
 } // namespace

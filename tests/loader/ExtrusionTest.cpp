@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -226,6 +228,31 @@ TEST(CreateCurvature, TwistTurnsEachFrameWithoutAccumulating) {
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 4; ++col)
                 EXPECT_NEAR(twisted[i].second.at(r, col), expected.at(r, col), 1e-12) << i;
+    }
+}
+
+TEST(CreateCurvature, NoTwistIsACurveOfZeroToTheLastBit) {
+    // Without a twist curve each frame still takes the turn by -0.0 that a curve of 0 gives it,
+    // and whatever signs of zero that product leaves; the spine is written into a buffer that
+    // already holds a longer one.
+    SpineCurves c;
+    c.rotX = ramp(-0.3, 0.8);
+    c.rotY = ramp(0.5, -0.2);
+    c.rotZ = constant(-0.0);
+    c.moveX = constant(-0.0);
+    c.moveZ = ramp(1, 2);
+    c.twist = vd::CurveParam(0.0, 1.0, 0.0, 0.0, "id");
+    vd::SpineFrames const withCurve = c.grow(6, 1.5, 0.8);
+    vd::SpineFrames buffer = c.grow(20, 1, 1);
+    vd::createCurvature(c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ, nullptr, 6, 1.5, 0.8, buffer);
+    ASSERT_EQ(buffer.size(), withCurve.size());
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(buffer[i].first), std::bit_cast<std::uint64_t>(withCurve[i].first));
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(buffer[i].second.at(r, col)),
+                          std::bit_cast<std::uint64_t>(withCurve[i].second.at(r, col)))
+                    << i << " (" << r << ", " << col << ")";
     }
 }
 

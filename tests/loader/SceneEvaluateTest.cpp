@@ -851,6 +851,39 @@ TEST(SceneEvaluate, RefusedCycleLeavesAFiniteWalk) {
 
 using vdtest::SplineNode;
 
+/// The parameters a component is given, with `path` answered under 1007 as the host answers it.
+/// Reads only: the component does not write.
+class WithPath : public vd::ParameterSet {
+public:
+    WithPath(vd::ParameterSet const& params, vd::BaseNode const* path) : params_(params), path_(path) {}
+    bool setString(long, std::string const&) override { return false; }
+    bool setFloat(long, double) override { return false; }
+    bool setInt(long, int) override { return false; }
+    bool setVector(long, Vector const&) override { return false; }
+    bool setMatrix(long, Matrix const&) override { return false; }
+    bool setCurve(long, vd::CurveParam const&) override { return false; }
+    bool setBool(long, bool) override { return false; }
+    bool setObject(long, vd::BaseNode const*) override { return false; }
+    std::string getString(long id, bool* found) const override { return params_.getString(id, found); }
+    double getFloat(long id, bool* found) const override { return params_.getFloat(id, found); }
+    int getInt(long id, bool* found) const override { return params_.getInt(id, found); }
+    Vector getVector(long id, bool* found) const override { return params_.getVector(id, found); }
+    Matrix getMatrix(long id, bool* found) const override { return params_.getMatrix(id, found); }
+    vd::CurveParam const* getCurve(long id, bool* found) const override { return params_.getCurve(id, found); }
+    bool getBool(long id, bool* found) const override { return params_.getBool(id, found); }
+    vd::BaseNode const* getObject(long id, bool* found) const override {
+        if (id != vd::ReservedId::Path)
+            return params_.getObject(id, found);
+        if (found)
+            *found = true;
+        return path_;
+    }
+
+private:
+    vd::ParameterSet const& params_;
+    vd::BaseNode const* path_;
+};
+
 /// A branch as the host evaluates it: its path answered under 1007 and the cross-section's link
 /// type in the mask. A scene graph hands over neither, so a plain branch there makes no surface.
 class HostedBranch : public vd::Branch {
@@ -858,8 +891,7 @@ public:
     explicit HostedBranch(vd::BaseNode const* path) : path_(path) {}
     int evaluate(vd::ParameterSet const& params, vd::OGeomStream& out, int mask, std::vector<vd::LinkSegment>& links,
                  double lod) override {
-        vd::ParameterSetData hosted(dynamic_cast<vd::ParameterSetData const&>(params));
-        hosted.path = path_;
+        WithPath const hosted(params, path_);
         return vd::Branch::evaluate(hosted, out, mask | vd::LinkPrimitive, links, lod);
     }
 
