@@ -13,8 +13,9 @@
 //   closed 9 x 20 tube patches, repeated to the plant's quad count.
 // The whole-plant cases also report their page faults per quad ("faults_per_quad": a fresh page
 // costs microseconds in a virtual machine). Before the table the program prints the plant's
-// counts, its mesh's fingerprint against the recorded one (tests/loader/WholePlant.h) and the peak
-// heap of one cold import; a warm case whose last mesh is not the recorded one bit for bit fails.
+// counts, its mesh's fingerprint against the recorded one (tests/loader/WholePlant.h), the page
+// faults of a first import (on a thread of its own, with a heap of its own) and the peak heap of
+// one cold import; a warm case whose last mesh is not the recorded one bit for bit fails.
 // Run it with --benchmark_repetitions=5 on a busy machine and read the fastest repetition.
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "HeapPeak.h"
 #include "PageFaults.h"
@@ -180,6 +182,22 @@ void printPlant() {
     for (auto const& [id, count] : perMaterial) {
         auto const m = out.materials.find(id);
         std::printf("  %-12s %8lld quads\n", m == out.materials.end() ? "(none)" : m->second.name.c_str(), count);
+    }
+    {
+        // glibc gives a thread a heap of its own: the faults of a process's first import, where
+        // the cold case's repeated imports may find pages an earlier one left behind.
+        long long faults = 0;
+        std::thread first([&faults] {
+            long long const before = benchsupport::pageFaults();
+            vd::SceneGraph scene;
+            load(scene);
+            vd::MeshData mesh;
+            scenetest::evaluateScene(scene, mesh);
+            faults = benchsupport::pageFaults() - before;
+        });
+        first.join();
+        std::printf("page faults of a first import: %lld (%.3f per quad)\n", faults,
+                    static_cast<double>(faults) / static_cast<double>(out.mesh.polygons.size()));
     }
     benchsupport::HeapPeak const heap;
     vd::SceneGraph scene;
