@@ -311,50 +311,11 @@ inline mt::BaseMatrix<double> classicProduct(mt::BaseMatrix<double> const& a, mt
 }
 
 inline void classicMinors(double (*minor)[4], double const (*m)[4]) {
-    // Without row i (or column j) the remaining three, in order.
-    static constexpr int kRest[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
-    // The expansion runs down the first remaining column; its 2x2 determinants take the other two
-    // columns, one of the pairs (1, 2), (1, 3), (2, 3) for j = 3, 2 and 0 or 1.
-    static constexpr int kPair[4] = {2, 2, 1, 0};
-    static constexpr int kPairColumns[3][2] = {{1, 2}, {1, 3}, {2, 3}};
-    double d[4][4][3]; // rows ra < rb, column pair
-    for (int ra = 0; ra < 4; ++ra)
-        for (int rb = ra + 1; rb < 4; ++rb)
-            for (int q = 0; q < 3; ++q) {
-                int const c1 = kPairColumns[q][0], c2 = kPairColumns[q][1];
-                d[ra][rb][q] = m[ra][c1] * m[rb][c2] - m[ra][c2] * m[rb][c1];
-            }
-    for (int i = 0; i < 4; ++i) {
-        int const r0 = kRest[i][0], r1 = kRest[i][1], r2 = kRest[i][2];
-        for (int j = 0; j < 4; ++j) {
-            int const c0 = kRest[j][0], q = kPair[j];
-            minor[i][j] = m[r0][c0] * d[r1][r2][q] - m[r1][c0] * d[r0][r2][q] + m[r2][c0] * d[r0][r1][q];
-        }
-    }
+    classicToMatrix(m).minors(minor);
 }
 
 inline void classicInverted(double (*out)[4], double const (*m)[4]) {
-    double minor[4][4];
-    classicMinors(minor, m);
-    double d = 0;
-    for (int i = 0; i < 4; ++i) {
-        double const term = m[i][0] * minor[i][0];
-        d += (i % 2 == 0) ? term : -term;
-    }
-    if (d == 0.0) {
-        copy_matrixh(out, matrixh_Identity);
-        return;
-    }
-    double const inv = 1.0 / d;
-    using namespace classiclanes;
-    double cofactor[4][4];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            cofactor[j][i] = ((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j];
-    for (int j = 0; j < 4; ++j) {
-        store(&out[j][0], load(&cofactor[j][0]) * inv);
-        store(&out[j][2], load(&cofactor[j][2]) * inv);
-    }
+    classicFromMatrix(out, classicToMatrix(m).inverted());
 }
 
 } // namespace vd

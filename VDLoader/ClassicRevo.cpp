@@ -1,5 +1,7 @@
 #include "ClassicRevo.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "ClassicSweep.h"
@@ -29,6 +31,27 @@ bool ClassicRevo::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag
 
 // Evaluation
 
+CurveParam const& ClassicRevo::radiusCurve() {
+    static_assert(sizeof(mt::Point) == 3 * sizeof(double), "a profile is compared as its doubles");
+    // Compared bit for bit: a curve made from -0.0 or from a NaN is not the one made from 0.0.
+    bool const same = radius_ && radiusProfile_.size() == profile.size() &&
+                      std::memcmp(radiusProfile_.data(), profile.data(), profile.size() * sizeof(mt::Point)) == 0;
+    if (same)
+        return *radius_;
+    std::map<double, double> radii;
+    double smallest = 1e38, largest = -1e38;
+    double const last = static_cast<double>(profile.size() - 1);
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        double const x = profile[i].x;
+        radii.emplace(static_cast<double>(i) / last, x);
+        smallest = std::min(smallest, x);
+        largest = std::max(largest, x);
+    }
+    radius_.emplace(smallest, largest, radii, false, "id");
+    radiusProfile_ = profile;
+    return *radius_;
+}
+
 int ClassicRevo::evaluate(ParameterSet const& params, OGeomStream& out, int mask,
                           std::vector<LinkSegment>& segments, double) {
     CurveParam const* profileCurve = params.getCurve(ClassicId::Profile);
@@ -44,18 +67,11 @@ int ClassicRevo::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if (profile.size() >= 2 && classicPrimitiveProfile(params, section, sectionParent)) {
         spine.clear();
         spine.reserve(profile.size());
-        std::map<double, double> radii;
-        double smallest = 1e38, largest = -1e38;
         double const last = static_cast<double>(profile.size() - 1);
-        for (std::size_t i = 0; i < profile.size(); ++i) {
-            mt::Point const& p = profile[i];
-            double const t = static_cast<double>(i) / last;
-            spine.emplace_back(t, mt::translate<double>(mt::Vector(0.0, 0.0, p.z)));
-            radii.emplace(t, p.x);
-            smallest = std::min(smallest, p.x);
-            largest = std::max(largest, p.x);
-        }
-        CurveParam const radius(smallest, largest, radii, false, "id");
+        for (std::size_t i = 0; i < profile.size(); ++i)
+            spine.emplace_back(static_cast<double>(i) / last,
+                               mt::translate<double>(mt::Vector(0.0, 0.0, profile[i].z)));
+        CurveParam const& radius = radiusCurve();
         section.transform(sectionParent.inverted());
         makeExtrusionMesh(out, spine, radius, section, mt::BaseMatrix<double>(), 1.0, 1.0, false,
                           *profileCurve, nullptr);

@@ -4,11 +4,13 @@
 /// the profile. It reads only the shared profile curve 20107 besides its profile points, and
 /// answers the plain frame (type 16).
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ClassicSimple.h"
 #include "mt/Point.h"
+#include "vd/CurveParam.h"
 
 namespace vd {
 
@@ -34,6 +36,14 @@ public:
     /// else 0; 0, with nothing written, without the curve 20107. `lod` plays no part.
     int evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
                  double lod) override;
+
+private:
+    /// The radius curve through the profile, made once for the profile it was made from: making it
+    /// reads its formula, which costs more than the sweep of a small revo.
+    CurveParam const& radiusCurve();
+
+    std::optional<CurveParam> radius_;
+    std::vector<mt::Point> radiusProfile_;
 };
 
 } // namespace vd

@@ -23,21 +23,40 @@ template <typename Keys> auto firstNotBelow(Keys& keys, double t) {
 
 // Keys
 
-bool ClassicSpline::setKey(double t, mt::Point const& p) {
+bool ClassicSpline::placeKey(double t, mt::Point const& p, std::size_t& k, bool& inserted) {
     if (!std::isfinite(t))
         return false;
-    auto const at = firstNotBelow(keys_, t);
-    std::size_t const k = static_cast<std::size_t>(at - keys_.begin());
+    // Keys set in rising order land at the end: no search.
+    auto const at = keys_.empty() || t > keys_.back().first ? keys_.end() : firstNotBelow(keys_, t);
+    k = static_cast<std::size_t>(at - keys_.begin());
+    inserted = !(at != keys_.end() && at->first == t);
+    if (inserted)
+        keys_.insert(at, {t, p});
+    else
+        at->second = p;
+    return true;
+}
+
+bool ClassicSpline::setKey(double t, mt::Point const& p) {
+    std::size_t k = 0;
+    bool inserted = false;
+    if (!placeKey(t, p, k, inserted))
+        return false;
     // Key k starts chord k and ends chord k - 1; a key inserted before others moves every chord
     // after it.
-    if (at != keys_.end() && at->first == t) {
-        at->second = p;
-        update(k == 0 ? 0 : k - 1, k);
-        return true;
-    }
-    keys_.insert(at, {t, p});
-    update(k == 0 ? 0 : k - 1, keys_.size());
+    update(k == 0 ? 0 : k - 1, inserted ? keys_.size() : k);
     return true;
+}
+
+void ClassicSpline::setKeys(std::vector<std::pair<double, mt::Point>> const& keys) {
+    keys_.reserve(keys_.size() + keys.size());
+    std::size_t k = 0;
+    bool inserted = false;
+    for (auto const& [t, p] : keys)
+        placeKey(t, p, k, inserted);
+    // Chords and tangents depend on the final keys alone, so one pass over them gives what
+    // updating after every key would.
+    update(0, keys_.size());
 }
 
 void ClassicSpline::clear() {

@@ -27,6 +27,10 @@ public:
     /// refused (false) and leaves the spline unchanged: the keys stay well ordered. Keys set in
     /// rising order cost a constant each.
     bool setKey(double t, mt::Point const& p);
+    /// Sets every key of `keys` in order, as `setKey` would one by one, and works out the segments
+    /// once at the end: keys in rising order cost a constant each, without the segments that
+    /// later keys would change again.
+    void setKeys(std::vector<std::pair<double, mt::Point>> const& keys);
     /// Removes every key; the tension and the room stay.
     void clear();
     /// The keys in rising parameter order, each parameter once.
@@ -61,6 +65,9 @@ private:
     void update(std::size_t first, std::size_t last);
     /// Recomputes the tangents of segment a from the chords.
     void updateTangents(std::size_t a);
+    /// Places key (t, p) as `setKey` does, leaving the chords and tangents to the caller; false for
+    /// a t that is not finite. Answers through `k` the index of the key.
+    bool placeKey(double t, mt::Point const& p, std::size_t& k, bool& inserted);
 
     std::vector<std::pair<double, mt::Point>> keys_;
     // Kept with the keys, since every evaluation of a segment needs both of its tangents, and

@@ -293,14 +293,18 @@ void ClassicTree::createTreeSpline(std::vector<double> const& nodes, double A, d
     }
     stations.back().first = 1.0;
 
+    thread_local std::vector<std::pair<double, mt::Point>> keys;
+    keys.clear();
+    keys.reserve(points.size());
     double walked = 0.0;
     std::size_t const last = points.size() - 1;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0)
             walked += (points[i] - points[i - 1]).length();
         double const key = arc > 0.0 ? walked / arc : (last > 0 ? static_cast<double>(i) / last : 0.0);
-        path.setKey(key, points[i]);
+        keys.emplace_back(key, points[i]);
     }
+    path.setKeys(keys);
 }
 
 // Frames

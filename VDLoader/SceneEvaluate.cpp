@@ -48,6 +48,47 @@ unsigned int countPlacements(std::vector<Node*> const& children, std::vector<Lin
     return n;
 }
 
+/// The link behaviour and the link segments of one node evaluation.
+struct NodeScratch {
+    std::vector<LinkTypeFlag> flags;
+    std::vector<LinkSegment> segments;
+};
+
+/// Scratch lists kept from one node evaluation to the next on this thread, so that a node does not
+/// allocate its lists anew. Evaluations nest (children, and components that evaluate nodes of
+/// their own), so each takes the next free entry and gives it back when done.
+class ScratchLease {
+public:
+    ScratchLease() : pool_(pool()) {
+        if (pool_.used == pool_.items.size())
+            pool_.items.push_back(std::make_unique<NodeScratch>());
+        scratch_ = pool_.items[pool_.used++].get();
+    }
+    ~ScratchLease() {
+        scratch_->flags.clear();
+        scratch_->segments.clear();
+        --pool_.used;
+    }
+    ScratchLease(ScratchLease const&) = delete;
+    ScratchLease& operator=(ScratchLease const&) = delete;
+
+    NodeScratch& operator*() const { return *scratch_; }
+
+private:
+    struct Pool {
+        // Entries stay where they are while the list grows: a lease holds one by address.
+        std::vector<std::unique_ptr<NodeScratch>> items;
+        std::size_t used = 0;
+    };
+    static Pool& pool() {
+        thread_local Pool p;
+        return p;
+    }
+
+    Pool& pool_;
+    NodeScratch* scratch_ = nullptr;
+};
+
 } // namespace
 
 bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
@@ -71,8 +112,9 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
     }
 
     // The component's own geometry and its link frames.
-    std::vector<LinkTypeFlag> flags;
-    std::vector<LinkSegment> segments;
+    ScratchLease const scratch;
+    std::vector<LinkTypeFlag>& flags = (*scratch).flags;
+    std::vector<LinkSegment>& segments = (*scratch).segments;
     if (object_) {
         // The stored values are read in place; the placement's state lies over them.
         PlacementParameters params(parameters_);

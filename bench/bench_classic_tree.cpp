@@ -6,6 +6,8 @@
 // - Tree_Warm: one mesh and one stream reused, emptied but keeping their capacity.
 // - Tree_Cold: a fresh mesh and stream every iteration (fresh allocations, first-touch pages). Most
 //   of its time goes to the mesh's vectors doubling into fresh pages as the stream fills them.
+// Both report their page faults per quad ("faults_per_quad": a fresh page costs microseconds in a
+// virtual machine).
 // - Floor_Warm / Floor_Cold: the same points, quads and texture quads copied into vectors of their
 //   size, kept or fresh every iteration.
 // "allocs/stem" counts heap allocations per stem (operator new is replaced in this program only).
@@ -33,6 +35,7 @@
 #include "ClassicTree.h"
 #include "ClassicTropism.h"
 #include "CountingNew.h"
+#include "PageFaults.h"
 #include "Extrusion.h"
 #include "QuadRate.h"
 #include "vd/CurveParam.h"
@@ -103,11 +106,13 @@ void BM_ClassicTree_Tree_Warm(benchmark::State& state) {
     vd::MeshData mesh;
     s.evaluate(mesh); // grows the mesh to its full size before timing
     long const before = benchsupport::allocations.load();
+    benchsupport::FaultCount const faults;
     for (auto _ : state) {
         clear(mesh);
         s.evaluate(mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    faults.report(state, s.quads());
     checkMesh(state, mesh);
     perQuad(state, before);
 }
@@ -115,11 +120,13 @@ void BM_ClassicTree_Tree_Warm(benchmark::State& state) {
 void BM_ClassicTree_Tree_Cold(benchmark::State& state) {
     Scene const& s = scene();
     long const before = benchsupport::allocations.load();
+    benchsupport::FaultCount const faults;
     for (auto _ : state) {
         vd::MeshData mesh;
         s.evaluate(mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    faults.report(state, s.quads());
     perQuad(state, before);
 }
 

@@ -11,9 +11,11 @@
 //   the reused mesh.
 // - Floor_Cold / Floor_Warm and Stream_Warm: the polygon-stream benchmark's floor and stream over
 //   closed 9 x 20 tube patches, repeated to the plant's quad count.
-// Before the table the program prints the plant's counts, its mesh's fingerprint against the
-// recorded one (tests/loader/WholePlant.h) and the peak heap of one cold import; a warm case whose
-// last mesh is not the recorded one bit for bit fails.
+// The whole-plant cases also report their page faults per quad ("faults_per_quad": a fresh page
+// costs microseconds in a virtual machine). Before the table the program prints the plant's
+// counts, its mesh's fingerprint against the recorded one (tests/loader/WholePlant.h), the page
+// faults of a first import (on a thread of its own, with a heap of its own) and the peak heap of
+// one cold import; a warm case whose last mesh is not the recorded one bit for bit fails.
 // Run it with --benchmark_repetitions=5 on a busy machine and read the fastest repetition.
 
 #include <benchmark/benchmark.h>
@@ -23,8 +25,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "HeapPeak.h"
+#include "PageFaults.h"
 #include "QuadRate.h"
 #include "StreamFloor.h"
 #include "vd/MeshData.h"
@@ -69,6 +73,7 @@ void checkMesh(benchmark::State& state, vd::MeshData const& mesh) {
 }
 
 void BM_WholePlant_Cold(benchmark::State& state) {
+    benchsupport::FaultCount const faults;
     for (auto _ : state) {
         vd::SceneGraph scene;
         load(scene);
@@ -76,11 +81,13 @@ void BM_WholePlant_Cold(benchmark::State& state) {
         scenetest::evaluateScene(scene, mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    faults.report(state, plantQuads());
     benchsupport::perQuad(state, plantQuads());
 }
 
 void BM_WholePlant_Warm(benchmark::State& state) {
     vd::MeshData mesh;
+    benchsupport::FaultCount const faults;
     for (auto _ : state) {
         scenetest::clearMesh(mesh);
         vd::SceneGraph scene;
@@ -88,6 +95,7 @@ void BM_WholePlant_Warm(benchmark::State& state) {
         scenetest::evaluateScene(scene, mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    faults.report(state, plantQuads());
     checkMesh(state, mesh);
     benchsupport::perQuad(state, plantQuads());
 }
@@ -106,11 +114,13 @@ void BM_Evaluate_Warm(benchmark::State& state) {
     load(scene);
     vd::MeshData mesh;
     scenetest::evaluateScene(scene, mesh);
+    benchsupport::FaultCount const faults;
     for (auto _ : state) {
         scenetest::clearMesh(mesh);
         scenetest::evaluateScene(scene, mesh);
         benchmark::DoNotOptimize(mesh.points.data());
     }
+    faults.report(state, plantQuads());
     checkMesh(state, mesh);
     benchsupport::perQuad(state, plantQuads());
 }
@@ -172,6 +182,22 @@ void printPlant() {
     for (auto const& [id, count] : perMaterial) {
         auto const m = out.materials.find(id);
         std::printf("  %-12s %8lld quads\n", m == out.materials.end() ? "(none)" : m->second.name.c_str(), count);
+    }
+    {
+        // glibc gives a thread a heap of its own: the faults of a process's first import, where
+        // the cold case's repeated imports may find pages an earlier one left behind.
+        long long faults = 0;
+        std::thread first([&faults] {
+            long long const before = benchsupport::pageFaults();
+            vd::SceneGraph scene;
+            load(scene);
+            vd::MeshData mesh;
+            scenetest::evaluateScene(scene, mesh);
+            faults = benchsupport::pageFaults() - before;
+        });
+        first.join();
+        std::printf("page faults of a first import: %lld (%.3f per quad)\n", faults,
+                    static_cast<double>(faults) / static_cast<double>(out.mesh.polygons.size()));
     }
     benchsupport::HeapPeak const heap;
     vd::SceneGraph scene;

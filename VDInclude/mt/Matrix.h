@@ -108,16 +108,21 @@ public:
     /// Inverse by cofactors. A determinant of exactly 0 gives the identity, without a warning;
     /// a nearly singular matrix is inverted as it is.
     constexpr BaseMatrix inverted() const {
-        T d = determinant();
+        T minor[4][4];
+        minors(minor);
+        // The determinant as `determinant` expands it, from the same minors.
+        T d = 0;
+        for (int i = 0; i < 4; ++i) {
+            T term = at(i, 0) * minor[i][0];
+            d += (i % 2 == 0) ? term : -term;
+        }
         if (d == 0.0)
             return BaseMatrix();
         T inv = T(1) / d;
         BaseMatrix r;
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) {
-                T c = minor3(i, j);
-                r.at(j, i) = (((i + j) % 2 == 0) ? c : -c) * inv;
-            }
+            for (int j = 0; j < 4; ++j)
+                r.at(j, i) = (((i + j) % 2 == 0) ? minor[i][j] : -minor[i][j]) * inv;
         return r;
     }
 
@@ -134,6 +139,31 @@ public:
         return at(r[0], c[0]) * (at(r[1], c[1]) * at(r[2], c[2]) - at(r[1], c[2]) * at(r[2], c[1])) -
                at(r[1], c[0]) * (at(r[0], c[1]) * at(r[2], c[2]) - at(r[0], c[2]) * at(r[2], c[1])) +
                at(r[2], c[0]) * (at(r[0], c[1]) * at(r[1], c[2]) - at(r[0], c[2]) * at(r[1], c[1]));
+    }
+
+    /// All sixteen minors: minor[i][j] is minor3(i, j) to the last bit. The 2x2 determinants the
+    /// expansions share are each worked out once, with fixed indices the compiler can unroll.
+    constexpr void minors(T (*minor)[4]) const {
+        // Without row i (or column j) the remaining three, in order.
+        constexpr int rest[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+        // The expansion runs down the first remaining column; its 2x2 determinants take the other
+        // two columns, one of the pairs (1, 2), (1, 3), (2, 3) for j = 3, 2 and 0 or 1.
+        constexpr int pair[4] = {2, 2, 1, 0};
+        constexpr int pairColumns[3][2] = {{1, 2}, {1, 3}, {2, 3}};
+        T d[4][4][3] = {}; // rows ra < rb, column pair
+        for (int ra = 0; ra < 4; ++ra)
+            for (int rb = ra + 1; rb < 4; ++rb)
+                for (int q = 0; q < 3; ++q) {
+                    int const c1 = pairColumns[q][0], c2 = pairColumns[q][1];
+                    d[ra][rb][q] = at(ra, c1) * at(rb, c2) - at(ra, c2) * at(rb, c1);
+                }
+        for (int i = 0; i < 4; ++i) {
+            int const r0 = rest[i][0], r1 = rest[i][1], r2 = rest[i][2];
+            for (int j = 0; j < 4; ++j) {
+                int const c0 = rest[j][0], q = pair[j];
+                minor[i][j] = at(r0, c0) * d[r1][r2][q] - at(r1, c0) * d[r0][r2][q] + at(r2, c0) * d[r0][r1][q];
+            }
+        }
     }
 
     /// True when every element of the upper-left 3x3 block is within eps of zero; such a frame is

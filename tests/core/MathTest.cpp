@@ -209,6 +209,32 @@ TEST(Matrix, SingularInverseIsIdentity) {
     expectMatrixNear(flat.inverted(), Matrix(), 0.0);
 }
 
+TEST(Matrix, InverseIsTheCofactorsOverTheDeterminantToTheLastBit) {
+    // Each element as the cofactor expansion gives it, one minor at a time: sharing the 2x2
+    // determinants must not change one rounding. Rows with no exact cancellations, a frame with a
+    // large translation, and a skewed one.
+    Matrix const cases[] = {
+        Matrix(0.3, -1.7, 2.9, 0.1, 1.3, 0.7, -0.2, 0.05, -2.2, 0.9, 1.1, -0.3, 4.1, -3.3, 0.6, 1.2),
+        mt::rotate<double>(0.7, Vector(1, -2, 0.5)) * mt::translate<double>(Vector(1e5, -3e4, 0.125)),
+        Matrix(1, 1e-9, 0, 0, 0.3, 1, 0, 0, 0, 1e-3, 7, 0, -0.1, 0.2, 1.0 / 3, 1),
+    };
+    for (Matrix const& m : cases) {
+        double const det = m.determinant();
+        ASSERT_NE(det, 0.0);
+        double const inv = 1.0 / det;
+        Matrix const got = m.inverted();
+        double minor[4][4];
+        m.minors(minor);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                double const c = m.minor3(i, j);
+                EXPECT_EQ(minor[i][j], c) << "minor (" << i << ", " << j << ")";
+                EXPECT_EQ(got.at(j, i), (((i + j) % 2 == 0) ? c : -c) * inv) << "element (" << j << ", " << i << ")";
+            }
+        expectMatrixNear(m * got, Matrix(), 1e-9);
+    }
+}
+
 TEST(Matrix, RotateAboutAxisMatchesAxisRotations) {
     double a = 1.1;
     expectMatrixNear(mt::rotate<double>(a, Vector(0, 0, 2)), mt::zrotate<double>(a));

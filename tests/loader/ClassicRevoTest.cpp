@@ -90,6 +90,32 @@ TEST(ClassicRevo, RingsFollowTheProfile) {
     }
 }
 
+TEST(ClassicRevo, FollowsAProfileChangedBetweenEvaluations) {
+    // The radius curve is kept from one evaluation to the next: a changed profile, even one that
+    // differs only in the sign of a zero radius, must not be drawn with the old curve.
+    RevoScene s({Point(0.5, 0, 0), Point(0.25, 0, 1), Point(0.5, 0, 2)});
+    expectRings(s.scene.evaluate(), {{0.5, 0}, {0.25, 1}, {0.5, 2}});
+    expectRings(s.scene.evaluate(), {{0.5, 0}, {0.25, 1}, {0.5, 2}});
+    s.revo->profile = {Point(0.25, 0, 0), Point(0.75, 0, 3)};
+    expectRings(s.scene.evaluate(), {{0.25, 0}, {0.75, 3}});
+    s.revo->profile = {Point(0.25, 0, 0), Point(0.75, 0, 3), Point(0.5, 0, 4)};
+    expectRings(s.scene.evaluate(), {{0.25, 0}, {0.75, 3}, {0.5, 4}});
+    s.revo->profile[1].x = 0.0;
+    vd::MeshData const zero = s.scene.evaluate();
+    expectRings(zero, {{0.25, 0}, {0, 3}, {0.5, 4}});
+    s.revo->profile[1].x = -0.0;
+    vd::MeshData const negativeZero = s.scene.evaluate();
+    RevoScene fresh({Point(0.25, 0, 0), Point(-0.0, 0, 3), Point(0.5, 0, 4)});
+    vd::MeshData const expected = fresh.scene.evaluate();
+    ASSERT_EQ(negativeZero.points.size(), expected.points.size());
+    for (std::size_t i = 0; i < expected.points.size(); ++i) {
+        EXPECT_EQ(std::signbit(negativeZero.points[i].x), std::signbit(expected.points[i].x)) << i;
+        EXPECT_EQ(negativeZero.points[i].x, expected.points[i].x) << i;
+        EXPECT_EQ(negativeZero.points[i].y, expected.points[i].y) << i;
+        EXPECT_EQ(negativeZero.points[i].z, expected.points[i].z) << i;
+    }
+}
+
 TEST(ClassicRevo, CrossSectionIsTakenThroughItsPlacement) {
     // The cross-section node placed at twice its size: every ring twice as wide.
     RevoScene s({Point(0.5, 0, 0), Point(0.25, 0, 1)}, true, mt::scale<double>(2.0));

@@ -192,6 +192,60 @@ TEST(ClassicSpline, TheOrderOfEditsDoesNotChangeOneBit) {
     }
 }
 
+TEST(ClassicSpline, SetKeysIsSetKeyOneByOne) {
+    // setKeys places the keys as setKey does and works the segments out once: the same keys, and
+    // the same bits everywhere, as the keys set one at a time.
+    double const inf = std::numeric_limits<double>::infinity();
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        char const* why;
+        std::vector<std::pair<double, Point>> before; // keys set first, one by one
+        std::vector<std::pair<double, Point>> keys;
+    };
+    Case const cases[] = {
+        {"rising keys, the stem path's case", {}, {{0, Point(0, 0, 0)}, {0.3, Point(1, 2, 0)}, {0.7, Point(0, 1, 3)}, {1, Point(2, 2, 2)}}},
+        {"a parameter given twice: the later point replaces the first",
+         {},
+         {{0, Point(0, 0, 0)}, {0.5, Point(1, 0, 0)}, {0.5, Point(1, 1, 0)}, {1, Point(0, 0, 4)}}},
+        {"keys out of order are inserted where they belong",
+         {},
+         {{1, Point(0, 0, 4)}, {0, Point(0, 0, 0)}, {0.6, Point(3, 0, 1)}, {0.2, Point(-1, 1, 0)}}},
+        {"parameters that are not finite are refused",
+         {},
+         {{0, Point(0, 0, 0)}, {nan, Point(9, 9, 9)}, {0.4, Point(1, 1, 1)}, {inf, Point(9, 9, 9)}, {1, Point(2, 0, 0)}}},
+        {"added to keys already there, between and after them",
+         {{0, Point(0, 0, 0)}, {1, Point(1, 1, 1)}},
+         {{0.5, Point(0, 2, 0)}, {1, Point(1, 1, 2)}, {1.5, Point(3, 3, 3)}}},
+        {"a single key, and none", {}, {{0.25, Point(1, 2, 3)}}},
+        {"nothing to set", {{0, Point(0, 0, 0)}, {1, Point(1, 0, 0)}}, {}},
+    };
+    for (Case const& tc : cases) {
+        SCOPED_TRACE(tc.why);
+        ClassicSpline one, all;
+        one.setTension(1.2);
+        all.setTension(1.2);
+        for (auto const& [t, p] : tc.before) {
+            one.setKey(t, p);
+            all.setKey(t, p);
+        }
+        for (auto const& [t, p] : tc.keys)
+            one.setKey(t, p);
+        all.setKeys(tc.keys);
+
+        ASSERT_EQ(all.keys().size(), one.keys().size());
+        for (std::size_t k = 0; k < one.keys().size(); ++k) {
+            EXPECT_EQ(all.keys()[k].first, one.keys()[k].first);
+            expectNear(all.keys()[k].second, one.keys()[k].second, 0.0);
+        }
+        for (int k = -2; k <= 42; ++k) {
+            Point const a = one.evaluate(k / 40.0), b = all.evaluate(k / 40.0);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.x), std::bit_cast<std::uint64_t>(b.x)) << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.y), std::bit_cast<std::uint64_t>(b.y)) << k;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.z), std::bit_cast<std::uint64_t>(b.z)) << k;
+        }
+    }
+}
+
 TEST(ClassicSpline, ClearKeepsTheTension) {
     ClassicSpline s = line01();
     s.setTension(2);
