@@ -1,6 +1,51 @@
 #include "C4dLine.h"
 
 #include "Axes.h"
+#include "SplineTangents.h"
+
+namespace {
+
+/// The line's points as the engine's shared spline rules read them: straight from the host's
+/// arrays, through the matrix and into engine axes, answering what the adapter's own accessors
+/// answer.
+class LineSource {
+public:
+    explicit LineSource(C4dLine const& l) : matrix_(l.matrix) {
+        if (!l.line)
+            return;
+        points_ = l.line->GetPointR();
+        params_ = l.line->GetLineR();
+        segmentTable_ = l.line->GetSegmentR();
+        count_ = static_cast<unsigned int>(l.line->GetPointCount());
+        segments_ = static_cast<unsigned int>(l.line->GetSegmentCount());
+    }
+    unsigned int count() const { return count_; }
+    unsigned int segments() const { return segments_; }
+    unsigned int segmentCount(unsigned int segment) const {
+        if (segment >= segments_)
+            return 0;
+        Int32 const cnt = segmentTable_[segment].cnt;
+        return cnt > 0 ? static_cast<unsigned int>(cnt) : 0u;
+    }
+    bool closed(unsigned int segment) const { return segment < segments_ && segmentTable_[segment].closed; }
+    bool read(unsigned int i, vd::splinerules::Sample& out) const {
+        if (i >= count_)
+            return false;
+        out.p = C4dToVerdoPoint(matrix_ * points_[i]);
+        out.t = params_ ? params_[i] : 0.0;
+        return true;
+    }
+
+private:
+    Matrix64 const& matrix_;
+    Vector64 const* points_ = nullptr;
+    Float const* params_ = nullptr;
+    Segment const* segmentTable_ = nullptr;
+    unsigned int count_ = 0;
+    unsigned int segments_ = 0;
+};
+
+} // namespace
 
 C4dLine::C4dLine(LineObject* line_, Matrix64 const& m, int owned_) : matrix(m), line(line_), owned(owned_) {}
 
@@ -73,6 +118,49 @@ mt::Point C4dLine::uniformPosition(double t, unsigned int segment) const {
     double const f = (t - r[i - 1]) / (r[i] - r[i - 1]);
     Vector64 const a = line->GetPointR()[i - 1], b = line->GetPointR()[i];
     return C4dToVerdoPoint(matrix * (a + (b - a) * f));
+}
+
+// Tangents and frames
+
+mt::Vector C4dLine::uniformTangent(double t, unsigned int segment, bool smooth) const {
+    return vd::splinerules::uniformTangent(LineSource(*this), t, segment, smooth);
+}
+
+void C4dLine::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                            std::span<mt::BaseMatrix<double>> frames) const {
+    LineSource const src(*this);
+    unsigned int from = 0;
+    double last = 0.0;
+    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i) {
+        // Points passed over for the previous parameter lie below this one only while the
+        // parameters rise; a fall (or NaN) starts the search afresh.
+        if (i == 0 || !(ts[i] >= last))
+            from = 0;
+        last = ts[i];
+        frames[i] = vd::splinerules::tiltFrame(vd::splinerules::uniformTangent(src, ts[i], segment, smooth, &from),
+                                               uniformPosition(ts[i], segment));
+    }
+}
+
+bool C4dLine::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
+    return vd::splinerules::linearTangent(LineSource(*this), i, t, v);
+}
+
+bool C4dLine::getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const {
+    LineSource const src(*this);
+    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
+        return vd::splinerules::linearTangent(src, k, tk, v);
+    };
+    return vd::splinerules::linearSpace(src, tangent, i, nullptr, t, m);
+}
+
+bool C4dLine::getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
+                             mt::BaseMatrix<double>& m) const {
+    LineSource const src(*this);
+    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
+        return vd::splinerules::linearTangent(src, k, tk, v);
+    };
+    return vd::splinerules::linearSpace(src, tangent, i, &reference, t, m);
 }
 
 // Writing
