@@ -64,6 +64,7 @@ String::String(char const* text) {
         return;
     auto const* p = reinterpret_cast<unsigned char const*>(text);
     std::size_t n = std::strlen(text);
+    chars_.reserve(n); // no more characters than bytes
     while (n > 0) {
         char32_t cp;
         std::size_t len = decodeUtf8(p, n, cp);
@@ -78,8 +79,10 @@ String::String(char const* text) {
 }
 
 String String::operator+(String const& o) const {
-    String r(*this);
-    r += o;
+    String r;
+    r.chars_.reserve(chars_.size() + o.chars_.size());
+    r.chars_ = chars_;
+    r.chars_ += o.chars_;
     return r;
 }
 
