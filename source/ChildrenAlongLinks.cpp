@@ -134,25 +134,28 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
         BaseObject::Free(child);
         return 0;
     }
-    String const name = child->GetName();
+    // Each copy is named after the child with its link's index: "Leaf.0", "Leaf.1" ...
+    String const dotted = child->GetName() + String(".");
     BaseObject* previous = nullptr;
     bool previousTagged = false;
     int placed = 0;
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
         BaseObject* copy = child;
         if (previous) {
+            // Each copy carries only its own data tag: the one its model got first stays behind
+            // while the model is copied, rather than being copied and freed.
+            BaseTag* modelTag = previousTagged ? previous->GetFirstTag() : nullptr;
+            if (modelTag && isDataTag(modelTag))
+                modelTag->Remove();
+            else
+                modelTag = nullptr;
             copy = previous->GetClone(COPYFLAGS_0, nullptr);
+            if (modelTag)
+                previous->InsertTag(modelTag);
             if (!copy)
                 return true;
-            // The clone repeats the tag its model got first; each copy carries only its own.
-            if (previousTagged)
-                if (BaseTag* modelTag = copy->GetFirstTag(); modelTag && isDataTag(modelTag))
-                    BaseTag::Free(modelTag);
         }
-        // Appended piece by piece: GCC 12 at -O3 misreads "." + string as an overlapping copy.
-        std::string suffix(".");
-        suffix += std::to_string(link.index);
-        copy->SetName(name + String(suffix.c_str()));
+        copy->SetName(dotted + String::IntToString(link.index));
         copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
         bool tagged = false;
         if (link.hasState) {
