@@ -1,6 +1,6 @@
 #include "ChildrenAlongLinks.h"
 
-#include <string>
+#include <vector>
 
 #include "Axes.h"
 #include "Main.h"
@@ -109,6 +109,26 @@ bool insertCopy(Matrix64 const& M, PolygonObject* obj, BaseObject* target, std::
     return ok;
 }
 
+/// Whether the current state of obj may differ from link to link: something in its hierarchy (its
+/// children and the caches in it) is a plug-in object, which may read the link's data tag or
+/// deform by where the copy stands, or an instance, whose evaluation reaches outside. Otherwise a
+/// copy's state differs from another's only in its data tag, which no merge reads, and in its
+/// top's matrix, which the merge replaces by the link's.
+bool stateFollowsLink(BaseObject const* obj) {
+    std::vector<BaseObject const*> pending{obj};
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        if (o->GetNodeData() || o->GetType() == Oinstance)
+            return true;
+        if (o->GetCache())
+            pending.push_back(o->GetCache());
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return false;
+}
+
 /// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
 /// in order, after one status step per link and skipping degenerate links; stops when place
 /// answers false.
@@ -193,6 +213,9 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         return 0;
     }
     BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
+    // A state that is the same at every link is made once, at the first link where it can be.
+    bool const sameState = !stateFollowsLink(child);
+    BaseObject* kept = nullptr;
     int merged = 0;
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
         if (link.hasState) {
@@ -213,10 +236,13 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         child->SetMl(placed);
         child->SetMg(opMg * placed);
         MakeDirty(child);
-        BaseObject* cs = GetCurrentStateSafe(child, doc, 0);
+        BaseObject* cs = kept ? kept : GetCurrentStateSafe(child, doc, 0);
         MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
                      op ? op->GetRenderMode() : MODE_UNDEF);
-        BaseObject::Free(cs);
+        if (sameState)
+            kept = cs;
+        else
+            BaseObject::Free(cs);
         ++merged;
         if (!breakRequested(thread))
             return true;
@@ -224,6 +250,7 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             *stopped = true;
         return false;
     });
+    BaseObject::Free(kept);
     BaseObject::Free(child);
     return merged;
 }
