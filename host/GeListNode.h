@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "BaseContainer.h"
+#include "HostHeap.h"
 #include "HostString.h"
 #include "NodeData.h"
 
 class BaseDocument;
 
-class GeListNode {
+/// Nodes live on the host's heap (HostHeap.h).
+class GeListNode : public host::FromHostHeap {
 public:
     GeListNode(GeListNode const&) = delete;
     GeListNode& operator=(GeListNode const&) = delete;

@@ -28,6 +28,15 @@ public:
         return cnt > 0 ? static_cast<unsigned int>(cnt) : 0u;
     }
     bool closed(unsigned int segment) const { return segment < segments_ && segmentTable_[segment].closed; }
+    /// The index at which the shared rules' search for parameter t ends, found from the
+    /// parameters alone: the first point from `from` on whose parameter is not below t, or the
+    /// first that cannot be read, or `end`.
+    unsigned int firstNotBelow(double t, unsigned int from, unsigned int end) const {
+        unsigned int k = from;
+        while (k < end && k < count_ && (params_ ? params_[k] : 0.0) < t)
+            ++k;
+        return k;
+    }
     bool read(unsigned int i, vd::splinerules::Sample& out) const {
         if (i >= count_)
             return false;
@@ -123,23 +132,20 @@ mt::Point C4dLine::uniformPosition(double t, unsigned int segment) const {
 // Tangents and frames
 
 mt::Vector C4dLine::uniformTangent(double t, unsigned int segment, bool smooth) const {
-    return vd::splinerules::uniformTangent(LineSource(*this), t, segment, smooth);
+    LineSource const src(*this);
+    if (segment >= src.segments())
+        return mt::Vector();
+    // The rules walk the segment to the first point whose parameter is not below t; walked over
+    // the parameters here, no point is moved through the matrix on the way.
+    unsigned int const first = vd::splinerules::firstPointOf(src, segment);
+    unsigned int from = src.firstNotBelow(t, first + 1, first + src.segmentCount(segment));
+    return vd::splinerules::uniformTangent(src, t, segment, smooth, &from);
 }
 
 void C4dLine::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
                             std::span<mt::BaseMatrix<double>> frames) const {
-    LineSource const src(*this);
-    unsigned int from = 0;
-    double last = 0.0;
-    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i) {
-        // Points passed over for the previous parameter lie below this one only while the
-        // parameters rise; a fall (or NaN) starts the search afresh.
-        if (i == 0 || !(ts[i] >= last))
-            from = 0;
-        last = ts[i];
-        frames[i] = vd::splinerules::tiltFrame(vd::splinerules::uniformTangent(src, ts[i], segment, smooth, &from),
-                                               uniformPosition(ts[i], segment));
-    }
+    vd::splinerules::uniformSpaces(LineSource(*this), ts, segment, smooth, frames,
+                                   [&](double t) { return uniformPosition(t, segment); });
 }
 
 bool C4dLine::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
@@ -147,20 +153,12 @@ bool C4dLine::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
 }
 
 bool C4dLine::getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const {
-    LineSource const src(*this);
-    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
-        return vd::splinerules::linearTangent(src, k, tk, v);
-    };
-    return vd::splinerules::linearSpace(src, tangent, i, nullptr, t, m);
+    return vd::splinerules::linearSpace(LineSource(*this), i, nullptr, t, m);
 }
 
 bool C4dLine::getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
                              mt::BaseMatrix<double>& m) const {
-    LineSource const src(*this);
-    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
-        return vd::splinerules::linearTangent(src, k, tk, v);
-    };
-    return vd::splinerules::linearSpace(src, tangent, i, &reference, t, m);
+    return vd::splinerules::linearSpace(LineSource(*this), i, &reference, t, m);
 }
 
 // Writing
