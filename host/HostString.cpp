@@ -1,6 +1,7 @@
 #include "HostString.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -133,7 +134,10 @@ Bool String::FindFirst(String const& what, Int32* pos, Int32 start) const {
 }
 
 String String::IntToString(Int32 v) {
-    return String(std::to_string(v).c_str());
+    // Digits and a sign are ASCII: each byte is its own character.
+    char digits[16];
+    char const* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    return String(Chars(static_cast<char const*>(digits), end));
 }
 
 Filename Filename::operator+(Filename const& o) const {
