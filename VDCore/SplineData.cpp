@@ -63,18 +63,8 @@ mt::Vector SplineData::uniformTangent(double t, unsigned int segment, bool smoot
 
 void SplineData::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
                                std::span<mt::BaseMatrix<double>> frames) const {
-    DirectSource const src(*this);
-    unsigned int from = 0;
-    double last = 0.0;
-    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i) {
-        // Points passed over for the previous parameter lie below this one only while the
-        // parameters rise; a fall (or NaN) starts the search afresh.
-        if (i == 0 || !(ts[i] >= last))
-            from = 0;
-        last = ts[i];
-        frames[i] = splinerules::tiltFrame(splinerules::uniformTangent(src, ts[i], segment, smooth, &from),
-                                           uniformPosition(ts[i], segment));
-    }
+    splinerules::uniformSpaces(DirectSource(*this), ts, segment, smooth, frames,
+                               [&](double t) { return uniformPosition(t, segment); });
 }
 
 bool SplineData::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
@@ -82,20 +72,12 @@ bool SplineData::getLinearTangent(unsigned int i, double& t, mt::Vector& v) cons
 }
 
 bool SplineData::getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const {
-    DirectSource const src(*this);
-    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
-        return splinerules::linearTangent(src, k, tk, v);
-    };
-    return splinerules::linearSpace(src, tangent, i, nullptr, t, m);
+    return splinerules::linearSpace(DirectSource(*this), i, nullptr, t, m);
 }
 
 bool SplineData::getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
                                 mt::BaseMatrix<double>& m) const {
-    DirectSource const src(*this);
-    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) {
-        return splinerules::linearTangent(src, k, tk, v);
-    };
-    return splinerules::linearSpace(src, tangent, i, &reference, t, m);
+    return splinerules::linearSpace(DirectSource(*this), i, &reference, t, m);
 }
 
 // Writing

@@ -8,6 +8,7 @@
 /// untouched, for a missing point).
 
 #include <cmath>
+#include <span>
 
 #include "mt/Matrix.h"
 #include "mt/Point.h"
@@ -122,6 +123,23 @@ mt::Vector uniformTangent(Source const& src, double t, unsigned int segment, boo
     return dIn * (1.0 - s) + dOut * s;
 }
 
+/// `Spline::uniformSpaces` for a source whose positions by parameter are `position(t)`: the
+/// search for each tangent carries on from the previous parameter while they rise.
+template <typename Source, typename Position>
+void uniformSpaces(Source const& src, std::span<double const> ts, unsigned int segment, bool smooth,
+                   std::span<mt::BaseMatrix<double>> frames, Position const& position) {
+    unsigned int from = 0;
+    double last = 0.0;
+    for (std::size_t i = 0; i < ts.size() && i < frames.size(); ++i) {
+        // Points passed over for the previous parameter lie below this one only while the
+        // parameters rise; a fall (or NaN) starts the search afresh.
+        if (i == 0 || !(ts[i] >= last))
+            from = 0;
+        last = ts[i];
+        frames[i] = tiltFrame(uniformTangent(src, ts[i], segment, smooth, &from), position(ts[i]));
+    }
+}
+
 /// `Spline::getLinearTangent`.
 template <typename Source> bool linearTangent(Source const& src, unsigned int i, double& t, mt::Vector& v) {
     unsigned int total = src.count();
@@ -177,6 +195,14 @@ bool linearSpace(Source const& src, Tangent const& tangent, unsigned int i, mt::
     t = here.t;
     m = reference ? referenceFrame(v, *reference, here.p) : tiltFrame(v, here.p);
     return true;
+}
+
+/// `Spline::getLinearSpace` for a source whose tangents are the shared rules' own.
+template <typename Source>
+bool linearSpace(Source const& src, unsigned int i, mt::BaseMatrix<double> const* reference, double& t,
+                 mt::BaseMatrix<double>& m) {
+    auto const tangent = [&src](unsigned int k, double& tk, mt::Vector& v) { return linearTangent(src, k, tk, v); };
+    return linearSpace(src, tangent, i, reference, t, m);
 }
 
 } // namespace vd::splinerules

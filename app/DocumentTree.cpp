@@ -48,7 +48,10 @@ std::string printable(std::string const& text) {
 }
 
 std::string quoted(String const& s) {
-    return "\"" + printable(host::utf8(s)) + "\"";
+    std::string out(1, '"');
+    out += printable(host::utf8(s));
+    out += '"';
+    return out;
 }
 
 std::string nameOf(BaseList2D const* node) {
@@ -59,17 +62,26 @@ std::string counted(std::size_t n, char const* one, char const* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The texts here are appended piece by piece: prepending a literal to a temporary string makes
+// GCC 12 at -O3 warn of an overlapping copy that cannot happen.
 std::string tagText(host::Session const& session, BaseTag* tag) {
     std::string text = tagTypeName(session, tag->GetType());
     if (tag->GetType() == Tpolygonselection) {
-        text += " " + quoted(tag->GetName()) + " (" +
-                std::to_string(static_cast<SelectionTag*>(tag)->GetBaseSelect()->GetCount()) + " polygons)";
+        text += ' ';
+        text += quoted(tag->GetName());
+        text += " (";
+        text += std::to_string(static_cast<SelectionTag*>(tag)->GetBaseSelect()->GetCount());
+        text += " polygons)";
     } else if (tag->GetType() == Ttexture) {
         BaseMaterial* m = static_cast<TextureTag*>(tag)->GetMaterial();
-        text += " -> " + (m ? quoted(m->GetName()) : std::string("no material"));
+        text += " -> ";
+        text += m ? quoted(m->GetName()) : std::string("no material");
         std::string const only = host::utf8(tag->GetDataInstance()->GetString(TEXTURETAG_RESTRICTION));
-        if (!only.empty())
-            text += " on \"" + printable(only) + "\"";
+        if (!only.empty()) {
+            text += " on \"";
+            text += printable(only);
+            text += '"';
+        }
     }
     return text;
 }
@@ -92,8 +104,11 @@ void printObject(host::Session const& session, BaseObject* op, int depth, bool t
         out << ": generates " << c.polygons << " polygons, " << c.points << " points";
     }
     std::string tags;
-    for (BaseTag* t = op->GetFirstTag(); t; t = t->GetNext())
-        tags += (tags.empty() ? "" : ", ") + tagText(session, t);
+    for (BaseTag* t = op->GetFirstTag(); t; t = t->GetNext()) {
+        if (!tags.empty())
+            tags += ", ";
+        tags += tagText(session, t);
+    }
     if (!tags.empty())
         out << "; tags: " << tags;
     out << "\n";

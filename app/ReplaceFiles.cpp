@@ -41,7 +41,14 @@ std::string reason(int code) {
 /// -1 and errno when the folder takes no new file.
 int uniqueBeside(std::string const& path, char const* tag, std::string& made) {
     fs::path const p(path);
-    std::string pattern = (p.parent_path() / ("." + p.filename().string() + "." + tag + "XXXXXX")).string();
+    // Built by appending: prepending a literal to a temporary string makes GCC 12 at -O3 warn of an
+    // overlapping copy that cannot happen.
+    std::string name(1, '.');
+    name += p.filename().string();
+    name += '.';
+    name += tag;
+    name += "XXXXXX";
+    std::string pattern = (p.parent_path() / name).string();
     int const fd = mkstemp(pattern.data());
     if (fd >= 0)
         made = pattern;

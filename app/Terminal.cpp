@@ -58,11 +58,21 @@ void Terminal::draw() {
         // A bar of twenty cells, as a status bar would fill it.
         int const p = percent_;
         int const full = p / 5;
-        line += (line.empty() ? "" : " ") + std::string("[") + std::string(static_cast<std::size_t>(full), '#') +
-                std::string(static_cast<std::size_t>(20 - full), '.') + "] " + std::to_string(p) + "%";
+        // Appended piece by piece: prepending a literal to a temporary string makes GCC 12 at -O3
+        // warn of an overlapping copy that cannot happen.
+        if (!line.empty())
+            line += ' ';
+        line += '[';
+        line.append(static_cast<std::size_t>(full), '#');
+        line.append(static_cast<std::size_t>(20 - full), '.');
+        line += "] ";
+        line += std::to_string(p);
+        line += '%';
     } else if (spinning_) {
         static char const wheel[] = {'|', '/', '-', '\\'};
-        line += (line.empty() ? "" : " ") + std::string(1, wheel[spin_ % 4]);
+        if (!line.empty())
+            line += ' ';
+        line += wheel[spin_ % 4];
     }
     // Carriage return and "erase to the end of the line" redraw the one status line in place.
     std::fprintf(status_, "\r\033[K%s", line.c_str());

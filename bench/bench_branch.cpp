@@ -14,6 +14,11 @@
 // floor of its kind (warm or cold), from the fastest of the repetitions: run it
 // with --benchmark_repetitions=5 (and --benchmark_enable_random_interleaving=true
 // on a busy machine).
+//
+// Freed memory stays in the process (PageFaults.h), so that the cold cases time fresh
+// allocations and not the kernel's first touch of pages glibc happened to hand back; the
+// "faults" counter is each case's page faults per iteration. Run it with --return_freed_memory
+// for glibc's own behaviour.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "BranchSweep.h"
+#include "PageFaults.h"
 #include "PathParams.h"
 #include "QuadRate.h"
 #include "../tests/core/SplineNode.h"
@@ -69,7 +75,8 @@ struct Scene {
     }
 };
 
-void reportQuads(benchmark::State& state, std::size_t quads) {
+void reportQuads(benchmark::State& state, std::size_t quads, benchsupport::FaultCounter const& faults) {
+    faults.report(state);
     state.counters["quads"] = double(quads);
     benchsupport::perQuad(state, static_cast<long long>(quads));
 }
@@ -84,6 +91,7 @@ void BM_BranchWarm(benchmark::State& state) {
     Scene scene;
     vd::MeshData mesh;
     std::vector<vd::LinkSegment> links;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         clearMesh(mesh);
         links.clear();
@@ -93,13 +101,14 @@ void BM_BranchWarm(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(mesh.points.data());
     }
-    reportQuads(state, mesh.polygons.size());
+    reportQuads(state, mesh.polygons.size(), faults);
 }
 BENCHMARK(BM_BranchWarm);
 
 void BM_BranchCold(benchmark::State& state) {
     Scene scene;
     std::size_t quads = 0;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         vd::MeshData mesh;
         std::vector<vd::LinkSegment> links;
@@ -110,7 +119,7 @@ void BM_BranchCold(benchmark::State& state) {
         quads = mesh.polygons.size();
         benchmark::DoNotOptimize(mesh.points.data());
     }
-    reportQuads(state, quads);
+    reportQuads(state, quads, faults);
 }
 BENCHMARK(BM_BranchCold);
 
@@ -126,6 +135,7 @@ void BM_StreamOnly(benchmark::State& state) {
         scene.section.getLinearPoint(k, t, sectionPts[k]);
     }
     vd::MeshData mesh;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         clearMesh(mesh);
         {
@@ -134,7 +144,7 @@ void BM_StreamOnly(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(mesh.points.data());
     }
-    reportQuads(state, mesh.polygons.size());
+    reportQuads(state, mesh.polygons.size(), faults);
 }
 BENCHMARK(BM_StreamOnly);
 
@@ -142,12 +152,13 @@ BENCHMARK(BM_StreamOnly);
 void BM_LinkFrames(benchmark::State& state) {
     Scene scene;
     std::vector<vd::LinkSegment> links;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         links.clear();
         scene.branch.linkCSys(scene.params, mask, links, 1.0);
         benchmark::DoNotOptimize(links.data());
     }
-    reportQuads(state, (pathPoints - 1) * sectionPoints);
+    reportQuads(state, (pathPoints - 1) * sectionPoints, faults);
 }
 BENCHMARK(BM_LinkFrames);
 
@@ -201,27 +212,30 @@ void BM_FloorWarm(benchmark::State& state) {
     std::vector<mt::Point> points(in.points());
     std::vector<vd::Polygon> polygons(in.quads());
     std::vector<vd::TexturePolygon> texture(in.quads());
+    benchsupport::FaultCounter const faults;
     for (auto _ : state)
         floorFill(in, points, polygons, texture);
-    reportQuads(state, in.quads());
+    reportQuads(state, in.quads(), faults);
 }
 BENCHMARK(BM_FloorWarm);
 
 void BM_FloorCold(benchmark::State& state) {
     FloorInput const in;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         std::vector<mt::Point> points(in.points());
         std::vector<vd::Polygon> polygons(in.quads());
         std::vector<vd::TexturePolygon> texture(in.quads());
         floorFill(in, points, polygons, texture);
     }
-    reportQuads(state, in.quads());
+    reportQuads(state, in.quads(), faults);
 }
 BENCHMARK(BM_FloorCold);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    benchsupport::keepFreedMemory(argc, argv);
     // Each case against the floor of its kind: the cold branch starts from a fresh mesh as the
     // cold floor starts from fresh vectors.
     std::map<std::string, std::string> const floors = {{"BM_BranchWarm", "BM_FloorWarm"},

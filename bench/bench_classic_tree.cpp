@@ -106,7 +106,7 @@ void BM_ClassicTree_Tree_Warm(benchmark::State& state) {
     vd::MeshData mesh;
     s.evaluate(mesh); // grows the mesh to its full size before timing
     long const before = benchsupport::allocations.load();
-    benchsupport::FaultCount const faults;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         clear(mesh);
         s.evaluate(mesh);
@@ -120,7 +120,7 @@ void BM_ClassicTree_Tree_Warm(benchmark::State& state) {
 void BM_ClassicTree_Tree_Cold(benchmark::State& state) {
     Scene const& s = scene();
     long const before = benchsupport::allocations.load();
-    benchsupport::FaultCount const faults;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         vd::MeshData mesh;
         s.evaluate(mesh);

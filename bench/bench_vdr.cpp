@@ -21,12 +21,8 @@
 // fastest repetition of each (run with --benchmark_repetitions=5 on a busy machine: other
 // processes only ever add time). The "faults" counter is the page faults per iteration.
 //
-// The allocator: glibc hands the top of its heap back to the kernel once enough lies free there
-// and serves large blocks straight from the kernel, so whether an iteration touches fresh pages
-// depends on where the last live block happens to sit, not on the reader; on a virtual machine
-// a page fault can cost tens of microseconds, and the result would time the kernel. So that every
-// run times the same work, the benchmark keeps freed memory in the process; run it with
-// --return_freed_memory for glibc's own behaviour.
+// The allocator: freed memory stays in the process (PageFaults.h), so that every run times the
+// reader and not the kernel; run it with --return_freed_memory for glibc's own behaviour.
 
 #include <benchmark/benchmark.h>
 
@@ -49,39 +45,11 @@
 #include "vd/VdrLoader.h"
 
 #include "../tests/loader/RecordingLoader.h"
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#if __has_include(<sys/resource.h>)
-#include <sys/resource.h>
-#define VERDO_HAVE_RUSAGE 1
-#endif
+#include "PageFaults.h"
 
 namespace {
 
-/// Page faults of the process so far (0 where the system does not tell).
-long pageFaults() {
-#ifdef VERDO_HAVE_RUSAGE
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-#else
-    return 0;
-#endif
-}
-
-/// Counts the page faults of a benchmark's iterations.
-class FaultCounter {
-public:
-    FaultCounter() : start_(pageFaults()) {}
-    void report(benchmark::State& state) const {
-        state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - start_),
-                                                      benchmark::Counter::kAvgIterations);
-    }
-
-private:
-    long start_;
-};
+using benchsupport::FaultCounter;
 
 /// An input stream over text held elsewhere, so that no iteration copies the 50 MB.
 class TextBuffer : public std::streambuf {
@@ -339,26 +307,10 @@ private:
     std::vector<std::pair<std::string, double>> times_;
 };
 
-/// Removes `flag` from the arguments; true when it was there.
-bool takeFlag(int& argc, char** argv, char const* flag) {
-    auto end = std::remove_if(argv + 1, argv + argc, [flag](char* a) { return std::strcmp(a, flag) == 0; });
-    bool found = end != argv + argc;
-    argc = static_cast<int>(end - argv);
-    return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    bool returnFreedMemory = takeFlag(argc, argv, "--return_freed_memory");
-#if defined(__GLIBC__)
-    if (!returnFreedMemory) {
-        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-        mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's largest; also stops it from moving
-    }
-#else
-    (void)returnFreedMemory;
-#endif
+    benchsupport::keepFreedMemory(argc, argv);
     registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

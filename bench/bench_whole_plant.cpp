@@ -73,7 +73,7 @@ void checkMesh(benchmark::State& state, vd::MeshData const& mesh) {
 }
 
 void BM_WholePlant_Cold(benchmark::State& state) {
-    benchsupport::FaultCount const faults;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         vd::SceneGraph scene;
         load(scene);
@@ -87,7 +87,7 @@ void BM_WholePlant_Cold(benchmark::State& state) {
 
 void BM_WholePlant_Warm(benchmark::State& state) {
     vd::MeshData mesh;
-    benchsupport::FaultCount const faults;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         scenetest::clearMesh(mesh);
         vd::SceneGraph scene;
@@ -114,7 +114,7 @@ void BM_Evaluate_Warm(benchmark::State& state) {
     load(scene);
     vd::MeshData mesh;
     scenetest::evaluateScene(scene, mesh);
-    benchsupport::FaultCount const faults;
+    benchsupport::FaultCounter const faults;
     for (auto _ : state) {
         scenetest::clearMesh(mesh);
         scenetest::evaluateScene(scene, mesh);

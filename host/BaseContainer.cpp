@@ -1,13 +1,19 @@
 #include "BaseContainer.h"
 
 #include <algorithm>
+#include <utility>
 
-void BaseContainer::SetData(Int32 id, GeData const& v) {
+void BaseContainer::SetData(Int32 id, GeData&& v) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [id](auto const& e) { return e.first == id; });
-    if (it != entries_.end())
-        it->second = v;
-    else
-        entries_.emplace_back(id, v);
+    if (it != entries_.end()) {
+        it->second = std::move(v);
+        return;
+    }
+    // Room for a tag's or a small object's handful of values at the first write, rather than a
+    // new array at the first, second, fourth and eighth.
+    if (entries_.empty() && entries_.capacity() == 0)
+        entries_.reserve(8);
+    entries_.emplace_back(id, std::move(v));
 }
 
 GeData const* BaseContainer::GetDataPointer(Int32 id) const {

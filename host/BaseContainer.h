@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GeData.h"
+#include "HostHeap.h"
 
 class BaseDocument;
 
@@ -20,7 +21,8 @@ public:
     void SetId(Int32 id) { id_ = id; }
 
     /// Writes the value: in place when the id exists, else appended.
-    void SetData(Int32 id, GeData const& v);
+    void SetData(Int32 id, GeData const& v) { SetData(id, GeData(v)); }
+    void SetData(Int32 id, GeData&& v);
     /// The value under id, or null.
     GeData const* GetDataPointer(Int32 id) const;
     /// The value under id, or an empty value.
@@ -66,5 +68,5 @@ private:
     GeData const* find(Int32 id, Int32 type) const;
 
     Int32 id_ = 0;
-    std::vector<std::pair<Int32, GeData>> entries_;
+    std::vector<std::pair<Int32, GeData>, host::heap::Allocator<std::pair<Int32, GeData>>> entries_;
 };

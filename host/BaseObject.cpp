@@ -133,7 +133,28 @@ BaseObject* BaseObject::cloneOwn() const {
     return c;
 }
 
+BaseObject* BaseObject::cloneAlone() const {
+    BaseObject* c = host::allocationFails() ? nullptr : cloneOwn();
+    if (!c)
+        return nullptr;
+    c->copyNameAndDataOf(*this);
+    c->ml_ = ml_;
+    c->editorMode_ = editorMode_;
+    c->renderMode_ = renderMode_;
+    c->dirtyData_ = dirtyData_;
+    c->dirtyMatrix_ = dirtyMatrix_;
+    return c;
+}
+
 BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
+    // An object alone (no children to copy, no cache) is the copy and its tags, in the order the
+    // general walk below would make them.
+    if (!cache_ && ((flags & COPYFLAGS_NO_HIERARCHY) || !GetDown())) {
+        BaseObject* c = cloneAlone();
+        if (c && !CopyTagsTo(c, NOTOK, NOTOK, NOTOK, trans))
+            BaseObject::Free(c);
+        return c;
+    }
     // Depth-first with a list of its own: a hierarchy, and the caches inside its caches, can be as
     // deep as a file makes them. The steps come in the order of a call per object: the object,
     // its cache whole, its tags, then each child whole; every copy hangs in the answer as soon as
@@ -155,17 +176,10 @@ BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
             whole = t.source->CopyTagsTo(t.copy, NOTOK, NOTOK, NOTOK, trans);
             continue;
         }
-        BaseObject* c = host::allocationFails() ? nullptr : t.source->cloneOwn();
+        BaseObject* c = t.source->cloneAlone();
         whole = c != nullptr;
         if (!c)
             continue;
-        c->SetName(t.source->GetName());
-        c->copyDataOf(*t.source);
-        c->ml_ = t.source->ml_;
-        c->editorMode_ = t.source->editorMode_;
-        c->renderMode_ = t.source->renderMode_;
-        c->dirtyData_ = t.source->dirtyData_;
-        c->dirtyMatrix_ = t.source->dirtyMatrix_;
         if (t.parent)
             c->InsertUnderLast(t.parent);
         else if (t.generator)
@@ -340,8 +354,7 @@ BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
     BaseTag* c = cloneOwn();
     if (!c)
         return nullptr;
-    c->SetName(GetName());
-    c->copyDataOf(*this);
+    c->copyNameAndDataOf(*this);
     return c;
 }
 

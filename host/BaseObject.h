@@ -188,6 +188,9 @@ protected:
     bool ownsNodes() const override { return GeListNode::ownsNodes() || tags_.first; }
     /// Copies this object's own data into a fresh object of its kind.
     virtual BaseObject* cloneOwn() const;
+    /// A copy of the object alone: its own data, name, container, matrix, modes and dirty counts,
+    /// without tags, children or cache; null when it cannot be made.
+    BaseObject* cloneAlone() const;
     friend struct HostEvaluation;
 
 private:

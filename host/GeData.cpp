@@ -17,6 +17,8 @@ namespace host {
 
 ContainerValue::ContainerValue(BaseContainer const& c) : value_(std::make_shared<BaseContainer const>(c)) {}
 
+MatrixValue::MatrixValue(Matrix64 const& m) : value_(std::make_shared<Matrix64 const>(m)) {}
+
 bool ContainerValue::operator==(ContainerValue const& o) const {
     return *value_ == *o.value_;
 }
@@ -50,7 +52,8 @@ Vector64 GeData::GetVector() const {
     return valueOr<Vector64>(value_, Vector64());
 }
 Matrix64 GeData::GetMatrix() const {
-    return valueOr<Matrix64>(value_, Matrix64());
+    auto const* m = std::get_if<host::MatrixValue>(&value_);
+    return m ? m->get() : Matrix64();
 }
 String GeData::GetString() const {
     return valueOr<String>(value_, String());

@@ -38,6 +38,18 @@ private:
     std::shared_ptr<BaseContainer const> value_;
 };
 
+/// A matrix held as a value: a copy, never changed in place, held apart so that a value of the
+/// kinds containers hold far more often (numbers, strings, links) stays small.
+class MatrixValue {
+public:
+    explicit MatrixValue(Matrix64 const& m);
+    Matrix64 const& get() const { return *value_; }
+    bool operator==(MatrixValue const& o) const { return *value_ == *o.value_; }
+
+private:
+    std::shared_ptr<Matrix64 const> value_;
+};
+
 } // namespace host
 
 class GeData {
@@ -48,7 +60,7 @@ public:
     GeData(Bool v) : value_(Int32(v ? 1 : 0)) {}
     GeData(Float v) : value_(v) {}
     GeData(Vector64 const& v) : value_(v) {}
-    GeData(Matrix64 const& v) : value_(v) {}
+    GeData(Matrix64 const& v) : value_(host::MatrixValue(v)) {}
     GeData(String const& v) : value_(v) {}
     GeData(char const* v) : value_(String(v)) {}
     GeData(Filename const& v) : value_(v) {}
@@ -79,6 +91,7 @@ public:
     BaseContainer const* GetContainer() const;
 
 private:
-    std::variant<std::monostate, Int32, Float, Vector64, Matrix64, String, Filename, BaseList2D*, host::CustomValue,
-                 host::ContainerValue> value_;
+    std::variant<std::monostate, Int32, Float, Vector64, host::MatrixValue, String, Filename, BaseList2D*,
+                 host::CustomValue, host::ContainerValue>
+        value_;
 };

@@ -120,33 +120,45 @@ bool GeListNode::attachData(NodeData* data) {
 void GeListNode::destroy(GeListNode* node) {
     if (!node)
         return;
-    // Depth-first with a list of its own: a hierarchy, and the caches inside its caches, can be
+    // Depth-first with lists of its own: a hierarchy, and the caches inside its caches, can be
     // as deep as a file makes them. Each node is freed in the order of a call per node: its data
-    // while it is whole, then what it owns, then its children, then itself.
+    // while it is whole, then what it owns, then its children, then itself. What the open nodes
+    // hand over shares one list, a run per node in the order they were opened, so that freeing a
+    // hierarchy allocates nothing per node.
     struct Open {
         GeListNode* node;
-        std::vector<GeListNode*> owned;
-        std::size_t next = 0;
+        std::size_t first; ///< where the node's run of owned nodes starts
+        std::size_t next;  ///< the next of them to free
+        std::size_t end;
     };
-    std::vector<Open> open;
-    auto const begin = [&open](GeListNode* n) {
+    std::vector<GeListNode*> owned;
+    auto const begin = [&owned](GeListNode* n) {
         n->Remove();
         if (n->data_) {
             n->data_->Free(n);
             delete n->data_;
             n->data_ = nullptr;
         }
-        open.push_back({n, {}, 0});
-        n->takeOwned(open.back().owned);
+        std::size_t const first = owned.size();
+        n->takeOwned(owned);
+        return Open{n, first, first, owned.size()};
     };
-    begin(node);
+    Open const root = begin(node);
+    // A node that owns nothing (a tag, a copy without children) goes at once.
+    if (root.first == root.end && !node->children_.first) {
+        delete node;
+        return;
+    }
+    std::vector<Open> open{root};
     while (!open.empty()) {
         Open& top = open.back();
-        GeListNode* const next = top.next < top.owned.size() ? top.owned[top.next++] : top.node->children_.first;
+        GeListNode* const next = top.next < top.end ? owned[top.next++] : top.node->children_.first;
         if (next) {
-            begin(next);
+            open.push_back(begin(next));
             continue;
         }
+        // Every run opened after this node's has been freed and dropped: its own ends the list.
+        owned.resize(top.first);
         GeListNode* const done = top.node;
         open.pop_back();
         delete done;

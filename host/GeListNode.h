@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "BaseContainer.h"
+#include "HostHeap.h"
 #include "HostString.h"
 #include "NodeData.h"
 
 class BaseDocument;
 
-class GeListNode {
+/// Nodes live on the host's heap (HostHeap.h).
+class GeListNode : public host::FromHostHeap {
 public:
     GeListNode(GeListNode const&) = delete;
     GeListNode& operator=(GeListNode const&) = delete;
@@ -134,9 +136,11 @@ public:
 
 protected:
     using GeListNode::GeListNode;
-    /// Replaces the container with o's, keeping this one's id: `SetData(o.GetData(), false)`
-    /// with one copy of each value, for the copies the host makes of nodes.
-    void copyDataOf(BaseList2D const& o) {
+    /// Takes o's name and replaces the container with o's, keeping this one's id:
+    /// `SetName(o.GetName())` and `SetData(o.GetData(), false)` with one copy of each, for the
+    /// copies the host makes of nodes.
+    void copyNameAndDataOf(BaseList2D const& o) {
+        name_ = o.name_;
         Int32 const id = data_.GetId();
         data_ = o.data_;
         data_.SetId(id);

@@ -21,12 +21,22 @@ bool allocationFails() {
 }
 
 NodeData* newPluginData(Int32 id, RegistrationKind kind, Int32& info) {
-    for (Registration const& r : state().registrations)
-        if (r.accepted && r.id == id && r.kind == kind && r.allocator) {
-            info = r.info;
-            return r.allocator();
-        }
-    return nullptr;
+    std::vector<Registration> const& all = state().registrations;
+    auto const fits = [&](Registration const& r) {
+        return r.accepted && r.id == id && r.kind == kind && r.allocator;
+    };
+    // At most one accepted registration holds an id, so the one found last time answers again
+    // while it is still there: a generator allocates the same tag for every copy it places.
+    static std::size_t last = 0;
+    if (last >= all.size() || !fits(all[last])) {
+        last = 0;
+        while (last < all.size() && !fits(all[last]))
+            ++last;
+        if (last == all.size())
+            return nullptr;
+    }
+    info = all[last].info;
+    return all[last].allocator();
 }
 
 } // namespace host

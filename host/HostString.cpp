@@ -1,6 +1,7 @@
 #include "HostString.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -64,6 +65,7 @@ String::String(char const* text) {
         return;
     auto const* p = reinterpret_cast<unsigned char const*>(text);
     std::size_t n = std::strlen(text);
+    chars_.reserve(n); // no more characters than bytes
     while (n > 0) {
         char32_t cp;
         std::size_t len = decodeUtf8(p, n, cp);
@@ -78,8 +80,10 @@ String::String(char const* text) {
 }
 
 String String::operator+(String const& o) const {
-    String r(*this);
-    r += o;
+    String r;
+    r.chars_.reserve(chars_.size() + o.chars_.size());
+    r.chars_ = chars_;
+    r.chars_ += o.chars_;
     return r;
 }
 
@@ -122,7 +126,7 @@ Bool String::FindFirst(String const& what, Int32* pos, Int32 start) const {
     if (start < 0 || start > GetLength())
         return false;
     std::size_t const at = chars_.find(what.chars_, static_cast<std::size_t>(start));
-    if (at == std::u32string::npos)
+    if (at == String::Chars::npos)
         return false;
     if (pos)
         *pos = static_cast<Int32>(at);
@@ -130,7 +134,10 @@ Bool String::FindFirst(String const& what, Int32* pos, Int32 start) const {
 }
 
 String String::IntToString(Int32 v) {
-    return String(std::to_string(v).c_str());
+    // Digits and a sign are ASCII: each byte is its own character.
+    char digits[16];
+    char const* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    return String(Chars(static_cast<char const*>(digits), end));
 }
 
 Filename Filename::operator+(Filename const& o) const {
@@ -138,37 +145,37 @@ Filename Filename::operator+(Filename const& o) const {
         return o;
     if (!o.Content())
         return *this;
-    std::u32string const& left = path_.chars();
+    String::Chars const& left = path_.chars();
     if (left.back() == U'/' || o.path_.chars().front() == U'/')
         return Filename(path_ + o.path_);
     return Filename(path_ + String("/") + o.path_);
 }
 
 Filename Filename::GetFile() const {
-    std::u32string const& s = path_.chars();
+    String::Chars const& s = path_.chars();
     std::size_t const slash = s.rfind(U'/');
-    return slash == std::u32string::npos ? *this : Filename(String(s.substr(slash + 1)));
+    return slash == String::Chars::npos ? *this : Filename(String(s.substr(slash + 1)));
 }
 
 Filename Filename::GetDirectory() const {
-    std::u32string const& s = path_.chars();
+    String::Chars const& s = path_.chars();
     std::size_t const slash = s.rfind(U'/');
-    if (slash == std::u32string::npos)
+    if (slash == String::Chars::npos)
         return Filename();
     return Filename(slash == 0 ? String("/") : String(s.substr(0, slash)));
 }
 
 String Filename::GetSuffix() const {
-    std::u32string const file = GetFile().path_.chars();
+    String::Chars const file = GetFile().path_.chars();
     std::size_t const dot = file.rfind(U'.');
-    if (dot == std::u32string::npos || dot == 0)
+    if (dot == String::Chars::npos || dot == 0)
         return String();
     return String(file.substr(dot + 1));
 }
 
 Bool Filename::CheckSuffix(String const& s) const {
-    std::u32string const a = GetSuffix().chars();
-    std::u32string const& b = s.chars();
+    String::Chars const a = GetSuffix().chars();
+    String::Chars const& b = s.chars();
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char32_t x, char32_t y) {
                return lowerAscii(x) == lowerAscii(y);
            });

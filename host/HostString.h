@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "HostHeap.h"
 #include "HostTypes.h"
 
 /// Encodings of `String::GetCString`.
@@ -16,6 +17,9 @@ enum STRINGENCODING : Int32 {
 
 class String {
 public:
+    /// The characters, held on the host's heap.
+    using Chars = std::basic_string<char32_t, std::char_traits<char32_t>, host::heap::Allocator<char32_t>>;
+
     String() = default;
     /// Reads UTF-8; a byte that starts no valid sequence is taken as its 8-bit character, so a
     /// C string made in the 8-bit encoding reads back unchanged.
@@ -45,13 +49,13 @@ public:
     static String IntToString(Int32 v);
 
     /// The characters, for the host's own code.
-    std::u32string const& chars() const { return chars_; }
+    Chars const& chars() const { return chars_; }
 
 private:
     friend class Filename;
-    explicit String(std::u32string chars) : chars_(std::move(chars)) {}
+    explicit String(Chars chars) : chars_(std::move(chars)) {}
     std::string encoded(STRINGENCODING e) const;
-    std::u32string chars_;
+    Chars chars_;
 };
 
 /// A path. Parts are joined with '/'.

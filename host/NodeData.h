@@ -3,12 +3,14 @@
 /// calls it for each new node of the plug-in's type, owns what it makes, attaches it to the node
 /// and calls `Init`. Before the node goes away the host calls `Free` and deletes the data.
 
+#include "HostHeap.h"
 #include "HostMath.h"
 #include "HostTypes.h"
 
 class GeListNode;
 
-class NodeData {
+/// The host makes room for a plug-in's data on its own heap (HostHeap.h), as for its nodes.
+class NodeData : public host::FromHostHeap {
 public:
     virtual ~NodeData() = default;
     /// Writes the node's defaults; false makes the allocation fail.

@@ -122,7 +122,7 @@ Bool GeResource::Init(Filename const& pluginFolder) {
 
     std::filesystem::path const res = std::filesystem::path(host::utf8(pluginFolder.GetString())) / "res";
     std::map<Int32, String> strings;
-    std::map<std::u32string, std::vector<DescriptionParameter>> descriptions;
+    std::map<String::Chars, std::vector<DescriptionParameter>> descriptions;
 
     std::filesystem::path const table = res / "strings.str";
     std::string text;

@@ -35,7 +35,7 @@ public:
 
 private:
     std::map<Int32, String> strings_;
-    std::map<std::u32string, std::vector<DescriptionParameter>> descriptions_;
+    std::map<String::Chars, std::vector<DescriptionParameter>> descriptions_;
 };
 
 /// The string under id in the resource most recently initialised; empty for a missing id.

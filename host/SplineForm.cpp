@@ -139,7 +139,7 @@ constexpr Subdivision kPrimitivePreset{SPLINEOBJECT_INTERPOLATION_ADAPTIVE, 8, 5
 } // namespace
 
 LineObject* SplineObject::GetLineObject(BaseDocument*, Float, BaseThread*) const {
-    std::vector<Segment> segments = segments_;
+    std::vector<Segment> segments(segments_.begin(), segments_.end());
     if (segments.empty())
         segments.push_back(Segment{GetPointCount(), false});
     Subdivision const sub = subdivisionOf(*GetDataInstance(), Subdivision{});

@@ -28,14 +28,6 @@ mt::BaseMatrix<double> C4dToVerdo(Matrix64 const& h) {
                                   h.off.x, h.off.z, h.off.y, 1.0);
 }
 
-Vector64 VerdoToC4d(mt::Point const& p) {
-    return Vector64(p.x, p.z, p.y);
-}
-
-mt::Point C4dToVerdoPoint(Vector64 const& v) {
-    return mt::Point(v.x, v.z, v.y);
-}
-
 Vector64 VerdoToC4d(mt::Color const& c) {
     return Vector64(c.r(), c.g(), c.b());
 }

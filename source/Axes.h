@@ -22,8 +22,12 @@ Matrix64 VerdoToC4d(mt::BaseMatrix<double> const& m);
 mt::BaseMatrix<double> C4dToVerdo(Matrix64 const& h);
 
 /// (p.x, p.z, p.y).
-Vector64 VerdoToC4d(mt::Point const& p);
+inline Vector64 VerdoToC4d(mt::Point const& p) {
+    return Vector64(p.x, p.z, p.y);
+}
 /// (v.x, v.z, v.y).
-mt::Point C4dToVerdoPoint(Vector64 const& v);
+inline mt::Point C4dToVerdoPoint(Vector64 const& v) {
+    return mt::Point(v.x, v.z, v.y);
+}
 /// (r, g, b), widened to double.
 Vector64 VerdoToC4d(mt::Color const& c);

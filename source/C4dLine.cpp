@@ -1,6 +1,60 @@
 #include "C4dLine.h"
 
 #include "Axes.h"
+#include "SplineTangents.h"
+
+namespace {
+
+/// The line's points as the engine's shared spline rules read them: straight from the host's
+/// arrays, through the matrix and into engine axes, answering what the adapter's own accessors
+/// answer.
+class LineSource {
+public:
+    explicit LineSource(C4dLine const& l) : matrix_(l.matrix) {
+        if (!l.line)
+            return;
+        points_ = l.line->GetPointR();
+        params_ = l.line->GetLineR();
+        segmentTable_ = l.line->GetSegmentR();
+        count_ = static_cast<unsigned int>(l.line->GetPointCount());
+        segments_ = static_cast<unsigned int>(l.line->GetSegmentCount());
+    }
+    unsigned int count() const { return count_; }
+    unsigned int segments() const { return segments_; }
+    unsigned int segmentCount(unsigned int segment) const {
+        if (segment >= segments_)
+            return 0;
+        Int32 const cnt = segmentTable_[segment].cnt;
+        return cnt > 0 ? static_cast<unsigned int>(cnt) : 0u;
+    }
+    bool closed(unsigned int segment) const { return segment < segments_ && segmentTable_[segment].closed; }
+    /// The index at which the shared rules' search for parameter t ends, found from the
+    /// parameters alone: the first point from `from` on whose parameter is not below t, or the
+    /// first that cannot be read, or `end`.
+    unsigned int firstNotBelow(double t, unsigned int from, unsigned int end) const {
+        unsigned int k = from;
+        while (k < end && k < count_ && (params_ ? params_[k] : 0.0) < t)
+            ++k;
+        return k;
+    }
+    bool read(unsigned int i, vd::splinerules::Sample& out) const {
+        if (i >= count_)
+            return false;
+        out.p = C4dToVerdoPoint(matrix_ * points_[i]);
+        out.t = params_ ? params_[i] : 0.0;
+        return true;
+    }
+
+private:
+    Matrix64 const& matrix_;
+    Vector64 const* points_ = nullptr;
+    Float const* params_ = nullptr;
+    Segment const* segmentTable_ = nullptr;
+    unsigned int count_ = 0;
+    unsigned int segments_ = 0;
+};
+
+} // namespace
 
 C4dLine::C4dLine(LineObject* line_, Matrix64 const& m, int owned_) : matrix(m), line(line_), owned(owned_) {}
 
@@ -73,6 +127,38 @@ mt::Point C4dLine::uniformPosition(double t, unsigned int segment) const {
     double const f = (t - r[i - 1]) / (r[i] - r[i - 1]);
     Vector64 const a = line->GetPointR()[i - 1], b = line->GetPointR()[i];
     return C4dToVerdoPoint(matrix * (a + (b - a) * f));
+}
+
+// Tangents and frames
+
+mt::Vector C4dLine::uniformTangent(double t, unsigned int segment, bool smooth) const {
+    LineSource const src(*this);
+    if (segment >= src.segments())
+        return mt::Vector();
+    // The rules walk the segment to the first point whose parameter is not below t; walked over
+    // the parameters here, no point is moved through the matrix on the way.
+    unsigned int const first = vd::splinerules::firstPointOf(src, segment);
+    unsigned int from = src.firstNotBelow(t, first + 1, first + src.segmentCount(segment));
+    return vd::splinerules::uniformTangent(src, t, segment, smooth, &from);
+}
+
+void C4dLine::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                            std::span<mt::BaseMatrix<double>> frames) const {
+    vd::splinerules::uniformSpaces(LineSource(*this), ts, segment, smooth, frames,
+                                   [&](double t) { return uniformPosition(t, segment); });
+}
+
+bool C4dLine::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {
+    return vd::splinerules::linearTangent(LineSource(*this), i, t, v);
+}
+
+bool C4dLine::getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const {
+    return vd::splinerules::linearSpace(LineSource(*this), i, nullptr, t, m);
+}
+
+bool C4dLine::getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
+                             mt::BaseMatrix<double>& m) const {
+    return vd::splinerules::linearSpace(LineSource(*this), i, &reference, t, m);
 }
 
 // Writing

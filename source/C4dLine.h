@@ -36,6 +36,16 @@ public:
     /// The point of the segment at parameter t, blended linearly between the points around t;
     /// (0, 0, 0) for a missing or empty segment.
     mt::Point uniformPosition(double t, unsigned int segment) const override;
+    // The tangents and frames are the interface's, read from the line's arrays without a virtual
+    // call per point: a generator asks for a frame per copy, each a walk along the line.
+    mt::Vector uniformTangent(double t, unsigned int segment, bool smooth) const override;
+    /// Carries the search for each tangent on from the previous parameter while they rise.
+    void uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
+                       std::span<mt::BaseMatrix<double>> frames) const override;
+    bool getLinearTangent(unsigned int i, double& t, mt::Vector& v) const override;
+    bool getLinearSpace(unsigned int i, double& t, mt::BaseMatrix<double>& m) const override;
+    bool getLinearSpace(unsigned int i, mt::BaseMatrix<double> const& reference, double& t,
+                        mt::BaseMatrix<double>& m) const override;
 
     // Writing
     bool isEditable() const override { return true; }

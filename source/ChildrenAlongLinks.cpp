@@ -1,6 +1,6 @@
 #include "ChildrenAlongLinks.h"
 
-#include <string>
+#include <vector>
 
 #include "Axes.h"
 #include "Main.h"
@@ -109,6 +109,26 @@ bool insertCopy(Matrix64 const& M, PolygonObject* obj, BaseObject* target, std::
     return ok;
 }
 
+/// Whether the current state of obj may differ from link to link: something in its hierarchy (its
+/// children and the caches in it) is a plug-in object, which may read the link's data tag or
+/// deform by where the copy stands, or an instance, whose evaluation reaches outside. Otherwise a
+/// copy's state differs from another's only in its data tag, which no merge reads, and in its
+/// top's matrix, which the merge replaces by the link's.
+bool stateFollowsLink(BaseObject const* obj) {
+    std::vector<BaseObject const*> pending{obj};
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        if (o->GetNodeData() || o->GetType() == Oinstance)
+            return true;
+        if (o->GetCache())
+            pending.push_back(o->GetCache());
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return false;
+}
+
 /// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
 /// in order, after one status step per link and skipping degenerate links; stops when place
 /// answers false.
@@ -134,25 +154,28 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
         BaseObject::Free(child);
         return 0;
     }
-    String const name = child->GetName();
+    // Each copy is named after the child with its link's index: "Leaf.0", "Leaf.1" ...
+    String const dotted = child->GetName() + String(".");
     BaseObject* previous = nullptr;
     bool previousTagged = false;
     int placed = 0;
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
         BaseObject* copy = child;
         if (previous) {
+            // Each copy carries only its own data tag: the one its model got first stays behind
+            // while the model is copied, rather than being copied and freed.
+            BaseTag* modelTag = previousTagged ? previous->GetFirstTag() : nullptr;
+            if (modelTag && isDataTag(modelTag))
+                modelTag->Remove();
+            else
+                modelTag = nullptr;
             copy = previous->GetClone(COPYFLAGS_0, nullptr);
+            if (modelTag)
+                previous->InsertTag(modelTag);
             if (!copy)
                 return true;
-            // The clone repeats the tag its model got first; each copy carries only its own.
-            if (previousTagged)
-                if (BaseTag* modelTag = copy->GetFirstTag(); modelTag && isDataTag(modelTag))
-                    BaseTag::Free(modelTag);
         }
-        // Appended piece by piece: GCC 12 at -O3 misreads "." + string as an overlapping copy.
-        std::string suffix(".");
-        suffix += std::to_string(link.index);
-        copy->SetName(name + String(suffix.c_str()));
+        copy->SetName(dotted + String::IntToString(link.index));
         copy->SetMl(VerdoToC4d(link.frame) * childMl * uniformScale(scale));
         bool tagged = false;
         if (link.hasState) {
@@ -190,6 +213,9 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         return 0;
     }
     BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
+    // A state that is the same at every link is made once, at the first link where it can be.
+    bool const sameState = !stateFollowsLink(child);
+    BaseObject* kept = nullptr;
     int merged = 0;
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
         if (link.hasState) {
@@ -210,10 +236,13 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         child->SetMl(placed);
         child->SetMg(opMg * placed);
         MakeDirty(child);
-        BaseObject* cs = GetCurrentStateSafe(child, doc, 0);
+        BaseObject* cs = kept ? kept : GetCurrentStateSafe(child, doc, 0);
         MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
                      op ? op->GetRenderMode() : MODE_UNDEF);
-        BaseObject::Free(cs);
+        if (sameState)
+            kept = cs;
+        else
+            BaseObject::Free(cs);
         ++merged;
         if (!breakRequested(thread))
             return true;
@@ -221,6 +250,7 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             *stopped = true;
         return false;
     });
+    BaseObject::Free(kept);
     BaseObject::Free(child);
     return merged;
 }

@@ -74,6 +74,9 @@ TEST(HostString, ConcatenatesSearchesAndCuts) {
     EXPECT_EQ(s.SubStr(3, 99), String("ab"));
     EXPECT_EQ(s.SubStr(-4, 1), String("a"));
     EXPECT_EQ(String::IntToString(-42), String("-42"));
+    EXPECT_EQ(String::IntToString(0), String("0"));
+    EXPECT_EQ(String::IntToString(-2147483647 - 1), String("-2147483648")) << "the longest, 11 characters";
+    EXPECT_EQ(String::IntToString(2147483647), String("2147483647"));
     EXPECT_FALSE(String().Content());
 }
 

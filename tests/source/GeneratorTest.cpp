@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Axes.h"
@@ -14,6 +16,7 @@
 #include "ChildrenAlongLinks.h"
 #include "ComponentObjects.h"
 #include "PluginHost.h"
+#include "PrimitiveGeometry.h"
 #include "PluginIds.h"
 #include "VerdoObjectData.h"
 #include "vd/Branch.h"
@@ -475,6 +478,99 @@ TEST_F(Generators, MergingPlacesEveryPointWhereTheCopyWouldStand) {
         EXPECT_EQ(poly->GetPolygonR()[k], CPolygon(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3));
     EXPECT_TRUE(dataTags(poly).empty());
     EXPECT_EQ(poly->GetMl(), Matrix64());
+}
+
+namespace {
+
+/// The points of every polygon object in a hierarchy, each through the local matrices of its
+/// object and of those above it (and m), sorted.
+void gatherPoints(BaseObject const* op, Matrix64 const& m, std::vector<Vector64>& out) {
+    for (; op; op = op->GetNext()) {
+        Matrix64 const here = m * op->GetMl();
+        if (op->GetType() == Opolygon) {
+            auto const* poly = static_cast<PolygonObject const*>(op);
+            for (Int32 i = 0; i < poly->GetPointCount(); ++i)
+                out.push_back(here * poly->GetPointR()[i]);
+        }
+        gatherPoints(op->GetDown(), here, out);
+    }
+}
+
+std::vector<Vector64> statePoints(BaseObject* op, BaseDocument* doc) {
+    BaseObject* state = GetCurrentStateSafe(op, doc, 0);
+    std::vector<Vector64> out;
+    if (state) {
+        // The top's own matrix is the generator's; the points are compared in its space.
+        gatherPoints(state->GetDown(), Matrix64(), out);
+        if (state->GetType() == Opolygon) {
+            auto const* poly = static_cast<PolygonObject const*>(state);
+            out.insert(out.end(), poly->GetPointR(), poly->GetPointR() + poly->GetPointCount());
+        }
+    }
+    BaseObject::Free(state);
+    std::sort(out.begin(), out.end(), [](Vector64 const& a, Vector64 const& b) {
+        return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+    });
+    return out;
+}
+
+} // namespace
+
+TEST_F(Generators, MergingMovesNoPointOfAChildMadeOfHostObjects) {
+    // Whatever the child holds (the host's own objects, which read nothing of the link, or an
+    // instance of an object elsewhere), the merged polygons hold the points of the multiplied
+    // copies where they stand: the generator's current state is the same in both modes.
+    PolygonObject* elsewhere = quads("Elsewhere", 2, nullptr);
+    struct Row {
+        char const* why;
+        std::function<void(BaseObject*)> fill;
+    };
+    Row const rows[] = {
+        {"a polygon object with a moved polygon child",
+         [&](BaseObject* h) {
+             PolygonObject* outer = quads("Outer", 1, h);
+             quads("Inner", 2, outer)->SetMl(move(Vector64(3, 4, 5)));
+         }},
+        {"a cube primitive, moved",
+         [&](BaseObject* h) {
+             BaseObject* cube = add(Ocube, "Cube", h);
+             cube->GetDataInstance()->SetVector(PRIM_CUBE_LEN, Vector64(10, 20, 30));
+             cube->SetMl(move(Vector64(0, 50, 0)));
+         }},
+        {"a deformation bending a polygon object below it",
+         [&](BaseObject* h) {
+             auto* ffd = static_cast<FfdObject*>(add(Offd, "Bend", h));
+             ffd->ResizeObject(8);
+             BaseContainer* bc = ffd->GetDataInstance();
+             bc->SetVector(FFDOBJECT_SIZE, Vector64(10, 10, 10));
+             bc->SetInt32(FFDOBJECT_SUBX, 2);
+             bc->SetInt32(FFDOBJECT_SUBY, 2);
+             bc->SetInt32(FFDOBJECT_SUBZ, 2);
+             for (Int32 i = 0; i < 8; ++i)
+                 ffd->GetPointW()[i] = Vector64(i & 1 ? 5 : -5, i & 2 ? 5 : -5, i & 4 ? 5 : -5) +
+                                       Vector64(0, i & 2 ? 3 : 0, 0);
+             quads("Bent", 2, ffd);
+         }},
+        {"an instance of a polygon object elsewhere in the document",
+         [&](BaseObject* h) {
+             add(Oinstance, "Instance", h)->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, elsewhere);
+         }},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        BaseObject* h = hydra(3, true);
+        r.fill(h);
+        host.evaluate(doc);
+        std::vector<Vector64> const multiplied = statePoints(h, doc);
+        ASSERT_FALSE(multiplied.empty());
+        setBool(h, 1115, false);
+        host.evaluate(doc);
+        std::vector<Vector64> const merged = statePoints(h, doc);
+        ASSERT_EQ(merged.size(), multiplied.size());
+        for (std::size_t i = 0; i < merged.size(); ++i)
+            EXPECT_LT((merged[i] - multiplied[i]).GetLength(), 1e-9) << i;
+        BaseObject::Free(h);
+    }
 }
 
 TEST_F(Generators, MergingKeepsTexturesAndVisibilityApart) {
