@@ -24,7 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,10 +35,7 @@
 #include <vector>
 
 #include "HeapPeak.h"
-#include "Main.h"
-#include "PluginIds.h"
-#include "Session.h"
-#include "VdrLoader.h"
+#include "PluginHost.h"
 #include "c4d.h"
 
 namespace {
@@ -141,35 +137,14 @@ Kind const kinds[] = {
 constexpr int sizes = 4;
 
 /// The host with the plug-in started and a scratch folder of this process.
-struct Host {
-    Host() {
-        session.setPluginFolder(Filename(VERDO_SOURCE_DIR));
-        if (!session.load(c4d_main) || !(loader = session.sceneLoader(PluginId::SceneLoader)))
-            std::abort();
-        folder = std::filesystem::temp_directory_path() / ("verdo_import_scaling_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    ~Host() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    Host(Host const&) = delete;
-    Host& operator=(Host const&) = delete;
+struct Host : benchsupport::PluginHost {
+    Host() : PluginHost("verdo_import_scaling_") {}
 
     /// Opens the file in the mode into a fresh document, frees the document, and answers the
     /// import's answer.
     Int32 import(std::string const& path, VdrImportMode mode) {
-        loader->GetDataInstance()->SetInt32(VdrImportSetting::Mode, static_cast<Int32>(mode));
-        BaseDocument* doc = BaseDocument::Alloc();
-        Int32 const error = session.importFile(doc, Filename(path.c_str()), SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS).error;
-        BaseDocument::Free(doc);
-        session.clearOutput();
-        return error;
+        return PluginHost::import(path, mode, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS, [](BaseDocument*) {});
     }
-
-    host::Session session;
-    BaseSceneLoader* loader = nullptr;
-    std::filesystem::path folder;
 };
 
 Host& theHost() {

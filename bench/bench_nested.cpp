@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,11 +31,8 @@
 #include <sstream>
 #include <string>
 
-#include "Main.h"
-#include "PluginIds.h"
+#include "PluginHost.h"
 #include "QuadRate.h"
-#include "Session.h"
-#include "VdrLoader.h"
 
 namespace {
 
@@ -85,25 +81,9 @@ long long polygonsOf(BaseObject const* op) {
     return n;
 }
 
-/// The host with the plug-in started and a scratch folder for the plant files.
-struct Host {
-    host::Session session;
-    BaseSceneLoader* loader = nullptr;
-    std::filesystem::path folder;
-
-    Host() {
-        session.setPluginFolder(Filename(VERDO_SOURCE_DIR));
-        session.load(c4d_main);
-        loader = session.sceneLoader(PluginId::SceneLoader);
-        folder = std::filesystem::temp_directory_path() / ("verdo_bench_nested_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-    }
-    ~Host() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    Host(Host const&) = delete;
-    Host& operator=(Host const&) = delete;
+/// The host with the plug-in started, writing the plant files to its scratch folder.
+struct Host : benchsupport::PluginHost {
+    Host() : PluginHost("verdo_bench_nested_") {}
 
     std::string write(int depth, int copies) {
         std::ostringstream name;
@@ -115,17 +95,11 @@ struct Host {
 
     /// Imports the file in the mode into a fresh document and evaluates it; the polygons made.
     long long importAndEvaluate(std::string const& file, VdrImportMode mode) {
-        loader->GetDataInstance()->SetInt32(VdrImportSetting::Mode, static_cast<Int32>(mode));
-        BaseDocument* doc = BaseDocument::Alloc();
-        session.setActiveDocument(doc);
         long long polygons = -1;
-        if (session.importFile(doc, Filename(file.c_str()), SCENEFILTER_OBJECTS).error == FILEERROR_NONE) {
+        import(file, mode, SCENEFILTER_OBJECTS, [&](BaseDocument* doc) {
             session.evaluate(doc);
             polygons = polygonsOf(doc->GetFirstObject());
-        }
-        session.setActiveDocument(nullptr);
-        BaseDocument::Free(doc);
-        session.clearOutput();
+        });
         return polygons;
     }
 };
