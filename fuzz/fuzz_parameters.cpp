@@ -35,9 +35,10 @@
 //   an angle in (0, 1]), or a curvature spline of 100,000 steps would ask the host for a line
 //   of a hundred million points;
 // - generators nest at most two deep;
-// - placements along links stop (the evaluation thread asks for a break) after 200 tests: each
-//   placed copy is a clone of its object, evaluated anew and merged, and a thousand of them take
-//   longer than a run waits under the sanitizers.
+// - placements along links stop (the evaluation thread asks for a break) after 50 tests: each
+//   placed copy is a clone of its object, evaluated anew and merged; 200 copies of a branch
+//   capped at both ends (two 72-point caps) took 7 s under the sanitizers, and twice that on a
+//   busy machine. Fifty reach every path of the placing and the merging all the same.
 
 #include <algorithm>
 #include <array>
@@ -61,7 +62,7 @@
 
 namespace {
 
-constexpr Int32 maxBreakTests = 200;
+constexpr Int32 maxBreakTests = 50;
 /// With VERDO_FUZZ_TRACE set, the plant and every value set are printed to stderr (to tell what
 /// an input asks for when it is replayed).
 bool const trace = std::getenv("VERDO_FUZZ_TRACE") != nullptr;
