@@ -34,6 +34,7 @@
 //   into up to 1024 parts; they get values of the host's range (modes 0 to 3, at most 9 points,
 //   an angle in (0, 1]), or a curvature spline of 100,000 steps would ask the host for a line
 //   of a hundred million points;
+// - a branch's circle cross-section has 8 points, not the host's 72 (see `crossSection`);
 // - generators nest at most two deep;
 // - placements along links stop (the evaluation thread asks for a break) after 50 tests: each
 //   placed copy is a clone of its object, evaluated anew and merged; 200 copies of a branch
@@ -56,6 +57,7 @@
 #include "FuzzBytes.h"
 #include "HostChecks.h"
 #include "PluginIds.h"
+#include "SplineForm.h"
 #include "SwardoTag/SwardoTag.h"
 #include "c4d.h"
 #include "vd/CurveParam.h"
@@ -240,6 +242,15 @@ BaseObject* straight(Plant& plant, BaseObject* parent) {
     return plant.keep(s, parent);
 }
 
+/// A circle of 8 points, the cross-section of a branch. The host's default of 72 swept along a
+/// curvature spline of 100,000 steps (one huge value) asks for a tube of 7.2 million points.
+void crossSection(Plant& plant, BaseObject* branch) {
+    BaseObject* circle = plant.keep(BaseObject::Alloc(Ocircle), branch);
+    BaseContainer* bc = circle->GetDataInstance();
+    bc->SetInt32(SPLINEOBJECT_INTERPOLATION, SPLINEOBJECT_INTERPOLATION_UNIFORM);
+    bc->SetInt32(SPLINEOBJECT_SUB, 1);
+}
+
 BaseObject* component(Plant& plant, Int32 type, BaseObject* parent, std::vector<Int32> links) {
     BaseObject* op = plant.keep(BaseObject::Alloc(type), parent);
     links.push_back(1120);
@@ -288,7 +299,7 @@ void generator(Values& in, Plant& plant, BaseObject* parent, int depth) {
         std::size_t const self = plant.scrambled.size();
         BaseObject* branch = component(plant, PluginId::BranchObject, parent, {});
         if (in.flag())
-            plant.keep(BaseObject::Alloc(Ocircle), branch);
+            crossSection(plant, branch);
         else
             straight(plant, branch);
         path(in, plant, branch);
