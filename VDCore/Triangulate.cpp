@@ -1,5 +1,6 @@
 #include "Triangulate.h"
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <string>
@@ -272,10 +273,21 @@ bool Optimize(std::vector<mt::Point> const& points, int (*tris)[3], int axis) {
         AddEdge(tris[t][1], tris[t][2], t);
         AddEdge(tris[t][2], tris[t][0], t);
     }
-    auto rho = [&](int i0, int i1, int i2) {
+    // A triangle's value is computed from its smallest vertex on, whichever corner the caller
+    // names first: rounded differently from another corner, the ties of cocircular points (a
+    // disk's rim) would flip one diagonal back and forth for ever. With one value per triangle
+    // every flip lowers the ascending list of all values, so no triangulation comes back.
+    auto rho3 = [&](int i0, int i1, int i2) {
         Projected p0 = project(points[i0], axis), p1 = project(points[i1], axis),
                   p2 = project(points[i2], axis);
         return Rho(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y);
+    };
+    auto rho = [&](int i0, int i1, int i2) {
+        if (i1 < i0 && i1 < i2)
+            return rho3(i1, i2, i0);
+        if (i2 < i0 && i2 < i1)
+            return rho3(i2, i0, i1);
+        return rho3(i0, i1, i2);
     };
     EDGE e{};
     while (ChooseSuspect(&e)) {
@@ -294,8 +306,9 @@ bool Optimize(std::vector<mt::Point> const& points, int (*tris)[3], int axis) {
             FreeEdges();
             return false;
         }
-        // Only a convex quad can take the other diagonal.
-        if (r3 < 0.0 || r4 < 0.0)
+        // Only a convex quad can take the other diagonal; a value lost to overflow (NaN) orders
+        // nothing.
+        if (r3 < 0.0 || r4 < 0.0 || std::isnan(r1 + r2 + r3 + r4))
             continue;
         double oldQuality = r1 < r2 ? r1 : r2;
         double newQuality = r3 < r4 ? r3 : r4;

@@ -24,18 +24,27 @@
 //   program's own clamp, but one bounded count times another is still more than a run can wait
 //   for (the second generator is evaluated once per copy of the first), and that cost is the
 //   nesting's, not a single value's;
+// - the second generator's part includes what the top branch hands its nodes' copies as their
+//   density (the node density curve, 1310) when a second generator hangs there: a second branch
+//   multiplies its node count by it, and a density of a million (a negative value through a
+//   curve whose range runs downward, or "1/x" near 0) gives every copy of the first the most
+//   nodes the clamp allows. That curve then gets tame values and no formula;
 // - the curvature spline's line settings (1001 interpolation, 1003 intermediate points, 1004
 //   angle) are the host's own spline settings, by which the host cuts every span of the line
 //   into up to 1024 parts; they get values of the host's range (modes 0 to 3, at most 9 points,
 //   an angle in (0, 1]), or a curvature spline of 100,000 steps would ask the host for a line
 //   of a hundred million points;
+// - a branch's circle cross-section has 8 points, not the host's 72 (see `crossSection`);
 // - generators nest at most two deep;
-// - placements along links stop (the evaluation thread asks for a break) after 200 tests: each
-//   placed copy is a clone of its object, evaluated anew and merged, and a thousand of them take
-//   longer than a run waits under the sanitizers.
+// - placements along links stop (the evaluation thread asks for a break) after 50 tests: each
+//   placed copy is a clone of its object, evaluated anew and merged; 200 copies of a branch
+//   capped at both ends (two 72-point caps) took 7 s under the sanitizers, and twice that on a
+//   busy machine. Fifty reach every path of the placing and the merging all the same.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,13 +57,17 @@
 #include "FuzzBytes.h"
 #include "HostChecks.h"
 #include "PluginIds.h"
+#include "SplineForm.h"
 #include "SwardoTag/SwardoTag.h"
 #include "c4d.h"
 #include "vd/CurveParam.h"
 
 namespace {
 
-constexpr Int32 maxBreakTests = 200;
+constexpr Int32 maxBreakTests = 50;
+/// With VERDO_FUZZ_TRACE set, the plant and every value set are printed to stderr (to tell what
+/// an input asks for when it is replayed).
+bool const trace = std::getenv("VERDO_FUZZ_TRACE") != nullptr;
 /// Tame counts and sizes stay within this.
 constexpr int tame = 9;
 
@@ -104,7 +117,7 @@ public:
     }
 
     vd::CurveParam curve() {
-        return fuzzing::fuzzCurve(*this, [this] { return anyFloat(); }, true, tameValues);
+        return fuzzing::fuzzCurve(*this, [this] { return anyFloat(); }, formulas, tameValues);
     }
 
     /// A float of the second generator's part: no huge value, though NaN and the infinities
@@ -128,6 +141,8 @@ public:
     bool tameValues = true;
     /// Whether the values of the node being set may be anything; else `tameFloat` and small ints.
     bool wild = true;
+    /// Whether a curve may take a formula.
+    bool formulas = true;
 
 private:
     /// A small value with a fraction, within the tame bound.
@@ -156,18 +171,26 @@ struct Harness {
 struct Plant {
     BaseDocument* doc = nullptr;
     std::vector<BaseObject*> objects;
-    /// An object or tag whose parameters are set, the link ids it carries, and whether its values
-    /// may be anything.
+    /// An object or tag whose parameters are set, the link ids it carries, whether its values
+    /// may be anything, and the ids that take tame values all the same (curves without formulas).
     struct Scrambled {
         BaseList2D* node;
         std::vector<Int32> links;
         bool wild;
+        std::vector<Int32> handedDown = {};
     };
     std::vector<Scrambled> scrambled;
     /// Whether the part being built may take anything (false below the top generator).
     bool wild = true;
     HairObject* hair = nullptr;
     BaseTag* grass = nullptr;
+
+    std::size_t index(BaseList2D const* op) const {
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (objects[i] == op)
+                return i;
+        return objects.size();
+    }
 
     BaseObject* keep(BaseObject* op, BaseObject* parent) {
         if (!op)
@@ -176,6 +199,9 @@ struct Plant {
             op->InsertUnderLast(parent);
         else
             doc->InsertObject(op, nullptr, nullptr);
+        if (trace)
+            std::fprintf(stderr, "object %zu: type %d under %d\n", objects.size(), static_cast<int>(op->GetType()),
+                         parent ? static_cast<int>(index(parent)) : -1);
         objects.push_back(op);
         return op;
     }
@@ -216,6 +242,15 @@ BaseObject* straight(Plant& plant, BaseObject* parent) {
     return plant.keep(s, parent);
 }
 
+/// A circle of 8 points, the cross-section of a branch. The host's default of 72 swept along a
+/// curvature spline of 100,000 steps (one huge value) asks for a tube of 7.2 million points.
+void crossSection(Plant& plant, BaseObject* branch) {
+    BaseObject* circle = plant.keep(BaseObject::Alloc(Ocircle), branch);
+    BaseContainer* bc = circle->GetDataInstance();
+    bc->SetInt32(SPLINEOBJECT_INTERPOLATION, SPLINEOBJECT_INTERPOLATION_UNIFORM);
+    bc->SetInt32(SPLINEOBJECT_SUB, 1);
+}
+
 BaseObject* component(Plant& plant, Int32 type, BaseObject* parent, std::vector<Int32> links) {
     BaseObject* op = plant.keep(BaseObject::Alloc(type), parent);
     links.push_back(1120);
@@ -246,27 +281,32 @@ void path(Values& in, Plant& plant, BaseObject* parent) {
 void generator(Values& in, Plant& plant, BaseObject* parent, int depth);
 
 /// What a generator places: a quad, or below the top a second generator, whose part takes tame
-/// values only.
-void placed(Values& in, Plant& plant, BaseObject* parent, int depth) {
+/// values only. True for a second generator.
+bool placed(Values& in, Plant& plant, BaseObject* parent, int depth) {
     if (depth < 2 && in.pick(3) == 0) {
         plant.wild = false;
         generator(in, plant, parent, depth + 1);
         plant.wild = true;
-    } else {
-        quad(in, plant, parent);
+        return true;
     }
+    quad(in, plant, parent);
+    return false;
 }
 
 void generator(Values& in, Plant& plant, BaseObject* parent, int depth) {
     switch (in.pick(4)) {
     case 0: {
+        std::size_t const self = plant.scrambled.size();
         BaseObject* branch = component(plant, PluginId::BranchObject, parent, {});
         if (in.flag())
-            plant.keep(BaseObject::Alloc(Ocircle), branch);
+            crossSection(plant, branch);
         else
             straight(plant, branch);
         path(in, plant, branch);
-        placed(in, plant, branch, depth);
+        // The node density (1310) is handed to the nodes' copies as their density, by which a
+        // second branch multiplies its node count: it belongs to the second generator's part.
+        if (placed(in, plant, branch, depth))
+            plant.scrambled[self].handedDown.push_back(1310);
         quad(in, plant, branch);
         break;
     }
@@ -299,7 +339,9 @@ void scramble(Values& in, Plant const& plant, Plant::Scrambled const& s) {
         GeData const* value = bc->GetDataPointer(id);
         if (!value || !in.flag())
             continue;
-        in.wild = s.wild;
+        bool const handedDown = std::find(s.handedDown.begin(), s.handedDown.end(), id) != s.handedDown.end();
+        in.wild = s.wild && !handedDown;
+        in.formulas = !handedDown;
         if (curvature && (id == 1001 || id == 1003 || id == 1004)) {
             // The host's own spline settings, in the host's range.
             if (id == 1004)
@@ -334,6 +376,43 @@ void scramble(Values& in, Plant const& plant, Plant::Scrambled const& s) {
     }
 }
 
+/// Prints the node's values (with VERDO_FUZZ_TRACE).
+void dump(Plant const& plant, BaseList2D* node) {
+    BaseContainer* bc = node->GetDataInstance();
+    std::fprintf(stderr, "node type %d (object %zu):\n", static_cast<int>(node->GetType()), plant.index(node));
+    for (Int32 i = 0; i < bc->GetCount(); ++i) {
+        Int32 const id = bc->GetIndexId(i);
+        GeData const* value = bc->GetDataPointer(id);
+        if (!value)
+            continue;
+        if (auto const* c = static_cast<CurveDataType const*>(value->GetCustomDataType(PluginId::CurveDataType))) {
+            std::fprintf(stderr, "  %d curve [%g, %g] cvs", static_cast<int>(id), c->curve.getMin(), c->curve.getMax());
+            for (unsigned k = 0; k < c->curve.getCvCount(); ++k)
+                if (auto const* v = c->curve.getCv(k))
+                    std::fprintf(stderr, " (%g %g)", v->getX(), v->getY());
+            std::fprintf(stderr, " formula '%s'\n", c->curve.getExpressionText().c_str());
+            continue;
+        }
+        switch (value->GetType()) {
+        case DA_LONG:
+            std::fprintf(stderr, "  %d int %d\n", static_cast<int>(id), static_cast<int>(value->GetInt32()));
+            break;
+        case DA_REAL:
+            std::fprintf(stderr, "  %d float %.17g\n", static_cast<int>(id), value->GetFloat());
+            break;
+        case DA_VECTOR: {
+            Vector64 const v = value->GetVector();
+            std::fprintf(stderr, "  %d vector %g %g %g\n", static_cast<int>(id), v.x, v.y, v.z);
+            break;
+        }
+        default:
+            if (BaseList2D const* link = value->GetLink())
+                std::fprintf(stderr, "  %d link object %zu\n", static_cast<int>(id), plant.index(link));
+            break;
+        }
+    }
+}
+
 bool finite(Vector64 const& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -363,6 +442,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     for (Plant::Scrambled const& s : plant.scrambled)
         scramble(in, plant, s);
+    if (trace)
+        for (Plant::Scrambled const& s : plant.scrambled)
+            dump(plant, s.node);
 
     h.host.breakAfterTests(maxBreakTests);
     h.host.evaluate(plant.doc, in.byte() / 255.0);

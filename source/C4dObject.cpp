@@ -76,7 +76,9 @@ vd::IMesh const* C4dObject::getObjMesh() const {
 PolygonObject* C4dObject::polygonForm() const {
     if (object->GetType() == Opolygon)
         return static_cast<PolygonObject*>(object);
-    if (currentState)
+    // A spline's current state is no polygon object; remade for every ray, a branch pruned by a
+    // long spline would evaluate that spline once per ring.
+    if (currentStateMade)
         return currentState;
     // An object under way further out has no polygon form to cast at yet.
     if (UnderWay::contains(object))
@@ -93,6 +95,7 @@ PolygonObject* C4dObject::polygonForm() const {
     cd.doc = temp;
     cd.op = clone;
     bool const ok = SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd);
+    currentStateMade = true;
     for (std::size_t k = 0; k < cd.result.size(); ++k) {
         BaseObject* r = cd.result[k];
         if (ok && k == 0 && r && r->GetType() == Opolygon)

@@ -53,6 +53,9 @@ public:
     /// object's global matrix instead.
     Matrix64 placement;
     mutable PolygonObject* currentState = nullptr;
+    /// Whether the current state was made (a polygon object or not): an object without a polygon
+    /// form is asked once, not once per ray.
+    mutable bool currentStateMade = false;
     BaseDocument* document = nullptr;
     BaseObject* object = nullptr;
     C4dPolygonMesh mesh;

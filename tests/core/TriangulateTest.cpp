@@ -101,11 +101,11 @@ std::vector<Point> embed(Shape2 const& s, Plane plane, bool reversed) {
     return ring;
 }
 
-Shape2 regularPolygon(int n) {
+Shape2 regularPolygon(int n, double radius = 1.0) {
     Shape2 s;
     for (int i = 0; i < n; ++i) {
         double a = 2.0 * std::numbers::pi * i / n;
-        s.push_back({std::cos(a), std::sin(a)});
+        s.push_back({radius * std::cos(a), radius * std::sin(a)});
     }
     return s;
 }
@@ -155,6 +155,10 @@ std::vector<ShapeCase> const kShapes = {
       {0, 3}}},
     {"arrow: a reflex tip", {{0, 0}, {2, 1}, {4, 0}, {2, 4}}},
     {"square with a vertex in the middle of an edge", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}},
+    // Cocircular points tie every flip; rounding once broke the tie both ways and flipped a
+    // diagonal back and forth for ever (these two cycled).
+    {"regular 32-gon, cocircular: flips tie", regularPolygon(32)},
+    {"regular 24-gon of radius 1096.875 (a disk's rim), cocircular: flips tie", regularPolygon(24, 1096.875)},
 };
 
 struct Placement {

@@ -213,6 +213,26 @@ TEST(ObjectNode, IntersectThroughTheCurrentState) {
     EXPECT_EQ(emptyNode.currentState, nullptr);
 }
 
+TEST(ObjectNode, ACurrentStateWithoutPolygonsIsMadeOnceToo) {
+    // A generator whose current state is a line has nothing to hit. The answer stands for the
+    // node's life: a branch pruned by a long spline casts a ray per ring and must not remake the
+    // spline for each. Swapping the generator's cache for a cube shows the state is not remade.
+    host::Session session;
+    BaseDocument* doc = session.newDocument();
+    BaseObject* generator = BaseObject::Alloc(Onull);
+    doc->InsertObject(generator, nullptr, nullptr);
+    host::setCache(generator, makeLine({2}, {-5, 5}, {0, 1}));
+    C4dObject node(generator, doc);
+    EXPECT_EQ(node.intersect(mt::Point(0, -5, 0), mt::Vector(0, 1, 0), false), -1.0);
+    EXPECT_EQ(node.currentState, nullptr);
+    host::setCache(generator, makeCube(1.0));
+    EXPECT_EQ(node.intersect(mt::Point(0, -5, 0), mt::Vector(0, 1, 0), false), -1.0);
+    EXPECT_EQ(node.currentState, nullptr);
+    // A fresh node sees the cube: the miss above was the remembered line, not the ray.
+    C4dObject fresh(generator, doc);
+    EXPECT_NEAR(fresh.intersect(mt::Point(0, -5, 0), mt::Vector(0, 1, 0), false), 4.0, 1e-12);
+}
+
 TEST(ObjectNode, AHostPrimitiveIsCastAtAsItsPolygons) {
     // The prune casts at what its objects show: a host cube of 2 a side standing at host z = 10
     // (engine y = 10) is hit on its near face, 4 along a ray from engine y = 5.
