@@ -24,10 +24,19 @@ constexpr double kSeamTolerance = 1e-6;
 /// Whether the row of n points starts and ends at the same point, relative to its extent (the
 /// farthest any of its points lies from its first). A row shrunk to one point counts as closed.
 bool rowCloses(mt::Point const* row, std::size_t n) {
+    double const gap = (row[n - 1] - row[0]).length();
+    // A row that repeats its first point exactly (the usual seam) closes whatever its extent.
+    if (gap == 0.0)
+        return true;
+    // The extent only grows, so the first point far enough out settles it; only an open row
+    // measures every point.
     double extent = 0.0;
-    for (std::size_t u = 1; u < n; ++u)
+    for (std::size_t u = 1; u < n; ++u) {
         extent = std::max(extent, (row[u] - row[0]).length());
-    return (row[n - 1] - row[0]).length() <= kSeamTolerance * extent;
+        if (gap <= kSeamTolerance * extent)
+            return true;
+    }
+    return false;
 }
 
 mt::Point st(double s, double t) {
@@ -44,23 +53,6 @@ bool mirrors(mt::BaseMatrix<double> const& T) {
 /// a mirror turns them, and so do reversed attributes; both together turn them back.
 bool turned(mt::BaseMatrix<double> const& T, OBaseGeomStream::Attributes const& a) {
     return mirrors(T) != a.reversed;
-}
-
-/// The corners in reverse order, the texture corners with them, so that a mirrored polygon keeps
-/// its outward side (and a reversed one takes the other). A triangle (c repeated as d) stays a
-/// triangle repeating its last corner.
-void reverseCorners(Polygon& p, TexturePolygon& t) {
-    if (p.c == p.d) {
-        std::swap(p.a, p.c);
-        p.d = p.c;
-        std::swap(t.p[0], t.p[2]);
-        t.p[3] = t.p[2];
-    } else {
-        std::swap(p.a, p.d);
-        std::swap(p.b, p.c);
-        std::swap(t.p[0], t.p[3]);
-        std::swap(t.p[1], t.p[2]);
-    }
 }
 
 // A patch declares its point count before its points: room for that many is made at once, so
@@ -114,7 +106,7 @@ private:
 };
 
 /// Hands finished polygons with their texture polygons to the mesh a chunk at a time, from index
-/// `first` on. `next` gives the slots of the next pair to fill.
+/// `first` on.
 class PolygonFeed {
 public:
     PolygonFeed(OMesh& mesh, unsigned int first, std::vector<Polygon>& polygons,
@@ -131,12 +123,26 @@ public:
     PolygonFeed(PolygonFeed const&) = delete;
     PolygonFeed& operator=(PolygonFeed const&) = delete;
 
-    /// Fills the pair, then `commit` hands it on.
-    Polygon& polygon() { return polygons_[n_]; }
-    TexturePolygon& texture() { return textures_[n_]; }
-    void commit(bool reversed) {
-        if (reversed)
-            reverseCorners(polygons_[n_], textures_[n_]);
+    /// Queues the polygon (a, b, c, d) with texture corners t0..t3. `reversed` takes the corners
+    /// in reverse order, the texture corners with them, so that a mirrored polygon keeps its
+    /// outward side (and a reversed one takes the other); a triangle (c repeated as d) stays a
+    /// triangle repeating its last corner.
+    void add(unsigned int a, unsigned int b, unsigned int c, unsigned int d, int material, mt::Point const& t0,
+             mt::Point const& t1, mt::Point const& t2, mt::Point const& t3, bool reversed) {
+        // Each slot is written once in its final order: turning a written pair over would read
+        // back values still on their way to memory, which stalls the loop.
+        Polygon& p = polygons_[n_];
+        TexturePolygon& t = textures_[n_];
+        if (!reversed) {
+            p = Polygon(a, b, c, d, material);
+            t = TexturePolygon(t0, t1, t2, t3);
+        } else if (c == d) {
+            p = Polygon(c, b, a, a, material);
+            t = TexturePolygon(t2, t1, t0, t0);
+        } else {
+            p = Polygon(d, c, b, a, material);
+            t = TexturePolygon(t3, t2, t1, t0);
+        }
         if (++n_ == kChunk)
             send();
     }
@@ -353,16 +359,16 @@ bool OPolygonStream::flushPatch() {
             // A closed band's last quad joins its last column to its first.
             bool const wraps = closed && i == qu - 1;
             unsigned int const a = row1 + i, d = row0 + i;
-            feed.polygon() = Polygon(a, wraps ? row1 : a + 1, wraps ? row0 : d + 1, d, material);
+            unsigned int const b = wraps ? row1 : a + 1, c = wraps ? row0 : d + 1;
             if (given) {
                 // Pairs of the control points the corners came from, on the unreduced grid: a
                 // closed band keeps the duplicate column's coordinates at its seam.
                 unsigned int const ta = (j + 1) * unu + i, td = j * unu + i;
-                feed.texture() = TexturePolygon(pair(ta), pair(ta + 1), pair(td + 1), pair(td));
+                feed.add(a, b, c, d, material, pair(ta), pair(ta + 1), pair(td + 1), pair(td), reversed);
             } else {
-                feed.texture() = TexturePolygon(st(s[i], t1), st(s[i + 1], t1), st(s[i + 1], t0), st(s[i], t0));
+                feed.add(a, b, c, d, material, st(s[i], t1), st(s[i + 1], t1), st(s[i + 1], t0), st(s[i], t0),
+                         reversed);
             }
-            feed.commit(reversed);
         }
     }
     return true;
@@ -416,14 +422,11 @@ bool OPolygonStream::flushPolygon() {
         for (unsigned int k = 0; k < nTris; ++k) {
             unsigned int t0 = static_cast<unsigned int>(tris[k][0]), t1 = static_cast<unsigned int>(tris[k][1]),
                          t2 = static_cast<unsigned int>(tris[k][2]);
-            feed.polygon() = Polygon(pointBase + t0, pointBase + t1, pointBase + t2, pointBase + t2, material);
-            TexturePolygon tex;
-            if (given) {
-                auto pair = [&](unsigned int v) { return st(texcoords[2 * v], texcoords[2 * v + 1]); };
-                tex = TexturePolygon(pair(t0), pair(t1), pair(t2), pair(t2));
-            }
-            feed.texture() = tex;
-            feed.commit(reversed);
+            auto pair = [&](unsigned int v) {
+                return given ? st(texcoords[2 * v], texcoords[2 * v + 1]) : mt::Point();
+            };
+            feed.add(pointBase + t0, pointBase + t1, pointBase + t2, pointBase + t2, material, pair(t0), pair(t1),
+                     pair(t2), pair(t2), reversed);
             selection.insert(static_cast<int>(firstPoly + k));
         }
     }
@@ -454,9 +457,6 @@ bool OPolygonStream::flushPolygonList() {
     PolygonFeed feed(mesh, firstPoly, polygonChunk, textureChunk);
     for (std::size_t q = 0; q < nPolys; ++q) {
         int const* idx = indices.data() + 4 * q;
-        feed.polygon() = Polygon(
-            pointBase + static_cast<unsigned int>(idx[0]), pointBase + static_cast<unsigned int>(idx[1]),
-            pointBase + static_cast<unsigned int>(idx[2]), pointBase + static_cast<unsigned int>(idx[3]), material);
         // Only a complete group of eight values is used; a polygon beyond a short block keeps
         // zero coordinates rather than another polygon's.
         TexturePolygon tex;
@@ -464,8 +464,9 @@ bool OPolygonStream::flushPolygonList() {
             double const* t = texcoords.data() + 8 * q;
             tex = TexturePolygon(st(t[0], t[1]), st(t[2], t[3]), st(t[4], t[5]), st(t[6], t[7]));
         }
-        feed.texture() = tex;
-        feed.commit(reversed);
+        feed.add(pointBase + static_cast<unsigned int>(idx[0]), pointBase + static_cast<unsigned int>(idx[1]),
+                 pointBase + static_cast<unsigned int>(idx[2]), pointBase + static_cast<unsigned int>(idx[3]),
+                 material, tex.p[0], tex.p[1], tex.p[2], tex.p[3], reversed);
     }
     return true;
 }
