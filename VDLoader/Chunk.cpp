@@ -54,6 +54,18 @@ struct Chunk::Text {
     std::vector<std::unique_ptr<std::size_t[]>> pieces;
     std::size_t* free = nullptr;
     std::size_t room = 0; // words left at `free`
+    // The input as the root read it: its lines are views into these pieces, so that no byte
+    // of a line is copied.
+    std::vector<std::unique_ptr<char[]>> input;
+
+    /// A copy of `line` in this memory.
+    std::string_view keep(std::string_view line) {
+        if (line.empty())
+            return line;
+        auto* at = reinterpret_cast<char*>(allocate((line.size() + sizeof(std::size_t) - 1) / sizeof(std::size_t)));
+        std::copy(line.begin(), line.end(), at);
+        return std::string_view(at, line.size());
+    }
 
     std::size_t* allocate(std::size_t words) {
         if (words > room) {
@@ -73,35 +85,31 @@ struct Chunk::Text {
     }
 };
 
-/// What an open block has collected so far. Drafts are kept per level and reused, so that a
-/// block costs no allocation of its own for its lines, however many it has.
+/// What an open block has collected so far: views of its lines, which already live in the
+/// parse's memory. Drafts are kept per level and reused, so that a block costs no allocation
+/// of its own for its lines, however many it has.
 struct Chunk::Draft {
     Chunk* block = nullptr;
-    std::string bytes;
-    std::vector<std::size_t> ends;
+    std::vector<std::string_view> lines;
     std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
 
     void start(Chunk* b) {
         block = b;
-        bytes.clear();
-        ends.clear();
+        lines.clear();
         children.clear();
-    }
-    void addLine(std::string_view line) {
-        bytes.append(line);
-        ends.push_back(bytes.size());
     }
 };
 
 /// Where `parse` takes its lines from. The root reads to the end of the input anyway, so it
-/// reads large pieces at once and cuts its lines out of them; a deeper block reads line by
-/// line, so that it stops right after its own closing line.
+/// reads large pieces at once into the parse's memory and cuts its lines out of them; a deeper
+/// block reads line by line, so that it stops right after its own closing line, and copies
+/// each line it keeps.
 class Chunk::Reader {
 public:
-    Reader(std::istream& in, bool whole) : in_(in), whole_(whole) {}
+    Reader(std::istream& in, bool whole, Text& text) : in_(in), whole_(whole), text_(text) {}
 
-    /// The next line without its line feed, valid until the next call; false at the end of the
-    /// input.
+    /// The next line without its line feed; false at the end of the input. Valid as long as
+    /// the parse's memory when `lasting`, else until the next call.
     bool next(std::string_view& line) {
         if (!whole_) {
             if (!std::getline(in_, line_))
@@ -110,10 +118,11 @@ public:
             return true;
         }
         for (;;) {
-            if (auto const* feed =
-                    static_cast<char const*>(std::memchr(buffer_.data() + at_, '\n', size_ - at_))) {
-                std::size_t stop = static_cast<std::size_t>(feed - buffer_.data());
-                line = std::string_view(buffer_.data() + at_, stop - at_);
+            // Before the first read there is no piece to search.
+            if (auto const* feed = at_ == size_ ? nullptr
+                                                : static_cast<char const*>(std::memchr(buffer_ + at_, '\n', size_ - at_))) {
+                std::size_t stop = static_cast<std::size_t>(feed - buffer_);
+                line = std::string_view(buffer_ + at_, stop - at_);
                 at_ = stop + 1;
                 return true;
             }
@@ -121,27 +130,35 @@ public:
                 // A last line without a line feed.
                 if (at_ == size_)
                     return false;
-                line = std::string_view(buffer_.data() + at_, size_ - at_);
+                line = std::string_view(buffer_ + at_, size_ - at_);
                 at_ = size_;
                 return true;
             }
         }
     }
 
+    bool lasting() const { return whole_; }
+
 private:
-    // Moves the unfinished line to the front and reads more after it; false at the end.
+    // Reads more after the unfinished line; false at the end. A piece that is full is left to
+    // the lines cut from it, and the unfinished line moves to a new one.
     bool fill() {
         if (ended_)
             return false;
         std::size_t pending = size_ - at_;
-        std::copy(buffer_.data() + at_, buffer_.data() + size_, buffer_.data());
-        at_ = 0;
-        size_ = pending;
-        // A line longer than the buffer grows it.
-        if (buffer_.size() - size_ < kRead / 2)
-            buffer_.resize(std::max(2 * buffer_.size(), kRead));
-        std::streamsize got =
-            in_.rdbuf()->sgetn(buffer_.data() + size_, static_cast<std::streamsize>(buffer_.size() - size_));
+        if (capacity_ - size_ < kRead / 2) {
+            // A line longer than a piece gets a larger one.
+            std::size_t capacity = std::max(2 * pending, kRead);
+            text_.input.push_back(std::make_unique_for_overwrite<char[]>(capacity));
+            char* piece = text_.input.back().get();
+            if (pending > 0)
+                std::copy(buffer_ + at_, buffer_ + size_, piece);
+            buffer_ = piece;
+            capacity_ = capacity;
+            at_ = 0;
+            size_ = pending;
+        }
+        std::streamsize got = in_.rdbuf()->sgetn(buffer_ + size_, static_cast<std::streamsize>(capacity_ - size_));
         if (got <= 0) {
             // As a line-by-line read that went to the end leaves the stream.
             in_.setstate(std::ios::eofbit | std::ios::failbit);
@@ -152,15 +169,19 @@ private:
         return true;
     }
 
-    static constexpr std::size_t kRead = std::size_t(1) << 14;
+    // Large enough that few lines straddle two pieces, small enough to come from the
+    // allocator's heap.
+    static constexpr std::size_t kRead = std::size_t(1) << 16;
 
     std::istream& in_;
     bool whole_;
+    Text& text_;
     bool ended_ = false;
-    std::string line_;   // line by line: the line just read
-    std::string buffer_; // whole input: the bytes read and not yet cut into lines
-    std::size_t at_ = 0;
-    std::size_t size_ = 0;
+    std::string line_;        // line by line: the line just read
+    char* buffer_ = nullptr;  // whole input: the current piece of the parse's memory
+    std::size_t capacity_ = 0;
+    std::size_t at_ = 0;      // where the next line starts
+    std::size_t size_ = 0;    // bytes read into the piece
 };
 
 void Chunk::operator delete(Chunk* block, std::destroying_delete_t) {
@@ -173,15 +194,16 @@ void Chunk::operator delete(Chunk* block, std::destroying_delete_t) {
 }
 
 void Chunk::take(Draft& draft, std::shared_ptr<Text> const& text) {
-    std::size_t n = draft.ends.size();
+    std::size_t n = draft.lines.size();
     lines.text_ = text;
     lines.data_ = nullptr;
     lines.count_ = n;
     if (n > 0) {
-        std::size_t words = n + (draft.bytes.size() + sizeof(std::size_t) - 1) / sizeof(std::size_t);
-        std::size_t* data = text->allocate(words);
-        std::copy(draft.ends.begin(), draft.ends.end(), data);
-        std::copy(draft.bytes.begin(), draft.bytes.end(), reinterpret_cast<char*>(data + n));
+        static_assert(sizeof(std::string_view) % sizeof(std::size_t) == 0 &&
+                      alignof(std::string_view) <= alignof(std::size_t));
+        auto* data = reinterpret_cast<std::string_view*>(
+            text->allocate(n * (sizeof(std::string_view) / sizeof(std::size_t))));
+        std::uninitialized_copy(draft.lines.begin(), draft.lines.end(), data);
         lines.data_ = data;
     }
     children.clear();
@@ -196,20 +218,23 @@ bool Chunk::parse(std::istream& in) {
     if (in.fail())
         return false;
     auto text = std::make_shared<Text>();
-    Reader reader(in, level == 0);
+    Reader reader(in, level == 0, *text);
     // The open blocks, innermost last; kept on the heap so that nesting costs no stack.
     std::vector<Draft> drafts(1);
     std::size_t depth = 0;
     drafts[0].start(this);
     // Reading goes on after what this block already holds.
+    // They move into this parse's memory, which is all the block will keep.
     for (std::string_view line : lines)
-        drafts[0].addLine(line);
+        drafts[0].lines.push_back(text->keep(line));
     for (auto& child : children)
         drafts[0].children.push_back(std::move(child));
     auto finishAll = [&] {
         for (std::size_t d = depth + 1; d-- > 0;)
             drafts[d].block->take(drafts[d], text);
     };
+
+    auto keepLine = [&](std::string_view line) { return reader.lasting() ? line : text->keep(line); };
 
     std::string_view line;
     std::size_t lineNumber = 0;
@@ -245,7 +270,7 @@ bool Chunk::parse(std::istream& in) {
         }
         if (closesBlock(line)) {
             if (line.size() > 1)
-                draft.addLine(line.substr(0, line.size() - 1));
+                draft.lines.push_back(keepLine(line.substr(0, line.size() - 1)));
             if (depth > 0) {
                 draft.block->take(draft, text);
                 --depth;
@@ -260,7 +285,7 @@ bool Chunk::parse(std::istream& in) {
             msg.warning("Stray \"}\" at line " + std::to_string(lineNumber) + " of the plant file skipped");
             continue;
         }
-        draft.addLine(line);
+        draft.lines.push_back(keepLine(line));
     }
     finishAll();
     return true;

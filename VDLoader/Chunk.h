@@ -30,8 +30,9 @@ namespace vd {
 /// kept as a line). Every other non-empty line is kept verbatim, without its carriage returns.
 ///
 /// A plant file has millions of short lines, and an allocation per line, or even per block,
-/// would cost more than reading them: the blocks of one parse keep their lines in large pieces
-/// of memory that they share, each block's lines packed together. The views that `lines` hands
+/// would cost more than reading them: the blocks of one parse live in large pieces of memory
+/// that they share, and the lines of the root's parse are views into the input as it was read
+/// into that memory, never copied. The views that `lines` hands
 /// out stay valid as long as some block of that parse lives, also when blocks are moved.
 class Chunk {
     struct Text;
@@ -70,10 +71,7 @@ public:
         std::size_t size() const { return count_; }
         bool empty() const { return count_ == 0; }
         /// Line i; no bounds check.
-        std::string_view operator[](std::size_t i) const {
-            std::size_t begin = i == 0 ? 0 : data_[i - 1];
-            return std::string_view(reinterpret_cast<char const*>(data_ + count_) + begin, data_[i] - begin);
-        }
+        std::string_view operator[](std::size_t i) const { return data_[i]; }
         std::string_view front() const { return (*this)[0]; }
         iterator begin() const { return iterator(this, 0); }
         iterator end() const { return iterator(this, count_); }
@@ -82,8 +80,8 @@ public:
         friend class Chunk;
         // The memory of the parse, shared by its blocks; null for a block that no parse filled.
         std::shared_ptr<Text const> text_;
-        // The end offset of each line, then the bytes of all lines.
-        std::size_t const* data_ = nullptr;
+        // A view of each line, into the same memory.
+        std::string_view const* data_ = nullptr;
         std::size_t count_ = 0;
     };
 

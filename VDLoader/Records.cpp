@@ -380,10 +380,15 @@ std::string structName(Chunk const& block) {
 
 } // namespace
 
-StructData::StructData(unsigned int level, Chunk const& block) : name(structName(block)) {
+StructData::StructData(unsigned int level, Chunk const& block) {
+    // The name is taken in the same pass over the lines: that of the last Name line, as
+    // `structName` gives it.
+    std::string_view nameText;
     for (std::string_view line : block.lines) {
         auto [key, value] = splitKeyword(line);
-        if (key == "Photo_Dir")
+        if (key == "Name")
+            nameText = delimitedView(value, '"', '"');
+        else if (key == "Photo_Dir")
             photoDir = std::string(value);
         else if (key == "Photo_Mode")
             photoMode = std::string(value);
@@ -394,6 +399,7 @@ StructData::StructData(unsigned int level, Chunk const& block) : name(structName
         else if (key == "Hide")
             hide = true;
     }
+    name = nameText;
     for (auto const& [blockName, sub] : block.children) {
         if (blockName == "Children")
             addStringList(*sub, children);

@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(TextHelpers, ReadHex,
 
 struct NumberCase {
     char const* why;
-    char const* text;
+    std::string_view text;
     double value;
     bool warns;
     friend void PrintTo(NumberCase const& c, std::ostream* os) { *os << c.why; }
@@ -390,7 +390,17 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"nan reads as 0", "nan", 0, true}, NumberCase{"inf reads as 0", "-inf", 0, true},
         NumberCase{"infinity reads as 0", "Infinity", 0, true},
         NumberCase{"overflow reads as 0", "1e999", 0, true},
-        NumberCase{"the largest double is kept", "1.7976931348623157e308", DBL_MAX, false}));
+        NumberCase{"the largest double is kept", "1.7976931348623157e308", DBL_MAX, false},
+        NumberCase{"seven digits on both sides", "-1234567.7654321", -1234567.7654321, false},
+        NumberCase{"eight whole digits", "12345678.5", 12345678.5, false},
+        NumberCase{"eight fraction digits", "1.12345678", 1.12345678, false},
+        NumberCase{"a point without fraction digits", "5.,1", 5, false},
+        NumberCase{"an exponent after a bare point", "5.e2", 500, false},
+        NumberCase{"a second point ends the number", "1.2.3", 1.2, false},
+        NumberCase{"a comma ends the number", "0.25,9", 0.25, false},
+        NumberCase{"leading zeros", "0007.50", 7.5, false},
+        NumberCase{"a byte above 0xf9 ends the number", "42\xfa" "9", 42, false},
+        NumberCase{"a zero byte ends the number", std::string_view("3.5\0" "7", 5), 3.5, false}));
 
 TEST(TextHelpers, ReadDoubleAgreesWithStrtodOnRandomDecimals) {
     // Short decimals take a quick path; it must round exactly like the general conversion.
