@@ -46,7 +46,7 @@ public:
     void releaseAll() noexcept {
         for (std::size_t c = 0; c < kSizes; ++c) {
             while (void* p = take(c))
-                ::operator delete(p, (c + 1) * kGrain);
+                ::operator delete(p);
         }
     }
 
@@ -85,12 +85,13 @@ void release(void* p, std::size_t bytes) noexcept {
     if (!p)
         return;
     if (!kKeepsBlocks || !pooled(bytes)) {
-        ::operator delete(p, bytes);
+        // Unsized: clang leaves sized deallocation off unless asked.
+        ::operator delete(p);
         return;
     }
     std::size_t const c = sizeClass(bytes);
     if (listsGone || !lists.keep(p, c))
-        ::operator delete(p, (c + 1) * kGrain);
+        ::operator delete(p);
 }
 
 } // namespace host::heap
