@@ -218,25 +218,29 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     BaseObject* kept = nullptr;
     int merged = 0;
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
-        if (link.hasState) {
-            BaseTag* tag = child->GetTag(PluginId::DataTag);
-            if (!tag) {
-                tag = BaseTag::Alloc(PluginId::DataTag);
-                if (tag)
-                    child->InsertTag(tag);
-            }
-            if (!tag) {
-                // Ends the merging; the child is freed below all the same.
-                GePrint(String("Verdo Error: Data Tag insertion failed!"));
-                return false;
-            }
-            fillDataTag(tag, link, segmentLinks);
-        }
         Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
-        child->SetMl(placed);
-        child->SetMg(opMg * placed);
-        MakeDirty(child);
-        BaseObject* cs = kept ? kept : GetCurrentStateSafe(child, doc, 0);
+        BaseObject* cs = kept;
+        // A kept state needs neither the link's tag nor the child's placement.
+        if (!cs) {
+            if (link.hasState) {
+                BaseTag* tag = child->GetTag(PluginId::DataTag);
+                if (!tag) {
+                    tag = BaseTag::Alloc(PluginId::DataTag);
+                    if (tag)
+                        child->InsertTag(tag);
+                }
+                if (!tag) {
+                    // Ends the merging; the child is freed below all the same.
+                    GePrint(String("Verdo Error: Data Tag insertion failed!"));
+                    return false;
+                }
+                fillDataTag(tag, link, segmentLinks);
+            }
+            child->SetMl(placed);
+            child->SetMg(opMg * placed);
+            MakeDirty(child);
+            cs = GetCurrentStateSafe(child, doc, 0);
+        }
         MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
                      op ? op->GetRenderMode() : MODE_UNDEF);
         if (sameState)
