@@ -223,8 +223,8 @@ bool Chunk::parse(std::istream& in) {
     std::vector<Draft> drafts(1);
     std::size_t depth = 0;
     drafts[0].start(this);
-    // Reading goes on after what this block already holds.
-    // They move into this parse's memory, which is all the block will keep.
+    // Reading goes on after what this block already holds, copied into this parse's memory,
+    // which is all the block will keep.
     for (std::string_view line : lines)
         drafts[0].lines.push_back(text->keep(line));
     for (auto& child : children)
