@@ -12,32 +12,40 @@ constexpr Int64 kQuietMs = 500;
 
 } // namespace
 
+VerdoUpdateFeedback::Report& VerdoUpdateFeedback::report() {
+    thread_local Report r;
+    return r;
+}
+
 void VerdoUpdateFeedback::startObject(String const& objectName, int steps) {
-    if (depth == 0) {
-        total = steps;
-        done = 0;
-        startTime = GeGetTimer();
-        shown = false;
-        name = objectName;
+    Report& r = report();
+    if (r.depth == 0) {
+        r.total = steps;
+        r.done = 0;
+        r.startTime = GeGetTimer();
+        r.shown = false;
+        r.name = objectName;
     }
-    ++depth;
+    ++r.depth;
 }
 
 void VerdoUpdateFeedback::statusStepBar() {
-    if (depth != 1)
+    Report& r = report();
+    if (r.depth != 1)
         return;
-    ++done;
-    if (!shown && Int64(GeGetTimer()) - startTime > kQuietMs) {
-        shown = true;
-        StatusSetText(GeLoadString(kBuildingText, name));
+    ++r.done;
+    if (!r.shown && Int64(GeGetTimer()) - r.startTime > kQuietMs) {
+        r.shown = true;
+        StatusSetText(GeLoadString(kBuildingText, r.name));
     }
     // Without announced steps there is no share to show (and nothing to divide by).
-    if (shown && total > 0)
-        StatusSetBar(static_cast<Int32>(Int64(done) * 100 / total));
+    if (r.shown && r.total > 0)
+        StatusSetBar(static_cast<Int32>(Int64(r.done) * 100 / r.total));
 }
 
 void VerdoUpdateFeedback::finishObject() {
-    --depth;
-    if (depth < 1 && shown)
+    Report& r = report();
+    --r.depth;
+    if (r.depth < 1 && r.shown)
         StatusClear();
 }
