@@ -12,13 +12,9 @@ constexpr Int64 kQuietMs = 500;
 
 } // namespace
 
-VerdoUpdateFeedback::Report& VerdoUpdateFeedback::report() {
-    thread_local Report r;
-    return r;
-}
-
 void VerdoUpdateFeedback::startObject(String const& objectName, int steps) {
-    Report& r = report();
+    std::lock_guard<std::mutex> hold(lock);
+    Report& r = reports[std::this_thread::get_id()];
     if (r.depth == 0) {
         r.total = steps;
         r.done = 0;
@@ -30,9 +26,11 @@ void VerdoUpdateFeedback::startObject(String const& objectName, int steps) {
 }
 
 void VerdoUpdateFeedback::statusStepBar() {
-    Report& r = report();
-    if (r.depth != 1)
+    std::lock_guard<std::mutex> hold(lock);
+    auto const at = reports.find(std::this_thread::get_id());
+    if (at == reports.end() || at->second.depth != 1)
         return;
+    Report& r = at->second;
     ++r.done;
     if (!r.shown && Int64(GeGetTimer()) - r.startTime > kQuietMs) {
         r.shown = true;
@@ -44,8 +42,13 @@ void VerdoUpdateFeedback::statusStepBar() {
 }
 
 void VerdoUpdateFeedback::finishObject() {
-    Report& r = report();
-    --r.depth;
-    if (r.depth < 1 && r.shown)
-        StatusClear();
+    std::lock_guard<std::mutex> hold(lock);
+    auto const at = reports.find(std::this_thread::get_id());
+    if (at == reports.end())
+        return;
+    if (--at->second.depth < 1) {
+        if (at->second.shown)
+            StatusClear();
+        reports.erase(at);
+    }
 }

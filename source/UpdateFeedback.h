@@ -7,6 +7,10 @@
 /// that a document rebuilt on another thread (a render beside the editor) neither deepens nor
 /// steps this thread's.
 
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include "HostString.h"
 
 class VerdoUpdateFeedback {
@@ -28,5 +32,8 @@ private:
         String name;
         bool shown = false;
     };
-    static Report& report();
+    /// The reports of the threads with a rebuild under way, each from its outermost start to its
+    /// outermost finish.
+    std::map<std::thread::id, Report> reports;
+    std::mutex lock;
 };
