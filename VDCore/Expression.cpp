@@ -12,7 +12,7 @@
 
 namespace vd {
 
-mt::Random ExprFuncRnd::random;
+thread_local mt::Random ExprFuncRnd::random;
 mt::ValueNoise const ExprFuncNoise::vnoise;
 
 namespace {

@@ -31,8 +31,9 @@ Projected project(mt::Point const& p, int axis) {
 
 // Edge table
 //
-// One table per process, alive for one call of Optimize. A triangulation is small (caps and
-// profiles), so a linear scan is fast enough and keeps the table a plain array.
+// One table per call of Optimize, so that triangulations on different threads never meet. A
+// triangulation is small (caps and profiles), so a linear scan is fast enough and keeps the table
+// a plain array.
 
 struct EDGE {
     int first;   // smaller vertex index
@@ -42,89 +43,88 @@ struct EDGE {
     int suspect; // non-zero while the edge still has to be examined
 };
 
-std::unique_ptr<EDGE[]> Edges;
-int nEdges = 0;
-int MaxEdges = 0;
-
 // The table's diagnostics are tracing, not failures of the caller's input.
 void edgeDiagnostic(char const* text) {
     msg.debug(text);
 }
 
-void FreeEdges() {
-    Edges.reset();
-    nEdges = 0;
-    MaxEdges = 0;
-}
-
-void AllocateEdges(int k) {
-    FreeEdges();
-    Edges.reset(new (std::nothrow) EDGE[static_cast<std::size_t>(k)]);
-    if (!Edges) {
-        edgeDiagnostic("AllocateEdges: no room!");
-        return;
-    }
-    MaxEdges = k;
-}
-
-int FindEdge(int a, int b) {
-    int lo = a < b ? a : b, hi = a < b ? b : a;
-    for (int i = 0; i < nEdges; ++i)
-        if (Edges[i].first == lo && Edges[i].second == hi)
-            return i;
-    return -1;
-}
-
-void AddEdge(int a, int b, int triangle) {
-    int e = FindEdge(a, b);
-    if (e < 0) {
-        if (nEdges >= MaxEdges) {
-            edgeDiagnostic("Too many Edges!");
+class EdgeTable {
+public:
+    // Room for k edges; empty (and reported) when that room cannot be had.
+    explicit EdgeTable(int k) : edges_(new(std::nothrow) EDGE[static_cast<std::size_t>(k)]) {
+        if (!edges_) {
+            edgeDiagnostic("AllocateEdges: no room!");
             return;
         }
-        e = nEdges++;
-        Edges[e] = EDGE{a < b ? a : b, a < b ? b : a, -1, -1, 0};
+        max_ = k;
     }
-    if (a < b)
-        Edges[e].left = triangle;
-    else
-        Edges[e].right = triangle;
-    Edges[e].suspect = 1;
-}
 
-void DeleteEdge(int a, int b) {
-    int e = FindEdge(a, b);
-    if (e < 0) {
-        edgeDiagnostic("DeleteEdge: WARNING - attempt to Delete unknown edge");
-        return;
+    explicit operator bool() const { return edges_ != nullptr; }
+
+    int find(int a, int b) const {
+        int lo = a < b ? a : b, hi = a < b ? b : a;
+        for (int i = 0; i < n_; ++i)
+            if (edges_[i].first == lo && edges_[i].second == hi)
+                return i;
+        return -1;
     }
-    Edges[e] = Edges[nEdges - 1];
-    --nEdges;
-}
 
-void MarkSuspect(int a, int b, int value) {
-    int e = FindEdge(a, b);
-    if (e < 0) {
-        edgeDiagnostic("DeleteEdge: WARNING - attempt to MarkSuspect unknown edge");
-        return;
-    }
-    Edges[e].suspect = value;
-}
-
-// Clears suspects from the start of the table until one has a triangle on both sides; border
-// edges cannot be flipped and are passed over.
-bool ChooseSuspect(EDGE* chosen) {
-    for (int i = 0; i < nEdges; ++i) {
-        if (!Edges[i].suspect)
-            continue;
-        Edges[i].suspect = 0;
-        if (Edges[i].left >= 0 && Edges[i].right >= 0) {
-            *chosen = Edges[i];
-            return true;
+    void add(int a, int b, int triangle) {
+        int e = find(a, b);
+        if (e < 0) {
+            if (n_ >= max_) {
+                edgeDiagnostic("Too many Edges!");
+                return;
+            }
+            e = n_++;
+            edges_[e] = EDGE{a < b ? a : b, a < b ? b : a, -1, -1, 0};
         }
+        if (a < b)
+            edges_[e].left = triangle;
+        else
+            edges_[e].right = triangle;
+        edges_[e].suspect = 1;
     }
-    return false;
-}
+
+    void remove(int a, int b) {
+        int e = find(a, b);
+        if (e < 0) {
+            edgeDiagnostic("DeleteEdge: WARNING - attempt to Delete unknown edge");
+            return;
+        }
+        edges_[e] = edges_[n_ - 1];
+        --n_;
+    }
+
+    void markSuspect(int a, int b, int value) {
+        int e = find(a, b);
+        if (e < 0) {
+            edgeDiagnostic("DeleteEdge: WARNING - attempt to MarkSuspect unknown edge");
+            return;
+        }
+        edges_[e].suspect = value;
+    }
+
+    // Clears suspects from the start of the table until one has a triangle on both sides; border
+    // edges cannot be flipped and are passed over.
+    bool chooseSuspect(EDGE* chosen) {
+        for (int i = 0; i < n_; ++i) {
+            if (!edges_[i].suspect)
+                continue;
+            edges_[i].suspect = 0;
+            if (edges_[i].left >= 0 && edges_[i].right >= 0) {
+                *chosen = edges_[i];
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<EDGE[]> edges_;
+    int n_ = 0;
+    int max_ = 0;
+};
 
 // The vertex of triangle t that is neither a nor b, or -1.
 int oppositeVertex(int const (&t)[3], int a, int b) {
@@ -265,13 +265,13 @@ bool Triangulate(std::vector<mt::Point> const& points, int (*tris)[3], bool opti
 bool Optimize(std::vector<mt::Point> const& points, int (*tris)[3], int axis) {
     int n = static_cast<int>(points.size());
     int nTris = n - 2;
-    AllocateEdges(2 * n - 2);
-    if (!Edges)
+    EdgeTable edges(2 * n - 2);
+    if (!edges)
         return false;
     for (int t = 0; t < nTris; ++t) {
-        AddEdge(tris[t][0], tris[t][1], t);
-        AddEdge(tris[t][1], tris[t][2], t);
-        AddEdge(tris[t][2], tris[t][0], t);
+        edges.add(tris[t][0], tris[t][1], t);
+        edges.add(tris[t][1], tris[t][2], t);
+        edges.add(tris[t][2], tris[t][0], t);
     }
     // A triangle's value is computed from its smallest vertex on, whichever corner the caller
     // names first: rounded differently from another corner, the ties of cocircular points (a
@@ -290,20 +290,18 @@ bool Optimize(std::vector<mt::Point> const& points, int (*tris)[3], int axis) {
         return rho3(i0, i1, i2);
     };
     EDGE e{};
-    while (ChooseSuspect(&e)) {
+    while (edges.chooseSuspect(&e)) {
         int a = e.first, b = e.second;
         int left = e.left, right = e.right;
         int c = oppositeVertex(tris[left], a, b);
         int d = oppositeVertex(tris[right], a, b);
         if (c < 0 || d < 0) {
             edgeDiagnostic("ERROR: can't find quad");
-            FreeEdges();
             return false;
         }
         double r1 = rho(a, d, b), r2 = rho(a, b, c), r3 = rho(d, b, c), r4 = rho(d, c, a);
         if (r1 < 0.0 || r2 < 0.0) {
             edgeDiagnostic("ERROR: original triangles backwards!");
-            FreeEdges();
             return false;
         }
         // Only a convex quad can take the other diagonal; a value lost to overflow (NaN) orders
@@ -314,23 +312,22 @@ bool Optimize(std::vector<mt::Point> const& points, int (*tris)[3], int axis) {
         double newQuality = r3 < r4 ? r3 : r4;
         if (!(newQuality < oldQuality))
             continue;
-        DeleteEdge(a, b);
+        edges.remove(a, b);
         tris[left][0] = d;
         tris[left][1] = b;
         tris[left][2] = c;
         tris[right][0] = d;
         tris[right][1] = c;
         tris[right][2] = a;
-        AddEdge(d, b, left);
-        AddEdge(b, c, left);
-        AddEdge(c, d, left);
-        AddEdge(c, a, right);
-        AddEdge(a, d, right);
-        AddEdge(d, c, right);
+        edges.add(d, b, left);
+        edges.add(b, c, left);
+        edges.add(c, d, left);
+        edges.add(c, a, right);
+        edges.add(a, d, right);
+        edges.add(d, c, right);
         // The new diagonal is final for now; the four outer edges are examined again.
-        MarkSuspect(d, c, 0);
+        edges.markSuspect(d, c, 0);
     }
-    FreeEdges();
     return true;
 }
 

@@ -2,7 +2,8 @@
 // Ear-clipping triangulation of a planar 3-D polygon, improved by edge flips. Internal to the
 // engine: the polygon stream triangulates single polygons with it.
 //
-// Not reentrant: the edge flips work on one file-wide edge table.
+// Reentrant: each call keeps its own edge table, so polygons may be triangulated on several
+// threads at once.
 
 #include <vector>
 

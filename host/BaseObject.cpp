@@ -1,5 +1,6 @@
 #include "BaseObject.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -39,7 +40,8 @@ bool builtinObject(Int32 type, Int32& info) {
     }
 }
 
-UInt32 nextSerial = 0;
+// Objects are made on every thread that evaluates a document.
+std::atomic<UInt32> nextSerial = 0;
 
 /// The info flags of the host's own tag types.
 Int32 hostTagInfo(Int32 type) {

@@ -1,5 +1,6 @@
 #include "Evaluation.h"
 
+#include <atomic>
 #include <vector>
 
 #include "HostState.h"
@@ -10,8 +11,9 @@
 
 Bool BaseThread::TestBreak() {
     host::State& st = host::state();
-    ++st.breakTests;
-    return st.breakAfter >= 0 && st.breakTests > st.breakAfter;
+    // Evaluation threads test at once; the count is the session's.
+    Int32 const tests = std::atomic_ref<Int32>(st.breakTests).fetch_add(1) + 1;
+    return st.breakAfter >= 0 && tests > st.breakAfter;
 }
 
 /// The host's side of generators: running them, their caches, and what they ask of the host
@@ -205,8 +207,9 @@ struct HostEvaluation {
         ++op->dirtyCache_;
     }
 
-    // Set when an instance's making met an instance that was being made already.
-    static inline bool loopMet = false;
+    // Set when an instance's making met an instance that was being made already (on this
+    // thread: documents are evaluated on several at once).
+    static inline thread_local bool loopMet = false;
 
     /// Whether target is op or stands above it (through parents and the generators of caches).
     static bool isSelfOrAbove(BaseObject const* target, BaseObject const* op) {

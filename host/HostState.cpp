@@ -26,8 +26,9 @@ NodeData* newPluginData(Int32 id, RegistrationKind kind, Int32& info) {
         return r.accepted && r.id == id && r.kind == kind && r.allocator;
     };
     // At most one accepted registration holds an id, so the one found last time answers again
-    // while it is still there: a generator allocates the same tag for every copy it places.
-    static std::size_t last = 0;
+    // while it is still there: a generator allocates the same tag for every copy it places. One
+    // for each thread that evaluates a document.
+    thread_local std::size_t last = 0;
     if (last >= all.size() || !fits(all[last])) {
         last = 0;
         while (last < all.size() && !fits(all[last]))

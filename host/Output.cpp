@@ -2,13 +2,22 @@
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <utility>
 
 #include "HostState.h"
 
 namespace {
 
+/// The console, debug output, status bar, clock and message log take calls from every thread
+/// that evaluates a document, one call at a time.
+std::mutex& outputLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void recordStatus(host::StatusEvent event) {
+    std::lock_guard<std::mutex> hold(outputLock());
     host::State& st = host::state();
     st.status.push_back(std::move(event));
     if (st.statusWatcher)
@@ -29,6 +38,7 @@ void keep(std::deque<String>& history, String const& line) {
 } // namespace
 
 void GePrint(String const& line) {
+    std::lock_guard<std::mutex> hold(outputLock());
     host::State& st = host::state();
     keep(st.console, line);
     if (st.consoleWatcher)
@@ -36,6 +46,7 @@ void GePrint(String const& line) {
 }
 
 void GeDebugOut(String const& line) {
+    std::lock_guard<std::mutex> hold(outputLock());
     keep(host::state().debug, line);
 }
 
@@ -56,6 +67,7 @@ void StatusSetText(String const& text) {
 }
 
 Int32 GeGetTimer() {
+    std::lock_guard<std::mutex> hold(outputLock());
     host::State& st = host::state();
     Int32 const now = st.clock;
     st.clock += st.clockStepOnRead;
@@ -64,7 +76,10 @@ Int32 GeGetTimer() {
 
 Bool GePluginMessage(Int32 id, void* data) {
     host::State& st = host::state();
-    st.pluginMessages.push_back({id, data});
+    {
+        std::lock_guard<std::mutex> hold(outputLock());
+        st.pluginMessages.push_back({id, data});
+    }
     if (!st.started)
         return false;
     return st.started(PLUGINACTION_MESSAGE, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)), data,

@@ -13,31 +13,42 @@ constexpr Int64 kQuietMs = 500;
 } // namespace
 
 void VerdoUpdateFeedback::startObject(String const& objectName, int steps) {
-    if (depth == 0) {
-        total = steps;
-        done = 0;
-        startTime = GeGetTimer();
-        shown = false;
-        name = objectName;
+    std::lock_guard<std::mutex> hold(lock);
+    Report& r = reports[std::this_thread::get_id()];
+    if (r.depth == 0) {
+        r.total = steps;
+        r.done = 0;
+        r.startTime = GeGetTimer();
+        r.shown = false;
+        r.name = objectName;
     }
-    ++depth;
+    ++r.depth;
 }
 
 void VerdoUpdateFeedback::statusStepBar() {
-    if (depth != 1)
+    std::lock_guard<std::mutex> hold(lock);
+    auto const at = reports.find(std::this_thread::get_id());
+    if (at == reports.end() || at->second.depth != 1)
         return;
-    ++done;
-    if (!shown && Int64(GeGetTimer()) - startTime > kQuietMs) {
-        shown = true;
-        StatusSetText(GeLoadString(kBuildingText, name));
+    Report& r = at->second;
+    ++r.done;
+    if (!r.shown && Int64(GeGetTimer()) - r.startTime > kQuietMs) {
+        r.shown = true;
+        StatusSetText(GeLoadString(kBuildingText, r.name));
     }
     // Without announced steps there is no share to show (and nothing to divide by).
-    if (shown && total > 0)
-        StatusSetBar(static_cast<Int32>(Int64(done) * 100 / total));
+    if (r.shown && r.total > 0)
+        StatusSetBar(static_cast<Int32>(Int64(r.done) * 100 / r.total));
 }
 
 void VerdoUpdateFeedback::finishObject() {
-    --depth;
-    if (depth < 1 && shown)
-        StatusClear();
+    std::lock_guard<std::mutex> hold(lock);
+    auto const at = reports.find(std::this_thread::get_id());
+    if (at == reports.end())
+        return;
+    if (--at->second.depth < 1) {
+        if (at->second.shown)
+            StatusClear();
+        reports.erase(at);
+    }
 }

@@ -3,7 +3,13 @@
 /// `startObject` and `finishObject` and steps once per placed copy. Rebuilds nested inside it
 /// (children evaluated for their current state) only change the depth, so only the outermost
 /// object is reported, and only once it has run for more than 500 ms: then its name appears
-/// (resource string 10025) and the bar follows the steps.
+/// (resource string 10025) and the bar follows the steps. Each thread keeps its own report, so
+/// that a document rebuilt on another thread (a render beside the editor) neither deepens nor
+/// steps this thread's.
+
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "HostString.h"
 
@@ -17,10 +23,17 @@ public:
     void finishObject();
 
 private:
-    int total = 0;
-    int done = 0;
-    int depth = 0;
-    int startTime = 0;
-    String name;
-    bool shown = false;
+    /// The rebuilds under way on one thread.
+    struct Report {
+        int total = 0;
+        int done = 0;
+        int depth = 0;
+        int startTime = 0;
+        String name;
+        bool shown = false;
+    };
+    /// The reports of the threads with a rebuild under way, each from its outermost start to its
+    /// outermost finish.
+    std::map<std::thread::id, Report> reports;
+    std::mutex lock;
 };

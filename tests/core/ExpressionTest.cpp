@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "vd/Expression.h"
 
@@ -310,6 +312,32 @@ TEST(Expression, NodesWithMissingChildren) {
     EXPECT_EQ(rnd.evaluate(none), 0.0);
     mt::Random after = vd::ExprFuncRnd::random;
     EXPECT_EQ(after.get(), mt::Random(before).get()) << "nothing drawn";
+}
+
+TEST(Expression, EachThreadDrawsItsOwnRandomNumbers) {
+    // A render evaluating its copy of a plant on another thread must not take numbers out of the
+    // editor's sequence: every thread starts from the seed 4357 at its first draw, however much
+    // the others draw at the same time.
+    constexpr int kDraws = 2000;
+    std::vector<double> expected;
+    mt::Random reference;
+    for (int i = 0; i < kDraws; ++i)
+        expected.push_back(2.0 * reference.get() - 1.0);
+    Expression e;
+    ASSERT_TRUE(e.set("rnd(1)"));
+    vd::ExprFuncRnd::random.seed(99); // this thread's generator, elsewhere in its sequence
+    e.evaluate({});
+    std::vector<std::vector<double>> drawn(8);
+    std::vector<std::thread> threads;
+    for (std::vector<double>& out : drawn)
+        threads.emplace_back([&e, &out] {
+            for (int i = 0; i < kDraws; ++i)
+                out.push_back(e.evaluate({}));
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (std::vector<double> const& out : drawn)
+        EXPECT_EQ(out, expected);
 }
 
 TEST(Expression, VariableSetAccumulatesOverEveryParse) {

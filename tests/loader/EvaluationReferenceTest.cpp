@@ -15,6 +15,7 @@
 #include "ClassicTreeScene.h"
 #include "LoaderTestSupport.h"
 #include "MeshHash.h"
+#include "RandomPlant.h"
 #include "ScenePlant.h"
 #include "WholePlant.h"
 #include "vd/Expression.h"
@@ -247,71 +248,6 @@ Points 6
 }
 )vdr";
 
-// Leaves and a horn whose curves draw random numbers (the leaves' turns and moves along all three
-// axes): their meshes depend on how many values are drawn, and in which order, from the
-// process-wide generator, which the case restarts first.
-char const* const kRandomPlant = R"vdr(Version 0.93
-Model {
-Struct {
-Name "Cam"
-Camera {
-}
-Children {
-"Stem"
-"Horn"
-}
-}
-Struct {
-Name "Stem"
-Tree {
-Segments {8,1,100}
-Branch_Num {5,1,100}
-Length {3,0,20}
-Branches {
-"Blade"
-}
-}
-Primitive {
-Type "Tube"
-Points 6
-}
-}
-Struct {
-Name "Blade"
-Leaf {
-Segments 5
-RotX 0.2,0.6,"rnd",-1,1
-TrX 0,0.2,"rnd(0.3)",-1,1
-TrY 0,0.3,"x*rnd(0.5)",-1,1
-Dense 1,1.2,"x+rnd(0.1)",0,2
-}
-Primitive {
-Type "Area"
-ApplyProfil
-Profil {
-Size 3
-0,0.2,0
-0,0.5,0
-0,0.2,0
-}
-}
-}
-Struct {
-Name "Horn"
-Horn {
-Steps 10,10,"id",1,200
-Scale 1,0.5,"id",0,5
-RotY 0.3,0.3,"rnd",-1,1
-Shape 1,0.5,"x+0.1*rnd(1)",0,2
-}
-Primitive {
-Type "Tube"
-Points 6
-}
-}
-}
-)vdr";
-
 vd::MeshData importMesh(std::string const& text) {
     return scenetest::importText(text).mesh;
 }
@@ -345,7 +281,7 @@ Case const kCases[] = {
     {"random plant",
      [] {
          vd::ExprFuncRnd::random.seed(mt::Random::kDefaultSeed);
-         return importMesh(kRandomPlant);
+         return importMesh(randomplant::kText);
      },
      0x37cdae5b1360dc77ull, "curves that draw random numbers: every curve value read, in the same order"},
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "PluginHost.h"
@@ -93,4 +94,25 @@ TEST_F(Feedback, ZeroStepsShowTheTextButNoBar) {
     feedback.statusStepBar();
     feedback.finishObject();
     EXPECT_EQ(host.status(), (Events{{E::Text, 0, "Building Empty"}, {E::Clear, 0, ""}}));
+}
+
+TEST_F(Feedback, ARebuildOnAnotherThreadKeepsAReportOfItsOwn) {
+    // A render rebuilds its copy of the document while the editor's rebuild is under way: the
+    // render's rebuild is outermost on its thread, and neither deepens nor steps the editor's.
+    host.advanceClockOnRead(600);
+    feedback.startObject("Editor", 2); // reads 1000
+    std::thread render([this] {
+        feedback.startObject("Render", 1); // reads 1600
+        feedback.statusStepBar();          // reads 2200: 600 ms into the render
+        feedback.finishObject();
+    });
+    render.join();
+    feedback.statusStepBar(); // reads 2800: 1800 ms into the editor's rebuild
+    feedback.finishObject();
+    EXPECT_EQ(host.status(), (Events{{E::Text, 0, "Building Render"},
+                                     {E::Bar, 100, ""},
+                                     {E::Clear, 0, ""},
+                                     {E::Text, 0, "Building Editor"},
+                                     {E::Bar, 50, ""},
+                                     {E::Clear, 0, ""}}));
 }
