@@ -954,6 +954,9 @@ TEST_F(OddFiles, AHyperpatchOfNoLatticeKeepsItsChildrenUndeformed) {
             std::string const why = "Verdo Warning: HyperPatch \"Patch\": " + std::to_string(row.read) +
                                     " patch points are no lattice of 8, 27, 64 or 125; its children come in undeformed";
             EXPECT_EQ(hasLine(got.run.out, why), std::string(mode) == "objects") << got.run.out;
+            if (std::string(mode) == "objects") {
+                EXPECT_TRUE(hasLine(got.run.out, "    \"Patch\" Null")) << "a null holds the box\n" << got.run.out;
+            }
         }
     }
 }
@@ -1025,26 +1028,30 @@ TEST_F(OddFiles, CylindersAndConesAreTheSameSolidInBothModes) {
     double const s60 = 50.0 * std::sqrt(0.75);
     double const s72 = 50.0 * std::sin(0.4 * kPi), c144 = 50.0 * std::cos(0.8 * kPi);
     double const s80 = 50.0 * std::sin(80.0 * kPi / 180.0), c160 = 50.0 * std::cos(160.0 * kPi / 180.0);
+    // Faces: the classic side is `around` by `along` quads, open at its ends; the host's solid
+    // adds its caps, a ring of `around` faces per cap ring (the cylinder's two fans, the cone's
+    // base of ceil(resolution / 2) rings).
     struct Row {
         char const* type;
         double resolution;
         std::array<double, 6> box;
+        std::size_t around, along, capRings;
         char const* why;
     } const rows[] = {
-        {"Cylinder", 6, {-s60, -50, -50, s60, 50, 50}, "a hexagonal prism"},
-        {"Cylinder", 3, {-s60, -50, -50, s60, 50, 25}, "a triangular prism"},
-        {"Cylinder", 2, {-s60, -50, -50, s60, 50, 25}, "two around: the triangular prism"},
-        {"Cylinder", 1, {-s60, -50, -50, s60, 50, 25}, "one around: the triangular prism"},
-        {"Cylinder", 5, {-s72, -50, -50, s72, 50, -c144}, "a pentagonal prism"},
-        {"Cone", 4, {-s80, -50, -50, s80, 50, -c160}, "nine around"},
-        {"Cone", 5, {-50 * std::sin(72.0 * kPi / 180.0), -50, -50, 50 * std::sin(72.0 * kPi / 180.0), 50, 50},
-         "ten around"},
+        {"Cylinder", 6, {-s60, -50, -50, s60, 50, 50}, 6, 6, 2, "a hexagonal prism"},
+        {"Cylinder", 3, {-s60, -50, -50, s60, 50, 25}, 3, 3, 2, "a triangular prism"},
+        {"Cylinder", 2, {-s60, -50, -50, s60, 50, 25}, 3, 2, 2, "two around: the triangular prism"},
+        {"Cylinder", 1, {-s60, -50, -50, s60, 50, 25}, 3, 1, 2, "one around: the triangular prism"},
+        {"Cylinder", 5, {-s72, -50, -50, s72, 50, -c144}, 5, 5, 2, "a pentagonal prism"},
+        {"Cone", 4, {-s80, -50, -50, s80, 50, -c160}, 9, 4, 2, "nine around"},
+        {"Cone", 5, {-50 * std::sin(72.0 * kPi / 180.0), -50, -50, 50 * std::sin(72.0 * kPi / 180.0), 50, 50}, 10, 5,
+         3, "ten around"},
         {"Cone", 6, {-50 * std::sin(5.0 * kPi / 11.0), -50, -50, 50 * std::sin(5.0 * kPi / 11.0), 50,
                      -50 * std::cos(10.0 * kPi / 11.0)},
-         "eleven around"},
+         11, 6, 3, "eleven around"},
         {"Cone", 8, {-50 * std::sin(6.0 * kPi / 13.0), -50, -50, 50 * std::sin(6.0 * kPi / 13.0), 50,
                      -50 * std::cos(12.0 * kPi / 13.0)},
-         "thirteen around"},
+         13, 8, 4, "thirteen around"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -1055,6 +1062,7 @@ TEST_F(OddFiles, CylindersAndConesAreTheSameSolidInBothModes) {
             Shown const got = show(file, mode);
             ASSERT_EQ(got.run.exit, 0) << got.run.err;
             expectBox(got.box, row.box, 1e-3);
+            EXPECT_EQ(got.obj.faces, row.around * (row.along + (std::string(mode) == "objects" ? row.capRings : 0)));
             // The points of the outer rings (the host's caps and the classic cone's rows inside
             // them differ), each mode's set, in the same places.
             std::set<std::array<double, 3>> rim;
