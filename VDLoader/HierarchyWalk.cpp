@@ -263,11 +263,13 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     } else if (specials.size() == 1) {
         hangChild(loader, specials.front(), name);
     }
+    // Only structs and their switch variations count, as on the way down: the struct's own
+    // primitive (no struct) adds no level.
     std::size_t height = 1;
     for (auto const* list : {&standard, &specials})
         for (Child const& child : *list)
-            height = std::max(height, 1 + (child.from ? switchVariations(child.from->switches) : 0) +
-                                          record.height(child.name));
+            if (child.from)
+                height = std::max(height, 1 + switchVariations(child.from->switches) + record.height(child.name));
     record.completed(name, height);
     return name;
 }

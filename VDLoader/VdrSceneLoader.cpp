@@ -46,6 +46,10 @@ constexpr long idPlaneCode = 10401;
 constexpr long idDiskRadius = 10500;
 constexpr long idBoxSize = 10600;
 
+/// The fewest segments around a cylinder or cone: fewer make a sliver with no inside, where the
+/// host's solid and the object import make a triangular prism or pyramid.
+constexpr int leastSegmentsAround = 3;
+
 constexpr long idVariationMode = 1000;
 constexpr long idVariationSeed = 1001;
 constexpr long idVariationIndex = 1002;
@@ -383,7 +387,7 @@ std::string VdrSceneLoader::createCone(std::string const& name, Matrix const& ma
     msg.debug("createCone");
     Node* const node = makeNode(name, matrix, new SolidCone());
     ParameterSetData& p = node->getParameters();
-    writeSegments(p, segmentsAround, segmentsAlong);
+    writeSegments(p, std::max(leastSegmentsAround, segmentsAround), segmentsAlong);
     p.setFloat(idConeRadius, radius);
     p.setFloat(idConeHeight, height);
     return registerNode(name, node);
@@ -394,7 +398,7 @@ std::string VdrSceneLoader::createCylinder(std::string const& name, Matrix const
     msg.debug("createCylinder");
     Node* const node = makeNode(name, matrix, new SolidCylinder());
     ParameterSetData& p = node->getParameters();
-    writeSegments(p, segments, segments);
+    writeSegments(p, std::max(leastSegmentsAround, segments), segments);
     p.setFloat(idCylinderRadius, radius);
     p.setFloat(idCylinderHeight, height);
     return registerNode(name, node);

@@ -5,9 +5,11 @@
 #include <map>
 #include <numbers>
 
+#include "ClassicHyperpatch.h"
 #include "ClassicTree.h"
 #include "mt/Matrix.h"
 #include "vd/CurveParam.h"
+#include "vd/Message.h"
 #include "vd/ParameterSet.h"
 
 namespace vd {
@@ -81,7 +83,13 @@ std::string VdrToVd4Loader::createClassicSimpleAttractor(ComponentParams const& 
 }
 
 std::string VdrToVd4Loader::createClassicHyperpatch(ComponentParams const& params, Points const& patchPoints) {
-    return createFFD(params, patchPoints);
+    if (hyperpatchLatticeSize(patchPoints.size()) != 0)
+        return createFFD(params, patchPoints);
+    // The classic hyperpatch bends nothing with such a lattice and still draws what it holds: a
+    // grouping object keeps the children in place, and the user hears why nothing bends them.
+    msg.warning("HyperPatch \"" + params.name + "\": " + std::to_string(patchPoints.size()) +
+                " patch points are no lattice of 8, 27, 64 or 125; its children come in undeformed");
+    return createNull(params);
 }
 
 std::string VdrToVd4Loader::createClassicHydra(ComponentParams const& params, double, double number,

@@ -40,6 +40,21 @@ void setVisibility(BaseObject* op, bool hide) {
     op->SetRenderMode(mode);
 }
 
+/// The local matrix of a host solid of revolution standing for a classic one at the placement.
+/// The host's rings start at +x and turn towards +z; the classic solid's start at its +y, which is
+/// the host's +z, and turn the same way: a quarter turn about the axis first (+x onto +z, +z onto
+/// -x) lays every point on the classic one's.
+Matrix64 aroundFromClassicStart(mt::BaseMatrix<double> const& placement) {
+    Matrix64 quarter;
+    quarter.v1 = Vector64(0.0, 0.0, 1.0);
+    quarter.v3 = Vector64(-1.0, 0.0, 0.0);
+    return VerdoToC4d(placement) * quarter;
+}
+
+/// The largest extent below which a bound is taken as a single place, which no lattice is fitted
+/// to.
+constexpr double kLeastFittedExtent = 1e-8;
+
 /// The lattice points a side of a free-form deformation of that many points; 0 for any other.
 int latticeSide(std::size_t points) {
     for (int d = 2; d <= 5; ++d)
@@ -103,10 +118,24 @@ BaseObject* C4dVdrLoader::registered(std::string const& name) const {
 }
 
 bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path) {
-    if (VdrToVd4Loader::load(params, path))
+    if (VdrToVd4Loader::load(params, path)) {
+        hideEnvelopes();
         return true;
+    }
     rollBack();
     return false;
+}
+
+void C4dVdrLoader::hideEnvelopes() {
+    // The children are known only once the walk has hung them all. The classic pruning places
+    // only its last child; the others are solids it tests the plant against.
+    for (std::string const& name : prunings_) {
+        BaseObject* pruning = registered(name);
+        if (!pruning)
+            continue;
+        for (BaseObject* c = pruning->GetDown(); c && c->GetNext(); c = c->GetNext())
+            setVisibility(c, true);
+    }
 }
 
 std::vector<BaseObject*> C4dVdrLoader::topObjects() const {
@@ -252,6 +281,13 @@ BaseObject* C4dVdrLoader::createPlain(Int32 type, std::string const& name, Matri
 std::string C4dVdrLoader::createNull(vd::ComponentParams const& params) {
     std::string name;
     CreateComponent(Onull, params, name);
+    return name;
+}
+
+std::string C4dVdrLoader::createClassicPruning(vd::ComponentParams const& params, int method) {
+    std::string name = VdrToVd4Loader::createClassicPruning(params, method);
+    if (!name.empty())
+        prunings_.push_back(name);
     return name;
 }
 
@@ -519,7 +555,7 @@ std::string C4dVdrLoader::createBox(std::string const& name, Matrix const& matri
 std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matrix, double height, double radius,
                                      int segmentsAround, int segmentsAlong, int capSegments) {
     std::string out;
-    BaseObject* op = createPlain(Ocone, name, VerdoToC4d(matrix), out);
+    BaseObject* op = createPlain(Ocone, name, aroundFromClassicStart(matrix), out);
     if (!op)
         return out;
     op->SetPhong(true, true, VdrImportSetting::PhongAngle);
@@ -535,7 +571,7 @@ std::string C4dVdrLoader::createCone(std::string const& name, Matrix const& matr
 std::string C4dVdrLoader::createCylinder(std::string const& name, Matrix const& matrix, double radius, double height,
                                          int segments) {
     std::string out;
-    BaseObject* op = createPlain(Ocylinder, name, VerdoToC4d(matrix), out);
+    BaseObject* op = createPlain(Ocylinder, name, aroundFromClassicStart(matrix), out);
     if (!op)
         return out;
     op->SetPhong(true, true, VdrImportSetting::PhongAngle);
@@ -686,7 +722,12 @@ bool C4dVdrLoader::ScaleFfdsToBounds(BaseObject* obj) {
         for (BaseObject* r : data.result)
             BaseObject::Free(r);
     }
-    if (!(min.x < max.x && min.y < max.y && min.z < max.z))
+    // Nothing to fit without a point, or where all points stand at one place (the classic
+    // hyperpatch leaves those as they are). A flat bound (a leaf, a square) is fitted all the
+    // same: its flat axis gets the small extent the widening gives every axis.
+    if (!(min.x <= max.x && min.y <= max.y && min.z <= max.z))
+        return true;
+    if (std::max({max.x - min.x, max.y - min.y, max.z - min.z}) < kLeastFittedExtent)
         return true;
 
     Vector64 const widen(0.0001, 0.0001, 0.0001);

@@ -61,8 +61,9 @@ public:
     std::string createBox(std::string const& name, Matrix const& matrix, double size, int segments) override;
     std::string createCone(std::string const& name, Matrix const& matrix, double height, double radius,
                            int segmentsAround, int segmentsAlong, int capSegments) override;
-    /// A cylinder at the placement with the host's default dimensions: radius, height and
-    /// segments are not written.
+    /// A cylinder of the radius and height with `segments` segments along and around (at least 3
+    /// around), turned about its axis so that its first segment starts where the classic
+    /// cylinder's does.
     std::string createCylinder(std::string const& name, Matrix const& matrix, double radius, double height,
                                int segments) override;
     std::string createSphere(std::string const& name, Matrix const& matrix, double radius, int segments) override;
@@ -82,6 +83,8 @@ public:
     // The version-4 objects
 
     std::string createNull(vd::ComponentParams const& params) override;
+    /// A null, as the converter makes it, noted so that its envelopes are hidden after the load.
+    std::string createClassicPruning(vd::ComponentParams const& params, int method) override;
     std::string createBranch(vd::ComponentParams const& params, std::string const& crossSection,
                              std::string const& path, double growth, bool inheritGrowth, bool inheritThickness,
                              bool nodeThickness, vd::CurveParam const& thickness, double nodeCount, bool nodeWhorl,
@@ -138,11 +141,16 @@ private:
     BaseObject* createPlain(Int32 type, std::string const& name, Matrix64 const& ml, std::string& outName);
     /// Takes back what the load put into the document.
     void rollBack();
+    /// Hides, in editor and render, every child of a pruning but its last: its envelopes, which
+    /// bound the plant and draw nothing.
+    void hideEnvelopes();
 
     std::vector<BaseObject*> topObjects_;
     std::vector<BaseMaterial*> materials_;
     /// The instance objects made by insertions; they are registered under no name.
     std::vector<BaseObject*> instances_;
+    /// The names of the prunings made.
+    std::vector<std::string> prunings_;
     /// Per requested name, the suffix its next duplicate's search starts from.
     std::map<std::string, unsigned long> nextSuffix_;
 };

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -847,4 +849,290 @@ TEST_F(VerdoHost, CurvatureSplineIsWrittenAsALine) {
     ObjFile const o = readObj(folder / "c.obj");
     EXPECT_EQ(o.faces, 0u);
     EXPECT_GE(o.lines, 1u) << "a spline shows as its line form";
+}
+
+// Odd plant files against their plain counterparts, in both modes
+
+namespace {
+
+/// One struct named `name` with `body` (its blocks) and its children.
+std::string structText(std::string const& name, std::string const& body,
+                       std::vector<std::string> const& children = {}) {
+    std::string text = "Struct {\nName \"" + name + "\"\n" + body;
+    if (!children.empty()) {
+        text += "Children {\n";
+        for (std::string const& c : children)
+            text += "\"" + c + "\"\n";
+        text += "}\n";
+    }
+    return text + "}\n";
+}
+
+std::string primitive(std::string const& type, double resolution, std::string const& more = "") {
+    std::ostringstream text;
+    text << "Primitive {\nType \"" << type << "\"\nResolution " << resolution << "\n" << more << "}\n";
+    return text.str();
+}
+
+/// What one import shows: the run, the OBJ and the box around every face's corners (minimum x,
+/// y, z, then maximum).
+struct Shown {
+    Outcome run;
+    ObjFile obj;
+    std::array<double, 6> box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+};
+
+class OddFiles : public VerdoHost {
+protected:
+    Shown show(std::string const& file, std::string const& mode) const {
+        Shown s;
+        s.run = run({"import", file, "--mode", mode, "--obj", mode + ".obj"});
+        if (s.run.exit != 0)
+            return s;
+        s.obj = readObj(folder / (mode + ".obj"));
+        for (auto const& [material, b] : materialBoxes(folder / (mode + ".obj")))
+            for (std::size_t k = 0; k < 3; ++k) {
+                s.box[k] = std::min(s.box[k], b[k]);
+                s.box[k + 3] = std::max(s.box[k + 3], b[k + 3]);
+            }
+        return s;
+    }
+};
+
+void expectBox(std::array<double, 6> const& got, std::array<double, 6> const& want, double tolerance) {
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_NEAR(got[k], want[k], tolerance) << "box coordinate " << k;
+}
+
+char const* const kModes[] = {"mesh", "objects"};
+constexpr double kPi = std::numbers::pi;
+
+} // namespace
+
+TEST_F(OddFiles, AHyperpatchOfNoLatticeKeepsItsChildrenUndeformed) {
+    // The plain file holds the box straight under the camera; the odd ones under a hyperpatch
+    // whose point list is no lattice. Either mode then shows the plain file's box, a hundred units
+    // a side about the origin, and object mode says why nothing bends it.
+    std::string const box = structText("Cube", primitive("Box", 1));
+    std::string const plain = write("plain.vdr", importtest::plant({"Cube"}, box));
+    auto points = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "0.5,0.5,0.5\n";
+        return text;
+    };
+    struct Row {
+        std::string patch; ///< the Patch_Points block's lines
+        std::size_t read;  ///< the points the reader takes from it
+        char const* why;
+    } const rows[] = {
+        {"Size 10\n" + points(10), 10, "ten points"},
+        {"Size 0\n", 0, "none"},
+        {"Size 1\n" + points(1), 1, "one"},
+        {"Size 126\n" + points(126), 126, "one past 5 a side"},
+        {"Size 1000\n" + points(1000), 1000, "10 a side"},
+        {"Size -8\n" + points(8), 0, "a negative size"},
+        {"Size nan\n" + points(8), 0, "a size that is no number"},
+    };
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Shown const want = show(plain, mode);
+        ASSERT_EQ(want.run.exit, 0) << want.run.err;
+        EXPECT_EQ(want.obj.faces, 6u);
+        expectBox(want.box, {-50, -50, -50, 50, 50, 50}, 1e-9);
+        for (Row const& row : rows) {
+            SCOPED_TRACE(row.why);
+            std::string const odd = write(
+                "odd.vdr", importtest::plant({"Patch"}, structText("Patch", "HyperPatch {\nPatch_Points {\n" + row.patch + "}\n}\n",
+                                                           {"Cube"}) +
+                                                    box));
+            Shown const got = show(odd, mode);
+            ASSERT_EQ(got.run.exit, 0) << got.run.err;
+            EXPECT_EQ(got.obj.faces, want.obj.faces);
+            EXPECT_EQ(got.obj.vertices.size(), want.obj.vertices.size());
+            expectBox(got.box, want.box, 1e-9);
+            std::string const why = "Verdo Warning: HyperPatch \"Patch\": " + std::to_string(row.read) +
+                                    " patch points are no lattice of 8, 27, 64 or 125; its children come in undeformed";
+            EXPECT_EQ(hasLine(got.run.out, why), std::string(mode) == "objects") << got.run.out;
+            if (std::string(mode) == "objects") {
+                EXPECT_TRUE(hasLine(got.run.out, "    \"Patch\" Null")) << "a null holds the box\n" << got.run.out;
+            }
+        }
+    }
+}
+
+TEST_F(OddFiles, ASharedStructNestsNoDeeperThanItsOwnCopy) {
+    // The camera holds R, R holds A and B; B's switch words have `clear` clear bits; A and B both
+    // list C (a box), or B lists a copy of C of its own. The deepest path is the camera, R, B and
+    // its variations, C: 4 + clear levels, shared or not, and the limit is 256. C's primitive is
+    // no struct and adds no level.
+    // Bits 1 to `clear` clear: at the state index 0 every variation takes the box, so it shows.
+    auto switches = [](long clear) {
+        std::string words;
+        for (long first = 0; first <= clear; first += 16) {
+            unsigned word = 0xffffu;
+            for (long bit = std::max(first, 1L); bit <= clear && bit < first + 16; ++bit)
+                word &= ~(1u << (bit - first));
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%04x", word & 0xffffu);
+            words += std::string(first > 0 ? "," : "") + text;
+        }
+        return "Switch {\n" + words + "\n}\n";
+    };
+    auto file = [&](long clear, bool shared) {
+        std::string const cBox = primitive("Box", 1);
+        return write("nest.vdr", importtest::plant({"R"}, structText("R", "", {"A", "B"}) + structText("A", "", {"C"}) +
+                                                      structText("B", switches(clear), {shared ? "C" : "D"}) +
+                                                      structText("C", cBox) + (shared ? "" : structText("D", cBox))));
+    };
+    struct Row {
+        long clear;
+        bool shared;
+        bool loads;
+        char const* why;
+    } const rows[] = {
+        {252, true, true, "shared: 256 levels"},
+        {252, false, true, "its own copy: 256 levels"},
+        {253, true, false, "shared: 257 levels"},
+        {253, false, false, "its own copy: 257 levels"},
+    };
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        for (Row const& row : rows) {
+            SCOPED_TRACE(row.why);
+            Shown const got = show(file(row.clear, row.shared), mode);
+            if (row.loads) {
+                ASSERT_EQ(got.run.exit, 0) << got.run.out << got.run.err;
+                // Mesh mode draws both boxes. In object mode A's box shows; the variations that
+                // hold B draw nothing of what they hold at the top of a plant, as for any struct
+                // with switch bits past the first.
+                if (std::string(mode) == "mesh")
+                    EXPECT_EQ(got.obj.faces, 12u) << "two boxes of six faces";
+                else
+                    EXPECT_GE(got.obj.faces, 6u) << "A's box";
+            } else {
+                EXPECT_EQ(got.run.exit, 1);
+                EXPECT_NE((got.run.out + got.run.err).find("nested deeper than 256 levels"), std::string::npos)
+                    << got.run.out << got.run.err;
+            }
+        }
+    }
+}
+
+TEST_F(OddFiles, CylindersAndConesAreTheSameSolidInBothModes) {
+    // A cylinder 100 wide and 100 tall about the origin, its axis along y; a cone of radius 50
+    // and height 100, its apex up. Point k of a ring of n stands at angle 2 pi k / n from -z: a
+    // hexagon spans x within +-50 sin 60 = +-43.30 and z within +-50, a triangle x within +-43.30
+    // and z from -50 to 25. Resolution 1 and 2 make the triangular prism of 3; a cone takes its
+    // resolution + 5 around.
+    double const s60 = 50.0 * std::sqrt(0.75);
+    double const s72 = 50.0 * std::sin(0.4 * kPi), c144 = 50.0 * std::cos(0.8 * kPi);
+    double const s80 = 50.0 * std::sin(80.0 * kPi / 180.0), c160 = 50.0 * std::cos(160.0 * kPi / 180.0);
+    // Faces: the classic side is `around` by `along` quads, open at its ends; the host's solid
+    // adds its caps, a ring of `around` faces per cap ring (the cylinder's two fans, the cone's
+    // base of ceil(resolution / 2) rings).
+    struct Row {
+        char const* type;
+        double resolution;
+        std::array<double, 6> box;
+        std::size_t around, along, capRings;
+        char const* why;
+    } const rows[] = {
+        {"Cylinder", 6, {-s60, -50, -50, s60, 50, 50}, 6, 6, 2, "a hexagonal prism"},
+        {"Cylinder", 3, {-s60, -50, -50, s60, 50, 25}, 3, 3, 2, "a triangular prism"},
+        {"Cylinder", 2, {-s60, -50, -50, s60, 50, 25}, 3, 2, 2, "two around: the triangular prism"},
+        {"Cylinder", 1, {-s60, -50, -50, s60, 50, 25}, 3, 1, 2, "one around: the triangular prism"},
+        {"Cylinder", 5, {-s72, -50, -50, s72, 50, -c144}, 5, 5, 2, "a pentagonal prism"},
+        {"Cone", 4, {-s80, -50, -50, s80, 50, -c160}, 9, 4, 2, "nine around"},
+        {"Cone", 5, {-50 * std::sin(72.0 * kPi / 180.0), -50, -50, 50 * std::sin(72.0 * kPi / 180.0), 50, 50}, 10, 5,
+         3, "ten around"},
+        {"Cone", 6, {-50 * std::sin(5.0 * kPi / 11.0), -50, -50, 50 * std::sin(5.0 * kPi / 11.0), 50,
+                     -50 * std::cos(10.0 * kPi / 11.0)},
+         11, 6, 3, "eleven around"},
+        {"Cone", 8, {-50 * std::sin(6.0 * kPi / 13.0), -50, -50, 50 * std::sin(6.0 * kPi / 13.0), 50,
+                     -50 * std::cos(12.0 * kPi / 13.0)},
+         13, 8, 4, "thirteen around"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string const file = write("solid.vdr", importtest::plant({"S"}, structText("S", primitive(row.type, row.resolution))));
+        std::map<std::string, std::vector<std::array<double, 3>>> rings;
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            Shown const got = show(file, mode);
+            ASSERT_EQ(got.run.exit, 0) << got.run.err;
+            expectBox(got.box, row.box, 1e-3);
+            EXPECT_EQ(got.obj.faces, row.around * (row.along + (std::string(mode) == "objects" ? row.capRings : 0)));
+            // The points of the outer rings (the host's caps and the classic cone's rows inside
+            // them differ), each mode's set, in the same places.
+            std::set<std::array<double, 3>> rim;
+            for (auto const& v : got.obj.vertices)
+                if (std::hypot(v[0], v[2]) > 49.99)
+                    rim.insert({std::round(v[0] * 1e3) / 1e3, std::round(v[1] * 1e3) / 1e3, std::round(v[2] * 1e3) / 1e3});
+            rings[mode].assign(rim.begin(), rim.end());
+        }
+        EXPECT_EQ(rings["mesh"], rings["objects"]) << "the same points on the rims";
+    }
+}
+
+TEST_F(OddFiles, AFlatShapeUnderAHyperpatchBendsAlikeInBothModes) {
+    // A square 100 a side, flat in y, of 2 x 2 segments; the lattice doubles x about the centre
+    // of what it holds. Plain, the square spans x and z within +-50; bent, x within +-100, its
+    // middle column staying at x = 0, in both modes.
+    std::string const square = structText("Leaf", primitive("Square", 2));
+    std::string const doubling = "HyperPatch {\nPatch_Points {\nSize 8\n-0.5,0,0\n1.5,0,0\n-0.5,1,0\n1.5,1,0\n"
+                                 "-0.5,0,1\n1.5,0,1\n-0.5,1,1\n1.5,1,1\n}\n}\n";
+    std::string const plain = write("plain.vdr", importtest::plant({"Leaf"}, square));
+    std::string const bent = write("bent.vdr", importtest::plant({"Patch"}, structText("Patch", doubling, {"Leaf"}) + square));
+    std::map<std::string, std::set<std::array<double, 3>>> points;
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Shown const flat = show(plain, mode);
+        ASSERT_EQ(flat.run.exit, 0) << flat.run.err;
+        EXPECT_EQ(flat.obj.faces, 4u);
+        expectBox(flat.box, {-50, 0, -50, 50, 0, 50}, 1e-9);
+        Shown const got = show(bent, mode);
+        ASSERT_EQ(got.run.exit, 0) << got.run.err;
+        EXPECT_EQ(got.obj.faces, 4u);
+        expectBox(got.box, {-100, 0, -50, 100, 0, 50}, 1e-3);
+        for (auto const& v : got.obj.vertices)
+            points[mode].insert({std::round(v[0] * 100) / 100, std::round(v[1] * 100) / 100, std::round(v[2] * 100) / 100});
+    }
+    EXPECT_EQ(points["mesh"], points["objects"]);
+    EXPECT_EQ(points["mesh"].size(), 9u);
+    EXPECT_TRUE(points["mesh"].contains({0, 0, 0})) << "the middle stays";
+}
+
+TEST_F(OddFiles, APruningsEnvelopeIsNotDrawn) {
+    // A pruning holds a stem 1007 units tall and, as its primitive, a box 4000 units a side
+    // around it; the plain counterpart's pruning has no primitive. Neither mode draws the
+    // envelope: each shows what it shows of the plain file, all of it well inside the box.
+    auto file = [&](char const* name, char const* envelope) {
+        return write(name, importtest::plant({"Cut"}, structText("Cut", std::string("Prune {\nMethod 1\n}\n") +
+                                                             primitive(envelope, 1,
+                                                                       "Transform {\nScale {40,40,40} {40,40,40} "
+                                                                       "{40,40,40}\n}\n"),
+                                                         {"Trunk"}) +
+                                                  structText("Trunk",
+                                                             "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\n"
+                                                             "Length {1,0,20}\n}\n" +
+                                                                 primitive("Tube", 0, "Points 8\n"))));
+    };
+    std::string const plain = file("plain.vdr", "Undefined");
+    std::string const pruned = file("pruned.vdr", "Box");
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        Shown const want = show(plain, mode);
+        ASSERT_EQ(want.run.exit, 0) << want.run.err;
+        ASSERT_GT(want.obj.faces, 0u);
+        Shown const got = show(pruned, mode);
+        ASSERT_EQ(got.run.exit, 0) << got.run.err;
+        EXPECT_EQ(got.obj.faces, want.obj.faces);
+        EXPECT_EQ(got.obj.vertices.size(), want.obj.vertices.size());
+        expectBox(got.box, want.box, 1e-9);
+        for (std::size_t k = 0; k < 6; ++k)
+            EXPECT_LT(std::abs(got.box[k]), 1500.0) << "nothing of the envelope";
+    }
+    Outcome const r = run({"import", pruned, "--mode", "objects"});
+    EXPECT_TRUE(hasLine(r.out, "      \"Cut_Box\" Cube, hidden")) << "in the document, hidden\n" << r.out;
 }

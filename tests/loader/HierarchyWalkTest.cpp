@@ -542,6 +542,40 @@ TEST(LoaderWalkFaults, AStructHungAgainBringsItsWholeDepthAlong) {
     }
 }
 
+TEST(LoaderWalkFaults, ASharedStructsPrimitiveAddsNoLevel) {
+    // R holds A and B, B's switch words have `clear` clear bits, and A and B both list C, a box.
+    // Made under A first, C is hung again under B: R, B, its variations and C nest 3 + clear
+    // levels deep, as a copy of C of B's own would; C's primitive is no struct.
+    struct Row {
+        long clear;
+        bool shared;
+        bool loads;
+        char const* why;
+    };
+    Row const rows[] = {
+        {253, true, true, "shared: 256 levels"},
+        {253, false, true, "B's own copy: 256 levels"},
+        {254, true, false, "shared: 257 levels"},
+        {254, false, false, "B's own copy: 257 levels"},
+    };
+    std::string const box = "Primitive {\nType \"Box\"\nResolution 1\n}\n";
+    auto withBox = [&](std::string block) { return block.insert(block.size() - 2, box); };
+    for (Row const& row : rows) {
+        CapturedMessages messages;
+        RecordingLoader loader;
+        loader.keepCalls = false;
+        std::string const text = "Version 0.93\nModel {\n" + structBlock("R", 0, {"A", "B"}) +
+                                 structBlock("A", 0, {"C"}) + structBlock("B", row.clear, {row.shared ? "C" : "D"}) +
+                                 withBox(structBlock("C", 0, {})) + (row.shared ? "" : withBox(structBlock("D", 0, {}))) +
+                                 "}\n";
+        EXPECT_EQ(loadPath(loader, writeTemp("walk_shared_box.vdr", text)), row.loads) << row.why;
+        if (row.loads)
+            EXPECT_THAT(messages.errors, IsEmpty()) << row.why;
+        else
+            EXPECT_THAT(messages.errors, ElementsAre(HasSubstr("nested deeper than 256 levels"))) << row.why;
+    }
+}
+
 TEST(LoaderWalkFaults, AFileReadOnlyInPartIsNotWalked) {
     CapturedMessages messages;
     RecordingLoader loader;

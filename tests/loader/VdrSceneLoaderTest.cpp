@@ -229,6 +229,12 @@ std::vector<ParamCase> const& parameterCases() {
         c.push_back({"Cylinder(0.5, 1, 6)", cylinder, 10001, 6, "n along"});
         c.push_back({"Cylinder(0.5, 1, 6)", cylinder, 10300, 0.5, "a"});
         c.push_back({"Cylinder(0.5, 1, 6)", cylinder, 10301, 1.0, "b"});
+        // Fewer than three around would be a sliver, not a solid.
+        auto thinCylinder = [m](vd::VdrSceneLoader& l) { return l.createCylinder("Y", m, 0.5, 1.0, 2); };
+        c.push_back({"Cylinder(0.5, 1, 2)", thinCylinder, 10000, 3, "at least 3 around"});
+        c.push_back({"Cylinder(0.5, 1, 2)", thinCylinder, 10001, 2, "n along as it is"});
+        auto thinCone = [m](vd::VdrSceneLoader& l) { return l.createCone("K", m, 100.0, 50.0, 1, 1, 1); };
+        c.push_back({"Cone(100, 50, 1, 1, 1)", thinCone, 10000, 3, "at least 3 around"});
         auto sphere = [m](vd::VdrSceneLoader& l) { return l.createSphere("S", m, 0.5, 8); };
         c.push_back({"Sphere(0.5, 8)", sphere, 10000, 12, "n + 4"});
         c.push_back({"Sphere(0.5, 8)", sphere, 10001, 10, "n + 2"});

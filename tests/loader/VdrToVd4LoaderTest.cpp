@@ -94,6 +94,35 @@ TEST(VdrToVd4Loader, PlainPruningAndAttractorsBecomeNullsAndAHyperpatchAnFFD) {
         expectNear(ffd.points[i], lattice[i], 0.0);
 }
 
+TEST(VdrToVd4Loader, AHyperpatchOfNoLatticeHoldsItsChildrenInANullAndSaysWhy) {
+    // The classic hyperpatch bends nothing with these and draws its children as they are; the
+    // host's deformation cannot take them, so a null stands in its place.
+    struct Row {
+        std::size_t points;
+        char const* why;
+    } const rows[] = {
+        {0, "an empty list (Size 0, a negative Size, a Size of nan)"},
+        {1, "one point"},
+        {10, "ten points, between 2 and 3 a side"},
+        {126, "one past 5 a side"},
+        {1000, "10 a side, past the largest lattice"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        CapturedMessages messages;
+        RecordingConverter loader;
+        vd::ComponentParams const params = paramsNamed("Patch", scaledAndMoved(1.0, {0, 0, 5}));
+        EXPECT_EQ(loader.createClassicHyperpatch(params, std::vector<Point>(row.points, Point(0.5, 0.5, 0.5))),
+                  "Patch");
+        ASSERT_EQ(loader.calls.size(), 1u);
+        EXPECT_EQ(loader.calls[0].op, "createNull");
+        expectNear(loader.calls[0].matrix * Point(0, 0, 0), Point(0, 0, 5));
+        EXPECT_THAT(messages.warnings,
+                    ElementsAre("HyperPatch \"Patch\": " + std::to_string(row.points) +
+                                " patch points are no lattice of 8, 27, 64 or 125; its children come in undeformed"));
+    }
+}
+
 TEST(VdrToVd4Loader, AFailedCreationReachesTheCaller) {
     RecordingConverter loader;
     loader.refuse = {"P"};
@@ -310,10 +339,12 @@ TEST(VdrToVd4Loader, PlantFileHydraWreathPruneAndHyperpatchArguments) {
     }
     {
         Conversion c;
-        c.create(componentStruct("HyperPatch", pointBlock("Patch_Points", {{1, 2, 3}, {4, 5, 6}})));
+        c.create(componentStruct("HyperPatch", pointBlock("Patch_Points", {{1, 2, 3}, {4, 5, 6}, {0, 0, 0}, {0, 0, 0},
+                                                                           {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {7, 8, 9}})));
         LoaderCall const& f = c.call("createFFD");
-        ASSERT_EQ(f.points.size(), 2u);
+        ASSERT_EQ(f.points.size(), 8u);
         expectNear(f.points[1], Point(4, 5, 6));
+        expectNear(f.points[7], Point(7, 8, 9));
     }
     {
         Conversion c;

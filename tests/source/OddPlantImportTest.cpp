@@ -54,14 +54,6 @@ void countDrawn(BaseObject* op, Counts& c) {
     }
 }
 
-/// A camera holding the named structs, then the structs' own blocks.
-std::string plant(std::vector<std::string> const& children, std::string const& structs) {
-    std::string text = "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n";
-    for (std::string const& c : children)
-        text += "\"" + c + "\"\n";
-    return text + "}\n}\n" + structs + "}\n";
-}
-
 std::string leaf(std::string const& name, std::string const& segments) {
     return "Struct {\nName \"" + name + "\"\nLeaf {\nSegments " + segments +
            "\n}\nPrimitive {\nType \"Area\"\nApplyProfil\nProfil {\nSize "

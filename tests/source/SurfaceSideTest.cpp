@@ -256,16 +256,6 @@ Sides sidesOf(Surface const& s) {
 
 // Plant files
 
-std::string const kHeader = "Version 0.93\nModel {\n";
-
-/// A camera struct over the given children, then the structs.
-std::string plant(std::vector<std::string> const& roots, std::string const& structs) {
-    std::string text = kHeader + "Struct {\nName \"Cam\"\nCamera {\n}\nChildren {\n";
-    for (std::string const& r : roots)
-        text += "\"" + r + "\"\n";
-    return text + "}\n}\n" + structs + "}\n";
-}
-
 /// A struct whose component block holds the lines (and a Branches block naming `branch`, when
 /// given), over a tube primitive of that many points.
 std::string tubeStruct(std::string const& name, std::string const& component, std::string const& lines,

@@ -35,6 +35,14 @@ inline void writeFile(fs::path const& path, std::string const& bytes) {
     out << bytes;
 }
 
+/// A plant file: a camera root holding the named structs, then the structs' own blocks.
+inline std::string plant(std::vector<std::string> const& children, std::string const& structs) {
+    std::string text = "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n";
+    for (std::string const& c : children)
+        text += "\"" + c + "\"\n";
+    return text + "}\n}\n" + structs + "}\n";
+}
+
 inline std::vector<BaseObject*> topObjects(BaseDocument* doc) {
     std::vector<BaseObject*> out;
     for (BaseObject* op = doc->GetFirstObject(); op; op = op->GetNext())

@@ -499,8 +499,9 @@ TEST_F(VdrImport, AFailedImportAnswersAReadErrorAndLeavesTheDocumentAsItWas) {
          false, "a box whose 1600 clear switch bits would nest it 1600 variations deep"},
         {"empty_model.vdr", "Version 0.93\n", false, "a header and nothing else"},
         {"no_keyframe.vdr", readFile(dataFile("walk_no_keyframe.vdr")), false, "a model the walk cannot start"},
-        {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")), true,
-         "a root that cannot be made, after one with a material went in (the scene graph takes the rest)"},
+        {"bad_root.vdr", readFile(dataFile("object_bad_root.vdr")), false,
+         "a root whose rib fails the walk, after one with a material went in (in mesh mode the scene graph "
+         "takes the rest)"},
     };
     for (Int32 mode : {2, 3}) {
         settings()->SetInt32(1004, mode);

@@ -804,11 +804,27 @@ TEST_F(Converter, ADeformationIsScaledAroundItsChildrenOnly) {
     expectNear(ffd->GetPointR()[7], Vector64(0.5 * s, 0.5 * s, 0.5 * s), 1e-12);
     expectNear(ffd->GetPointR()[0], Vector64(-0.5 * s, -0.5 * s, -0.5 * s), 1e-12);
 
-    // Nothing to fit around: a flat child spans no volume, and the lattice stays.
+    // Nothing to fit around: no child, or a child whose points all stand at one place; the
+    // lattice stays.
     BaseObject* empty = BaseObject::Alloc(Offd);
     doc->InsertObject(empty, nullptr, nullptr);
     EXPECT_TRUE(loader.ScaleFfdsToBounds(empty));
     EXPECT_EQ(empty->GetDataInstance()->GetDataPointer(1000), nullptr);
+    FfdObject* dot = userDeformation();
+    static_cast<PolygonObject*>(dot->GetDown())->GetPointW()[1] = Vector64(0, 0, 0);
+    doc->InsertObject(dot, nullptr, nullptr);
+    EXPECT_TRUE(loader.ScaleFfdsToBounds(dot));
+    EXPECT_EQ(dot->GetDataInstance()->GetVector(1000), Vector64(1, 1, 1));
+
+    // A flat child (a leaf spanning (0, 0, 0) to (2, 1, 0)) is fitted like a solid one: its flat
+    // axis takes the widening's 2e-4, and the box is its largest extent, 2.0002, a side.
+    FfdObject* flat = userDeformation();
+    static_cast<PolygonObject*>(flat->GetDown())->GetPointW()[1] = Vector64(2, 1, 0);
+    doc->InsertObject(flat, nullptr, nullptr);
+    ASSERT_TRUE(loader.ScaleFfdsToBounds(flat));
+    expectNear(flat->GetDataInstance()->GetVector(1000), Vector64(s, s, s), 1e-12);
+    expectNear(flat->GetMl().off, Vector64(1, 0.5, 0), 1e-12);
+    expectNear(flat->GetPointR()[7], Vector64(0.5 * s, 0.5 * s, 0.5 * s), 1e-12);
 
     C4dVdrLoader homeless(Filename("/plants/p.vdr"), nullptr, kFilter, settings());
     EXPECT_FALSE(homeless.ScaleFfdsToBounds(ffd));
