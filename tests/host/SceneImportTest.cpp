@@ -1,6 +1,8 @@
 // The host side of importing files: scene-loader nodes and the file import, materials in
 // documents, texture tags, texture paths, image headers and Phong shading.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -293,12 +295,17 @@ TEST(SceneImport, BrokenImageHeadersHaveNoAlpha) {
         EXPECT_EQ(bm->GetChannelCount(), r.alpha);
         BaseBitmap::Free(bm);
     }
-    // A folder is no image file, though it opens on some systems.
+    // A folder is no image file, though it opens on some systems; nor is a pipe, whose opening
+    // would wait for a writer that never comes.
     std::filesystem::create_directory(folder.path() / "folder.tif");
-    BaseBitmap* bm = bitmapAfterAlpha();
-    EXPECT_EQ(bm->Init(Filename((folder.path() / "folder.tif").string().c_str())), IMAGERESULT_NOTEXISTING);
-    EXPECT_EQ(bm->GetChannelCount(), 0);
-    BaseBitmap::Free(bm);
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.tif").c_str(), 0600), 0);
+    for (char const* name : {"folder.tif", "pipe.tif"}) {
+        SCOPED_TRACE(name);
+        BaseBitmap* bm = bitmapAfterAlpha();
+        EXPECT_EQ(bm->Init(Filename((folder.path() / name).string().c_str())), IMAGERESULT_NOTEXISTING);
+        EXPECT_EQ(bm->GetChannelCount(), 0);
+        BaseBitmap::Free(bm);
+    }
 }
 
 TEST(SceneImport, TextureTagsLinkTheirMaterialAndPhongIsOneTag) {
