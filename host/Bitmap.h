@@ -23,8 +23,9 @@ public:
     static BaseBitmap* Alloc();
     static void Free(BaseBitmap*& bm);
     /// Loads the image's header: IMAGERESULT_OK, IMAGERESULT_NOTEXISTING for a file that does not
-    /// open, IMAGERESULT_WRONGTYPE for one that is neither PNG nor TIFF or whose header is cut
-    /// short. The frame is not used (the stand-in has no movies).
+    /// open or is no regular file (a folder), IMAGERESULT_WRONGTYPE for one that is neither PNG
+    /// nor TIFF or whose header is cut short or points outside the file; either failure leaves no
+    /// alpha channel. The frame is not used (the stand-in has no movies).
     Int32 Init(Filename const& name, Int32 frame = -1, Bool* isMovie = nullptr);
     /// The number of alpha channels of the loaded image (0 before a successful `Init`).
     Int32 GetChannelCount() const { return alphaChannels_; }

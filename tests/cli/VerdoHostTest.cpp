@@ -782,6 +782,68 @@ TEST_F(VerdoHost, TexturesResolveFromTheMtlsFolder) {
     }
 }
 
+TEST_F(VerdoHost, ABrokenTextureComesInWithoutAlpha) {
+    // A texture beside the plant whose header points outside the file (a TIFF's first directory
+    // at 2^32 - 1 or 2^32 - 2, where the offset plus the two bytes of its count wraps), is cut
+    // short, is empty or is a folder is a texture without alpha: the import goes on in either
+    // mode and the material still names it. A sound TIFF with an extra channel gets its alpha.
+    fs::create_directories(folder / "plants" / "dir.tif");
+    struct Texture {
+        char const* material;
+        char const* file;
+        std::string bytes; ///< written beside the plant file unless it is the folder
+        bool alpha;
+        char const* why;
+    } const textures[] = {
+        {"A_CA", "bad.tif", std::string("\x49\x49\x2a\x00\xff\xff\xff\xff", 8), false, "little-endian, 0xFFFFFFFF"},
+        {"B_CB", "badbe.tif", std::string("\x4d\x4d\x00\x2a\xff\xff\xff\xfe", 8), false, "big-endian, 0xFFFFFFFE"},
+        {"C_CC", "cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), false, "a PNG cut in its header"},
+        {"D_CD", "empty.png", "", false, "an empty file"},
+        {"E_CE", "dir.tif", "", false, "a folder"},
+        {"F_CF", "good.tif",
+         std::string("II*\0\x08\0\0\0\x01\0\x52\x01\x03\0\x01\0\0\0\x02\0\0\0\0\0\0\0", 26), true,
+         "a TIFF with one extra channel"},
+    };
+    std::string plant = "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n";
+    for (Texture const& t : textures)
+        plant += std::string("\"") + t.material[0] + "\"\n";
+    plant += "}\n}\n";
+    for (Texture const& t : textures) {
+        if (std::string(t.file) != "dir.tif")
+            write(std::string("plants/") + t.file, t.bytes);
+        plant += std::string("Struct {\nName \"") + t.material[0] + "\"\nPrimitive {\nType \"Box\"\nResolution 1\n" +
+                 "Use_GFXColor\nColor \"C" + t.material[0] + "\"\nTexture_Handler 1\nTexture_File \"" + t.file +
+                 "\"\n}\n}\n";
+    }
+    plant += "}\n";
+    std::string const file = write("plants/tex.vdr", plant);
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(folder / "p.mtl");
+        Outcome const r = run({"import", file, "--mode", mode, "--obj", "p.obj"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        // Each material's colour and alpha textures, by the MTL.
+        std::map<std::string, std::string> colourMaps, alphaMaps;
+        std::istringstream mtl(readFile(folder / "p.mtl"));
+        std::string current;
+        for (std::string line; std::getline(mtl, line);) {
+            if (line.rfind("newmtl ", 0) == 0)
+                current = line.substr(7);
+            else if (line.rfind("map_Kd ", 0) == 0)
+                colourMaps[current] = line.substr(7);
+            else if (line.rfind("map_d ", 0) == 0)
+                alphaMaps[current] = line.substr(6);
+        }
+        for (Texture const& t : textures) {
+            SCOPED_TRACE(t.why);
+            ASSERT_TRUE(colourMaps.count(t.material)) << "the material still names its texture";
+            EXPECT_EQ(colourMaps.at(t.material), std::string("plants/") + t.file);
+            EXPECT_EQ(alphaMaps.count(t.material), t.alpha ? 1u : 0u);
+        }
+        EXPECT_GE(readObj(folder / "p.obj").faces, 6u * std::size(textures)) << "a box for every material";
+    }
+}
+
 TEST_F(VerdoHost, FileValuesNeverBecomeNumbersAViewerCannotRead) {
     // A huge stem length and a texture scale too small to divide by are finite numbers in the
     // file; the OBJ holds finite numbers only, in either mode.

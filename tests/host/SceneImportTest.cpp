@@ -1,8 +1,12 @@
 // The host side of importing files: scene-loader nodes and the file import, materials in
 // documents, texture tags, texture paths, image headers and Phong shading.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,110 @@ TEST(SceneImport, BitmapsReadTheAlphaChannelsFromTheHeader) {
     BaseBitmap* bm = BaseBitmap::Alloc();
     EXPECT_EQ(bm->Init(Filename((folder.path() / "missing.png").string().c_str())), IMAGERESULT_NOTEXISTING);
     BaseBitmap::Free(bm);
+}
+
+/// `v` as `bytes` bytes in the byte order of a TIFF that is `little`-endian or not.
+std::string tiffNumber(bool little, std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((v >> (8 * (little ? i : bytes - 1 - i))) & 0xFF);
+    return out;
+}
+
+/// A TIFF header whose first directory lies at `ifd`.
+std::string tiffHead(bool little, std::uint32_t ifd) {
+    return (little ? std::string("II*\0", 4) : std::string("MM\0*", 4)) + tiffNumber(little, ifd, 4);
+}
+
+/// A directory entry of SHORT values: its tag, its count and a value that fits the entry.
+std::string tiffEntry(bool little, std::uint16_t tag, std::uint32_t count) {
+    return tiffNumber(little, tag, 2) + tiffNumber(little, 3, 2) + tiffNumber(little, count, 4) +
+           tiffNumber(little, 2, 4);
+}
+
+TEST(SceneImport, BitmapsFindTheFirstDirectoryWhereverItLies) {
+    // Writers that put the directory after the pixels leave it far beyond any fixed header size.
+    host::Session session;
+    hosttest::TempFolder folder;
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        std::uint32_t const ifd = 8 + 200000;
+        folder.write("far.tif", tiffHead(little, ifd) + std::string(200000, '\x7f') + tiffNumber(little, 2, 2) +
+                                    tiffEntry(little, 256, 1) + tiffEntry(little, 338, 2) + tiffNumber(little, 0, 4));
+        BaseBitmap* bm = BaseBitmap::Alloc();
+        EXPECT_EQ(bm->Init(Filename((folder.path() / "far.tif").string().c_str())), IMAGERESULT_OK);
+        EXPECT_EQ(bm->GetChannelCount(), 2);
+        BaseBitmap::Free(bm);
+    }
+}
+
+TEST(SceneImport, BrokenImageHeadersHaveNoAlpha) {
+    // A texture is a file from anywhere: every offset and count in its header is checked against
+    // the file's length, including those whose sum with the bytes read there wraps in 32 bits.
+    // Each row is read by a bitmap that held an image with alpha before, which the failure clears.
+    host::Session session;
+    hosttest::TempFolder folder;
+    folder.write("alpha.png", pngHeader(6));
+    bool const le = true, be = false;
+    std::string const png = pngHeader(6);
+    struct Row {
+        std::string bytes;
+        Int32 result, alpha;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {std::string("\x49\x49\x2a\x00\xff\xff\xff\xff", 8), IMAGERESULT_WRONGTYPE, 0,
+         "little-endian directory at 0xFFFFFFFF: its offset + 2 wraps to 1"},
+        {std::string("\x4d\x4d\x00\x2a\xff\xff\xff\xfe", 8), IMAGERESULT_WRONGTYPE, 0,
+         "big-endian directory at 0xFFFFFFFE: its offset + 2 wraps to 0"},
+        {tiffHead(le, 8), IMAGERESULT_WRONGTYPE, 0, "a directory at the file's end"},
+        {tiffHead(be, 7), IMAGERESULT_WRONGTYPE, 0, "a directory whose count is cut after a byte"},
+        {tiffHead(le, 9) + tiffNumber(le, 1, 2), IMAGERESULT_WRONGTYPE, 0, "a directory count running past the end"},
+        {tiffHead(le, 8) + tiffNumber(le, 1, 2) + tiffEntry(le, 338, 1).substr(0, 11), IMAGERESULT_WRONGTYPE, 0,
+         "an entry cut a byte short"},
+        {tiffHead(be, 8) + tiffNumber(be, 0xFFFF, 2) + tiffEntry(be, 338, 1), IMAGERESULT_WRONGTYPE, 0,
+         "65535 entries announced, one there"},
+        {tiffHead(le, 0) + tiffEntry(le, 338, 1), IMAGERESULT_WRONGTYPE, 0,
+         "a directory at 0 reads the byte order as 18761 entries"},
+        {tiffHead(le, 8) + tiffNumber(le, 1, 2) + tiffEntry(le, 338, 0xFFFFFFFFu), IMAGERESULT_WRONGTYPE, 0,
+         "an extra-sample count of 2^32 - 1, -1 as a signed count"},
+        {tiffHead(be, 8) + tiffNumber(be, 1, 2) + tiffEntry(be, 338, 0x10000), IMAGERESULT_WRONGTYPE, 0,
+         "an extra-sample count beyond the 16-bit samples per pixel"},
+        {tiffHead(be, 8) + tiffNumber(be, 1, 2) + tiffEntry(be, 338, 0xFFFF), IMAGERESULT_OK, 0xFFFF,
+         "the largest extra-sample count a TIFF can hold"},
+        {tiffHead(le, 8) + tiffNumber(le, 0, 2), IMAGERESULT_OK, 0, "an empty directory at the very end"},
+        {tiffHead(le, 8).substr(0, 7), IMAGERESULT_WRONGTYPE, 0, "a TIFF header cut inside its offset"},
+        {std::string("II*\0", 4), IMAGERESULT_WRONGTYPE, 0, "a TIFF byte order and nothing more"},
+        {png.substr(0, 8), IMAGERESULT_WRONGTYPE, 0, "a PNG signature alone"},
+        {png.substr(0, 25), IMAGERESULT_WRONGTYPE, 0, "a PNG cut before its colour type"},
+        {png.substr(0, 12) + "IDAT" + png.substr(16), IMAGERESULT_WRONGTYPE, 0, "a PNG whose first chunk is not IHDR"},
+        {"", IMAGERESULT_WRONGTYPE, 0, "a zero-length file"},
+    };
+    auto const bitmapAfterAlpha = [&] {
+        BaseBitmap* bm = BaseBitmap::Alloc();
+        EXPECT_EQ(bm->Init(Filename((folder.path() / "alpha.png").string().c_str())), IMAGERESULT_OK);
+        EXPECT_EQ(bm->GetChannelCount(), 1);
+        return bm;
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        folder.write("broken.img", r.bytes);
+        BaseBitmap* bm = bitmapAfterAlpha();
+        EXPECT_EQ(bm->Init(Filename((folder.path() / "broken.img").string().c_str())), r.result);
+        EXPECT_EQ(bm->GetChannelCount(), r.alpha);
+        BaseBitmap::Free(bm);
+    }
+    // A folder is no image file, though it opens on some systems; nor is a pipe, whose opening
+    // would wait for a writer that never comes.
+    std::filesystem::create_directory(folder.path() / "folder.tif");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.tif").c_str(), 0600), 0);
+    for (char const* name : {"folder.tif", "pipe.tif"}) {
+        SCOPED_TRACE(name);
+        BaseBitmap* bm = bitmapAfterAlpha();
+        EXPECT_EQ(bm->Init(Filename((folder.path() / name).string().c_str())), IMAGERESULT_NOTEXISTING);
+        EXPECT_EQ(bm->GetChannelCount(), 0);
+        BaseBitmap::Free(bm);
+    }
 }
 
 TEST(SceneImport, TextureTagsLinkTheirMaterialAndPhongIsOneTag) {
