@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -31,15 +33,24 @@ std::string safeName(std::string const& name, char const* fallback) {
     return out.empty() ? std::string(fallback) : out;
 }
 
-/// A file's text, written in place: numbers go straight into it with `std::to_chars`, and it
-/// grows by doubling, so that writing it costs little more than copying its bytes.
+/// A file's text, made in place in a buffer that goes to the file whenever it fills: numbers go
+/// straight into it with `std::to_chars`. The buffer is large enough that each write to the file
+/// is worth its call, and small enough to stay in the cache rather than take fresh pages.
 class Text {
 public:
-    explicit Text(std::size_t expected) : text_(std::max(expected, kRoom), '\0') {}
+    using Write = std::function<void(std::string_view)>;
+    explicit Text(Write const& write) : write_(write), buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+    Text(Text const&) = delete;
+    Text& operator=(Text const&) = delete;
 
     Text& operator<<(std::string_view s) {
-        std::memcpy(room(s.size()), s.data(), s.size());
-        size_ += s.size();
+        if (s.size() > kSize / 2) {
+            flush();
+            write_(s);
+        } else {
+            std::memcpy(room(s.size()), s.data(), s.size());
+            size_ += s.size();
+        }
         return *this;
     }
     Text& operator<<(char c) {
@@ -50,31 +61,40 @@ public:
     /// A count in decimal.
     Text& operator<<(std::size_t n) {
         char* at = room(kRoom);
-        size_ = static_cast<std::size_t>(std::to_chars(at, at + kRoom, n).ptr - text_.data());
+        size_ = static_cast<std::size_t>(std::to_chars(at, at + kRoom, n).ptr - buffer_.get());
         return *this;
     }
-    /// The shortest text that reads back as exactly `v`; zero without its sign.
+    /// The shortest text that reads back as exactly `v` (as `std::to_chars` writes it); zero
+    /// without its sign.
     void number(double v) {
         char* at = room(kRoom);
-        size_ = static_cast<std::size_t>(std::to_chars(at, at + kRoom, v == 0.0 ? 0.0 : v).ptr - text_.data());
+        // A whole number below 1e5 is as short in digits as in any exponent form (a tie goes to
+        // the digits), and integer digits come several times sooner.
+        char* const end = v > -1e5 && v < 1e5 && v == static_cast<double>(static_cast<long>(v))
+                              ? std::to_chars(at, at + kRoom, static_cast<long>(v)).ptr
+                              : std::to_chars(at, at + kRoom, v).ptr;
+        size_ = static_cast<std::size_t>(end - buffer_.get());
     }
-
-    std::string take() && {
-        text_.resize(size_);
-        return std::move(text_);
+    /// Hands what the buffer holds to the file.
+    void flush() {
+        if (size_ > 0)
+            write_(std::string_view(buffer_.get(), size_));
+        size_ = 0;
     }
 
 private:
+    static constexpr std::size_t kSize = std::size_t(1) << 18;
     /// Room for any number: "-2.2250738585072014e-308" is as long as a double gets.
     static constexpr std::size_t kRoom = 32;
 
     char* room(std::size_t n) {
-        if (text_.size() - size_ < n)
-            text_.resize(std::max(2 * text_.size(), size_ + n));
-        return text_.data() + size_;
+        if (kSize - size_ < n)
+            flush();
+        return buffer_.get() + size_;
     }
 
-    std::string text_;
+    Write const& write_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
 };
 
@@ -208,21 +228,6 @@ std::map<BaseMaterial*, std::size_t> madeBefore(std::vector<BaseMaterial*> const
     return made;
 }
 
-/// About the size of the OBJ text, so that its buffer is seldom grown: a point's line holds three
-/// numbers of up to 17 digits and their signs, exponents and points.
-std::size_t expectedSize(Geometry const& geometry) {
-    std::size_t size = 0;
-    for (MeshPart const& part : geometry.meshes) {
-        size += 64 + part.name.size() + 60 * part.points.size() + 40 * part.polygons.size();
-        if (part.uvw.size() == part.polygons.size())
-            size += (4 * 42 + 4 * 8) * part.polygons.size();
-    }
-    for (LinePart const& part : geometry.lines)
-        for (auto const& segment : part.segments)
-            size += 64 + part.name.size() + 70 * segment.size();
-    return size;
-}
-
 } // namespace
 
 bool hasTexture(BaseMaterial* material) {
@@ -246,112 +251,125 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
         error = "the OBJ file needs a name that does not end in .mtl";
         return false;
     }
-    Numbers n;
-
-    // Materials: every material of the document, then a plain one for undressed polygons.
-    TextureContext const tc{textures, fs::path(mtlPath).parent_path(), warnings, madeBefore(materials)};
+    // Names first: the OBJ names the MTL's materials.
     UniqueNames materialNames;
     std::map<BaseMaterial*, std::string> materialName;
-    Text mtl(4096 + 512 * materials.size());
-    mtl << "# Verdo materials\n\n";
-    for (BaseMaterial* m : materials) {
-        std::string const& name = materialName[m] = materialNames.make(safeName(host::utf8(m->GetName()), "material"));
-        writeMaterial(mtl, n, name, m, tc);
-    }
+    for (BaseMaterial* m : materials)
+        materialName[m] = materialNames.make(safeName(host::utf8(m->GetName()), "material"));
     bool undressed = false;
     for (MeshPart const& part : geometry.meshes)
         for (BaseMaterial* m : part.materials)
             if (!m || !materialName.count(m))
                 undressed = true;
     std::string const plain = undressed ? materialNames.make("default") : std::string();
-    if (undressed)
-        writeMaterial(mtl, n, plain, nullptr, tc);
 
-    Text obj(expectedSize(geometry));
-    obj << "# Verdo: " << geometry.meshes.size() << " polygon objects, "
-        << static_cast<std::size_t>(geometry.pointCount()) << " points, "
-        << static_cast<std::size_t>(geometry.polygonCount()) << " polygons\n";
-    obj << "mtllib " << fs::path(mtlPath).filename().string() << '\n';
-    UniqueNames groupNames;
-    std::size_t pointBase = 1;
-    std::size_t uvBase = 1;
-    for (MeshPart const& part : geometry.meshes) {
-        n.object(part.name);
-        obj << "g " << groupNames.make(safeName(part.name, "object")) << '\n';
-        for (Vector64 const& p : part.points) {
-            obj << "v ";
-            n.triple(obj, toObj(p));
-            obj << '\n';
-        }
-        bool const textured = part.uvw.size() == part.polygons.size();
-        if (textured) {
-            for (std::size_t i = 0; i < part.polygons.size(); ++i) {
-                UVWStruct const& s = part.uvw[i];
-                bool const tri = part.polygons[i].IsTriangle();
-                for (Vector64 const* c : {&s.a, &s.b, &s.c, &s.d}) {
-                    if (tri && c == &s.d)
-                        break;
-                    obj << "vt ";
-                    uv(obj, n, *c, part.placements[i]);
-                    obj << '\n';
-                }
-            }
-        }
-        // The material's name is looked up only where the material changes.
-        std::string const* current = nullptr;
-        BaseMaterial* last = nullptr;
-        std::size_t uvAt = uvBase;
-        for (std::size_t i = 0; i < part.polygons.size(); ++i) {
-            BaseMaterial* m = part.materials[i];
-            if (!current || m != last) {
-                last = m;
-                auto const named = m ? materialName.find(m) : materialName.end();
-                std::string const* want = named != materialName.end() ? &named->second : &plain;
-                if (want != current) {
-                    obj << "usemtl " << *want << '\n';
-                    current = want;
-                }
-            }
-            CPolygon const& q = part.polygons[i];
-            bool const tri = q.IsTriangle();
-            Int32 const corners[4] = {q.a, q.b, q.c, q.d};
-            std::size_t const count = tri ? 3 : 4;
-            // Mirroring z turns the winding around; walking the corners backwards turns it back.
-            obj << 'f';
-            for (std::size_t k = count; k-- > 0;) {
-                obj << ' ' << pointBase + static_cast<std::size_t>(corners[k]);
-                if (textured)
-                    obj << '/' << uvAt + k;
-            }
-            obj << '\n';
-            if (textured)
-                uvAt += count;
-        }
-        pointBase += part.points.size();
-        uvBase = uvAt;
-    }
-    for (LinePart const& part : geometry.lines) {
-        n.object(part.name);
-        obj << "g " << groupNames.make(safeName(part.name, "line")) << '\n';
-        for (auto const& segment : part.segments) {
-            for (Vector64 const& p : segment) {
+    // Each file is made as it is written and given up at the first number that is not finite.
+    Numbers n;
+    TextureContext const tc{textures, fs::path(mtlPath).parent_path(), warnings, madeBefore(materials)};
+    auto const makeMtl = [&](Text::Write const& write) {
+        Text mtl(write);
+        mtl << "# Verdo materials\n\n";
+        // Every material of the document, then a plain one for undressed polygons.
+        for (BaseMaterial* m : materials)
+            writeMaterial(mtl, n, materialName.at(m), m, tc);
+        if (undressed)
+            writeMaterial(mtl, n, plain, nullptr, tc);
+        mtl.flush();
+        return !n.found();
+    };
+    auto const makeObj = [&](Text::Write const& write) {
+        Text obj(write);
+        obj << "# Verdo: " << geometry.meshes.size() << " polygon objects, "
+            << static_cast<std::size_t>(geometry.pointCount()) << " points, "
+            << static_cast<std::size_t>(geometry.polygonCount()) << " polygons\n";
+        obj << "mtllib " << fs::path(mtlPath).filename().string() << '\n';
+        UniqueNames groupNames;
+        std::size_t pointBase = 1;
+        std::size_t uvBase = 1;
+        for (MeshPart const& part : geometry.meshes) {
+            n.object(part.name);
+            obj << "g " << groupNames.make(safeName(part.name, "object")) << '\n';
+            for (Vector64 const& p : part.points) {
                 obj << "v ";
                 n.triple(obj, toObj(p));
                 obj << '\n';
             }
-            obj << 'l';
-            for (std::size_t k = 0; k < segment.size(); ++k)
-                obj << ' ' << pointBase + k;
-            obj << '\n';
-            pointBase += segment.size();
+            bool const textured = part.uvw.size() == part.polygons.size();
+            if (textured) {
+                for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+                    UVWStruct const& s = part.uvw[i];
+                    bool const tri = part.polygons[i].IsTriangle();
+                    for (Vector64 const* c : {&s.a, &s.b, &s.c, &s.d}) {
+                        if (tri && c == &s.d)
+                            break;
+                        obj << "vt ";
+                        uv(obj, n, *c, part.placements[i]);
+                        obj << '\n';
+                    }
+                }
+            }
+            if (n.found())
+                return false;
+            // The material's name is looked up only where the material changes.
+            std::string const* current = nullptr;
+            BaseMaterial* last = nullptr;
+            std::size_t uvAt = uvBase;
+            for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+                BaseMaterial* m = part.materials[i];
+                if (!current || m != last) {
+                    last = m;
+                    auto const named = m ? materialName.find(m) : materialName.end();
+                    std::string const* want = named != materialName.end() ? &named->second : &plain;
+                    if (want != current) {
+                        obj << "usemtl " << *want << '\n';
+                        current = want;
+                    }
+                }
+                CPolygon const& q = part.polygons[i];
+                bool const tri = q.IsTriangle();
+                Int32 const corners[4] = {q.a, q.b, q.c, q.d};
+                std::size_t const count = tri ? 3 : 4;
+                // Mirroring z turns the winding around; walking the corners backwards turns it back.
+                obj << 'f';
+                for (std::size_t k = count; k-- > 0;) {
+                    obj << ' ' << pointBase + static_cast<std::size_t>(corners[k]);
+                    if (textured)
+                        obj << '/' << uvAt + k;
+                }
+                obj << '\n';
+                if (textured)
+                    uvAt += count;
+            }
+            pointBase += part.points.size();
+            uvBase = uvAt;
         }
-    }
+        for (LinePart const& part : geometry.lines) {
+            n.object(part.name);
+            obj << "g " << groupNames.make(safeName(part.name, "line")) << '\n';
+            for (auto const& segment : part.segments) {
+                for (Vector64 const& p : segment) {
+                    obj << "v ";
+                    n.triple(obj, toObj(p));
+                    obj << '\n';
+                }
+                obj << 'l';
+                for (std::size_t k = 0; k < segment.size(); ++k)
+                    obj << ' ' << pointBase + k;
+                obj << '\n';
+                pointBase += segment.size();
+            }
+            if (n.found())
+                return false;
+        }
+        obj.flush();
+        return true;
+    };
 
-    if (n.found()) {
+    if (replaceFiles({{mtlPath, makeMtl}, {objPath, makeObj}}, error))
+        return true;
+    if (n.found())
         error = "cannot write " + objPath + ": \"" + n.bad() + "\" holds a coordinate or colour that is no finite number";
-        return false;
-    }
-    return replaceFiles({{mtlPath, std::move(mtl).take()}, {objPath, std::move(obj).take()}}, error);
+    return false;
 }
 
 } // namespace cli

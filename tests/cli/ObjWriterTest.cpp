@@ -124,7 +124,8 @@ TEST(ObjWriter, NumbersReadBackAsTheHostHoldsThem) {
         SCOPED_TRACE(base);
         fs::remove_all(folder);
         fs::create_directories(folder);
-        constexpr int kPoints = 12;
+        // Enough points that the file is written in several pieces.
+        constexpr int kPoints = 8000;
         cli::MeshPart part;
         part.name = "Far";
         for (int k = 0; k < kPoints; ++k)
@@ -174,6 +175,41 @@ TEST(ObjWriter, NumbersReadBackAsTheHostHoldsThem) {
                   (std::vector<std::vector<double>>{{1.0 / 3.0, 0.1, 2.0 / 7.0}}));
     }
     fs::remove_all(folder);
+}
+
+TEST(ObjWriter, NumbersInTheirShortestForm) {
+    // Each number as std::to_chars writes its shortest form, whole numbers and ties between the
+    // plain and the exponent form included; zero without a sign.
+    std::vector<double> const values = {0.0,   -0.0,  1.0,    -1.0,   7.0,     99999.0, -99999.0, 100000.0, 1e7,
+                                        10000, 12000, -10000, 0.5,    0.125,   1e-7,    99999.5,  1e21,     -1e21,
+                                        1e15,  1e16,  123456789.0,   1.0 / 3.0, 5e-324,  1.7976931348623157e308,
+                                        9007199254740993.0, -2.5e-5, 4e-5};
+    cli::Geometry g;
+    cli::MeshPart part;
+    part.name = "Values";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        part.points.emplace_back(values[i], -values[i], 0.0);
+    g.meshes.push_back(part);
+    fs::path const folder = fs::temp_directory_path() / "verdo_obj_shortest";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(cli::writeObj(g, {}, cli::TextureFiles(), (folder / "p.obj").string(), error, warnings)) << error;
+    std::istringstream in(readFile(folder / "p.obj"));
+    std::vector<std::string> written;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("v ", 0) == 0)
+            written.push_back(line);
+    fs::remove_all(folder);
+    auto const shortest = [](double v) {
+        char text[64];
+        return std::string(text, std::to_chars(text, text + sizeof text, v == 0.0 ? 0.0 : v).ptr);
+    };
+    std::vector<std::string> want;
+    for (double v : values)
+        want.push_back("v " + shortest(v) + " " + shortest(-v) + " 0");
+    EXPECT_EQ(written, want);
 }
 
 namespace {
