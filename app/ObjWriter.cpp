@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSize = std::size_t(1) << 18;
+    static constexpr std::size_t kSize = std::size_t(1) << 16;
     /// Room for any number: "-2.2250738585072014e-308" is as long as a double gets.
     static constexpr std::size_t kRoom = 32;
 

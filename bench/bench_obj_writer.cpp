@@ -6,8 +6,9 @@
 //   times its branches, twigs and leaves per level: 220,676 faces), imported in mesh mode; reported per byte of
 //   the two files.
 // - Fwrite: the floor, the same bytes written with one fwrite a file.
-// - Import: opening the same plant through the plug-in's importer and evaluating the document (what
-//   `verdo-host import` does before it writes), per byte of the files it leads to.
+// - Import: opening the same plant through the plug-in's importer and evaluating the document,
+//   per byte of the files it leads to. ImportCollect: the same and collecting the document's
+//   geometry, which `verdo-host import` does with or without an OBJ to write.
 // - ManyGroups/n: n polygon objects of one name (a box each), per group: the unique names of the
 //   groups must cost the same per group at every n.
 //
@@ -140,17 +141,29 @@ void BM_Fwrite(benchmark::State& state) {
 }
 BENCHMARK(BM_Fwrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Import(benchmark::State& state) {
+/// Opening the plant and evaluating it; with `collect`, also collecting its geometry.
+void importPlant(benchmark::State& state, bool collect) {
     Plant& p = plant();
     for (auto _ : state) {
         BaseDocument* d = p.importPlant();
+        if (collect)
+            benchmark::DoNotOptimize(cli::collectGeometry(d).meshes.size());
         state.PauseTiming();
         BaseDocument::Free(d);
         state.ResumeTiming();
     }
     perUnit(state, static_cast<long long>(p.bytes.size()));
 }
+
+void BM_Import(benchmark::State& state) {
+    importPlant(state, false);
+}
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportCollect(benchmark::State& state) {
+    importPlant(state, true);
+}
+BENCHMARK(BM_ImportCollect)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// n boxes, all named "Box".
 cli::Geometry boxes(int n) {
@@ -206,6 +219,7 @@ int main(int argc, char** argv) {
         std::printf("  writer %.0f MB/s, fwrite floor %.0f MB/s\n", 1e3 / ns.at("BM_WriteObj"), 1e3 / ns.at("BM_Fwrite"));
     ratio("writer / fwrite floor", "BM_WriteObj", "BM_Fwrite");
     ratio("writer / import", "BM_WriteObj", "BM_Import");
+    ratio("writer / import and collecting", "BM_WriteObj", "BM_ImportCollect");
     std::string first, last;
     for (auto const& [name, v] : ns)
         if (name.rfind("BM_ManyGroups/", 0) == 0) {
@@ -217,6 +231,9 @@ int main(int argc, char** argv) {
         }
     if (!first.empty())
         ratio(("per group, " + last.substr(14) + " / " + first.substr(14) + " groups").c_str(), last, first);
+    // The fewest groups also carry the fixed cost of making and renaming two files.
+    if (ns.count("BM_ManyGroups/16000") && ns.count("BM_ManyGroups/64000"))
+        ratio("per group, 64000 / 16000 groups", "BM_ManyGroups/64000", "BM_ManyGroups/16000");
     benchmark::Shutdown();
     return 0;
 }
