@@ -62,13 +62,13 @@ TextureFiles::TextureFiles(fs::path const& plantFile) : folder_(plantFile.parent
         if (!loader.sceneLoad(settings, plantFile.string()))
             return;
     }
-    Filename const plant(String(plantFile.string().c_str()));
+    Filename const plant(plantFile.string().c_str());
     for (vd::VdrMaterial const& m : loader.materials) {
         if (m.textureFile.empty())
             continue;
         // The host's material holds the file name the importer's texture path ends in.
         Filename texture;
-        GenerateTexturePath(plant, Filename(String(m.textureFile.c_str())), Filename(), &texture);
+        GenerateTexturePath(plant, Filename(m.textureFile.c_str()), Filename(), &texture);
         files_[{host::utf8(String(m.name.c_str())), host::utf8(texture.GetFile().GetString())}].push_back(
             resolve(folder_, fs::path(m.textureFile)));
     }

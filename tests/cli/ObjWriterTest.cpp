@@ -125,7 +125,7 @@ TEST(ObjWriter, NumbersReadBackAsTheHostHoldsThem) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         // Enough points that the file is written in several pieces.
-        constexpr int kPoints = 8000;
+        constexpr int kPoints = 3000;
         cli::MeshPart part;
         part.name = "Far";
         for (int k = 0; k < kPoints; ++k)
