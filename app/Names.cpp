@@ -63,4 +63,15 @@ std::string tagTypeName(host::Session const& session, Int32 type) {
     }
 }
 
+std::string UniqueNames::make(std::string const& name) {
+    if (used_.insert(name).second)
+        return name;
+    unsigned long long& k = next_.try_emplace(name, 2).first->second;
+    std::string n;
+    do {
+        n = name + "_" + std::to_string(k++);
+    } while (!used_.insert(n).second);
+    return n;
+}
+
 } // namespace cli

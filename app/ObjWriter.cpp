@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <set>
-#include <sstream>
+#include <memory>
+#include <string_view>
+#include <utility>
 
+#include "Names.h"
 #include "ReplaceFiles.h"
 #include "Session.h"
 #include "VdrLoader.h"
@@ -29,35 +33,89 @@ std::string safeName(std::string const& name, char const* fallback) {
     return out.empty() ? std::string(fallback) : out;
 }
 
-/// Unique OBJ-safe names for the things named so far.
-class NameTable {
+/// A file's text, made in place in a buffer that goes to the file whenever it fills: numbers go
+/// straight into it with `std::to_chars`. The buffer is large enough that each write to the file
+/// is worth its call, and small enough to stay in the cache rather than take fresh pages.
+class Text {
 public:
-    std::string make(std::string const& name, char const* fallback) {
-        std::string const base = safeName(name, fallback);
-        std::string n = base;
-        for (int i = 2; !used_.insert(n).second; ++i)
-            n = base + "_" + std::to_string(i);
-        return n;
+    using Write = std::function<void(std::string_view)>;
+    explicit Text(Write const& write) : write_(write), buffer_(std::make_unique_for_overwrite<char[]>(kSize)) {}
+    Text(Text const&) = delete;
+    Text& operator=(Text const&) = delete;
+
+    Text& operator<<(std::string_view s) {
+        if (s.size() > kSize / 2) {
+            flush();
+            write_(s);
+        } else {
+            std::memcpy(room(s.size()), s.data(), s.size());
+            size_ += s.size();
+        }
+        return *this;
+    }
+    Text& operator<<(char c) {
+        *room(1) = c;
+        ++size_;
+        return *this;
+    }
+    /// A count in decimal.
+    Text& operator<<(std::size_t n) {
+        char* at = room(kRoom);
+        size_ = static_cast<std::size_t>(std::to_chars(at, at + kRoom, n).ptr - buffer_.get());
+        return *this;
+    }
+    /// The shortest text that reads back as exactly `v` (as `std::to_chars` writes it); zero
+    /// without its sign.
+    void number(double v) {
+        char* at = room(kRoom);
+        // A whole number below 1e5 is as short in digits as in any exponent form (a tie goes to
+        // the digits), and integer digits come several times sooner.
+        char* const end = v > -1e5 && v < 1e5 && v == static_cast<double>(static_cast<long>(v))
+                              ? std::to_chars(at, at + kRoom, static_cast<long>(v)).ptr
+                              : std::to_chars(at, at + kRoom, v).ptr;
+        size_ = static_cast<std::size_t>(end - buffer_.get());
+    }
+    /// Hands what the buffer holds to the file.
+    void flush() {
+        if (size_ > 0)
+            write_(std::string_view(buffer_.get(), size_));
+        size_ = 0;
     }
 
 private:
-    std::set<std::string> used_;
+    static constexpr std::size_t kSize = std::size_t(1) << 16;
+    /// Room for any number: "-2.2250738585072014e-308" is as long as a double gets.
+    static constexpr std::size_t kRoom = 32;
+
+    char* room(std::size_t n) {
+        if (kSize - size_ < n)
+            flush();
+        return buffer_.get() + size_;
+    }
+
+    Write const& write_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
 };
 
-/// Formats numbers for the files, noting the first object that holds one that is not finite.
+/// Writes numbers into a file's text, noting the first object that holds one that is not finite.
 class Numbers {
 public:
     void object(std::string const& name) { current_ = &name; }
-    std::string num(double v) {
+    void num(Text& t, double v) {
         if (!std::isfinite(v) && !found_) {
             found_ = true;
             bad_ = current_ ? *current_ : std::string();
         }
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.6g", v == 0.0 ? 0.0 : v);
-        return buf;
+        t.number(v);
     }
-    std::string triple(Vector64 const& v) { return num(v.x) + " " + num(v.y) + " " + num(v.z); }
+    void triple(Text& t, Vector64 const& v) {
+        num(t, v.x);
+        t << ' ';
+        num(t, v.y);
+        t << ' ';
+        num(t, v.z);
+    }
     /// Whether a number was not finite, and the object or material it belongs to.
     bool found() const { return found_; }
     std::string const& bad() const { return bad_; }
@@ -83,6 +141,9 @@ struct TextureContext {
     TextureFiles const& files;
     fs::path mtlFolder;
     std::vector<std::string>& warnings;
+    /// Per material: how many of the document's materials with its name and colour texture were
+    /// made before it (see `TextureFiles::find`).
+    std::map<BaseMaterial*, std::size_t> made;
 };
 
 /// The MTL's name for the texture of a material's channel; empty when there is none or the MTL
@@ -92,7 +153,9 @@ std::string textureReference(Material* m, Int32 channel, TextureContext const& t
     if (bare.empty())
         return {};
     std::string const material = host::utf8(m->GetName());
-    std::string const reference = mtlReference(tc.files.find(material, bare), tc.mtlFolder);
+    auto const made = tc.made.find(m);
+    std::string const reference =
+        mtlReference(tc.files.find(material, bare, made != tc.made.end() ? made->second : 0), tc.mtlFolder);
     if (breaksMtlLine(reference)) {
         // Written as is it would cut its line; changed, it would name another file.
         std::string const warning = "the texture of material \"" + safeName(material, "material") +
@@ -104,9 +167,8 @@ std::string textureReference(Material* m, Int32 channel, TextureContext const& t
     return reference;
 }
 
-void writeMaterial(std::ostream& mtl, Numbers& n, std::string const& name, BaseMaterial* base,
-                   TextureContext const& tc) {
-    mtl << "newmtl " << name << "\n";
+void writeMaterial(Text& mtl, Numbers& n, std::string const& name, BaseMaterial* base, TextureContext const& tc) {
+    mtl << "newmtl " << name << '\n';
     n.object(name);
     if (!base || base->GetType() != Mmaterial) {
         mtl << "Kd 0.8 0.8 0.8\n\n";
@@ -117,29 +179,53 @@ void writeMaterial(std::ostream& mtl, Numbers& n, std::string const& name, BaseM
         BaseContainer const bc = m->GetChannel(channel)->GetData();
         return bc.GetVector(BASECHANNEL_COLOR_EX) * bc.GetFloat(BASECHANNEL_BRIGHTNESS_EX, 1.0);
     };
-    mtl << "Ka 0 0 0\n";
-    mtl << "Kd " << n.triple(colour(CHANNEL_COLOR)) << "\n";
-    mtl << "Ks " << (m->GetChannelState(CHANNEL_SPECULARCOLOR) ? n.triple(colour(CHANNEL_SPECULARCOLOR)) : "0 0 0")
-        << "\n";
-    if (m->GetChannelState(CHANNEL_LUMINANCE))
-        mtl << "Ke " << n.triple(colour(CHANNEL_LUMINANCE)) << "\n";
+    mtl << "Ka 0 0 0\nKd ";
+    n.triple(mtl, colour(CHANNEL_COLOR));
+    mtl << "\nKs ";
+    if (m->GetChannelState(CHANNEL_SPECULARCOLOR))
+        n.triple(mtl, colour(CHANNEL_SPECULARCOLOR));
+    else
+        mtl << "0 0 0";
+    mtl << '\n';
+    if (m->GetChannelState(CHANNEL_LUMINANCE)) {
+        mtl << "Ke ";
+        n.triple(mtl, colour(CHANNEL_LUMINANCE));
+        mtl << '\n';
+    }
     mtl << "illum 2\n";
     if (std::string const t = textureReference(m, CHANNEL_COLOR, tc); !t.empty())
-        mtl << "map_Kd " << t << "\n";
+        mtl << "map_Kd " << t << '\n';
     if (m->GetChannelState(CHANNEL_LUMINANCE))
         if (std::string const t = textureReference(m, CHANNEL_LUMINANCE, tc); !t.empty())
-            mtl << "map_Ke " << t << "\n";
+            mtl << "map_Ke " << t << '\n';
     if (m->GetChannelState(CHANNEL_ALPHA))
         if (std::string const t = textureReference(m, CHANNEL_ALPHA, tc); !t.empty())
-            mtl << "map_d " << t << "\n";
-    mtl << "\n";
+            mtl << "map_d " << t << '\n';
+    mtl << '\n';
 }
 
 /// The OBJ's texture coordinate of a host UVW coordinate under a texture tag's offset and length:
 /// the host's v runs down the image, the OBJ's up.
-std::string uv(Numbers& n, Vector64 const& c, std::array<Float, 4> const& placement) {
-    return n.num((c.x - placement[0]) / textureDivisor(placement[2])) + " " +
-           n.num(1.0 - (c.y - placement[1]) / textureDivisor(placement[3]));
+void uv(Text& t, Numbers& n, Vector64 const& c, std::array<Float, 4> const& placement) {
+    n.num(t, (c.x - placement[0]) / textureDivisor(placement[2]));
+    t << ' ';
+    n.num(t, 1.0 - (c.y - placement[1]) / textureDivisor(placement[3]));
+}
+
+/// Per material, how many of the document's materials with its name and colour texture were made
+/// before it. The host inserts each new material first, so the document's materials from last
+/// to first are in the order they were made; the importer gives the colour channel the texture
+/// of every material that has one.
+std::map<BaseMaterial*, std::size_t> madeBefore(std::vector<BaseMaterial*> const& materials) {
+    std::map<BaseMaterial*, std::size_t> made;
+    std::map<std::pair<std::string, std::string>, std::size_t> counts;
+    for (auto it = materials.rbegin(); it != materials.rend(); ++it) {
+        if (!*it || (*it)->GetType() != Mmaterial)
+            continue;
+        auto* m = static_cast<Material*>(*it);
+        made[m] = counts[{host::utf8(m->GetName()), textureName(m, CHANNEL_COLOR)}]++;
+    }
+    return made;
 }
 
 } // namespace
@@ -165,97 +251,125 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
         error = "the OBJ file needs a name that does not end in .mtl";
         return false;
     }
-    Numbers n;
-
-    // Materials: every material of the document, then a plain one for undressed polygons.
-    TextureContext const tc{textures, fs::path(mtlPath).parent_path(), warnings};
-    NameTable materialNames;
+    // Names first: the OBJ names the MTL's materials.
+    UniqueNames materialNames;
     std::map<BaseMaterial*, std::string> materialName;
-    std::ostringstream mtl;
-    mtl << "# Verdo materials\n\n";
-    for (BaseMaterial* m : materials) {
-        materialName[m] = materialNames.make(host::utf8(m->GetName()), "material");
-        writeMaterial(mtl, n, materialName[m], m, tc);
-    }
+    for (BaseMaterial* m : materials)
+        materialName[m] = materialNames.make(safeName(host::utf8(m->GetName()), "material"));
     bool undressed = false;
     for (MeshPart const& part : geometry.meshes)
         for (BaseMaterial* m : part.materials)
             if (!m || !materialName.count(m))
                 undressed = true;
-    std::string const plain = undressed ? materialNames.make("default", "default") : std::string();
-    if (undressed)
-        writeMaterial(mtl, n, plain, nullptr, tc);
+    std::string const plain = undressed ? materialNames.make("default") : std::string();
 
-    std::ostringstream obj;
-    obj << "# Verdo: " << geometry.meshes.size() << " polygon objects, " << geometry.pointCount() << " points, "
-        << geometry.polygonCount() << " polygons\n";
-    obj << "mtllib " << fs::path(mtlPath).filename().string() << "\n";
-    NameTable groupNames;
-    std::size_t pointBase = 1;
-    std::size_t uvBase = 1;
-    for (MeshPart const& part : geometry.meshes) {
-        n.object(part.name);
-        obj << "g " << groupNames.make(part.name, "object") << "\n";
-        for (Vector64 const& p : part.points)
-            obj << "v " << n.triple(toObj(p)) << "\n";
-        bool const textured = part.uvw.size() == part.polygons.size();
-        if (textured) {
-            for (std::size_t i = 0; i < part.polygons.size(); ++i) {
-                UVWStruct const& s = part.uvw[i];
-                bool const tri = part.polygons[i].IsTriangle();
-                for (Vector64 const* c : {&s.a, &s.b, &s.c, &s.d}) {
-                    if (tri && c == &s.d)
-                        break;
-                    obj << "vt " << uv(n, *c, part.placements[i]) << "\n";
+    // Each file is made as it is written and given up at the first number that is not finite.
+    Numbers n;
+    TextureContext const tc{textures, fs::path(mtlPath).parent_path(), warnings, madeBefore(materials)};
+    auto const makeMtl = [&](Text::Write const& write) {
+        Text mtl(write);
+        mtl << "# Verdo materials\n\n";
+        // Every material of the document, then a plain one for undressed polygons.
+        for (BaseMaterial* m : materials)
+            writeMaterial(mtl, n, materialName.at(m), m, tc);
+        if (undressed)
+            writeMaterial(mtl, n, plain, nullptr, tc);
+        mtl.flush();
+        return !n.found();
+    };
+    auto const makeObj = [&](Text::Write const& write) {
+        Text obj(write);
+        obj << "# Verdo: " << geometry.meshes.size() << " polygon objects, "
+            << static_cast<std::size_t>(geometry.pointCount()) << " points, "
+            << static_cast<std::size_t>(geometry.polygonCount()) << " polygons\n";
+        obj << "mtllib " << fs::path(mtlPath).filename().string() << '\n';
+        UniqueNames groupNames;
+        std::size_t pointBase = 1;
+        std::size_t uvBase = 1;
+        for (MeshPart const& part : geometry.meshes) {
+            n.object(part.name);
+            obj << "g " << groupNames.make(safeName(part.name, "object")) << '\n';
+            for (Vector64 const& p : part.points) {
+                obj << "v ";
+                n.triple(obj, toObj(p));
+                obj << '\n';
+            }
+            bool const textured = part.uvw.size() == part.polygons.size();
+            if (textured) {
+                for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+                    UVWStruct const& s = part.uvw[i];
+                    bool const tri = part.polygons[i].IsTriangle();
+                    for (Vector64 const* c : {&s.a, &s.b, &s.c, &s.d}) {
+                        if (tri && c == &s.d)
+                            break;
+                        obj << "vt ";
+                        uv(obj, n, *c, part.placements[i]);
+                        obj << '\n';
+                    }
                 }
             }
-        }
-        std::string current;
-        std::size_t uvAt = uvBase;
-        for (std::size_t i = 0; i < part.polygons.size(); ++i) {
-            BaseMaterial* m = part.materials[i];
-            std::string const want = m && materialName.count(m) ? materialName[m] : plain;
-            if (want != current) {
-                obj << "usemtl " << want << "\n";
-                current = want;
-            }
-            CPolygon const& q = part.polygons[i];
-            bool const tri = q.IsTriangle();
-            Int32 const corners[4] = {q.a, q.b, q.c, q.d};
-            std::size_t const count = tri ? 3 : 4;
-            // Mirroring z turns the winding around; walking the corners backwards turns it back.
-            obj << "f";
-            for (std::size_t k = count; k-- > 0;) {
-                obj << " " << pointBase + static_cast<std::size_t>(corners[k]);
+            if (n.found())
+                return false;
+            // The material's name is looked up only where the material changes.
+            std::string const* current = nullptr;
+            BaseMaterial* last = nullptr;
+            std::size_t uvAt = uvBase;
+            for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+                BaseMaterial* m = part.materials[i];
+                if (!current || m != last) {
+                    last = m;
+                    auto const named = m ? materialName.find(m) : materialName.end();
+                    std::string const* want = named != materialName.end() ? &named->second : &plain;
+                    if (want != current) {
+                        obj << "usemtl " << *want << '\n';
+                        current = want;
+                    }
+                }
+                CPolygon const& q = part.polygons[i];
+                bool const tri = q.IsTriangle();
+                Int32 const corners[4] = {q.a, q.b, q.c, q.d};
+                std::size_t const count = tri ? 3 : 4;
+                // Mirroring z turns the winding around; walking the corners backwards turns it back.
+                obj << 'f';
+                for (std::size_t k = count; k-- > 0;) {
+                    obj << ' ' << pointBase + static_cast<std::size_t>(corners[k]);
+                    if (textured)
+                        obj << '/' << uvAt + k;
+                }
+                obj << '\n';
                 if (textured)
-                    obj << "/" << uvAt + k;
+                    uvAt += count;
             }
-            obj << "\n";
-            if (textured)
-                uvAt += count;
+            pointBase += part.points.size();
+            uvBase = uvAt;
         }
-        pointBase += part.points.size();
-        uvBase = uvAt;
-    }
-    for (LinePart const& part : geometry.lines) {
-        n.object(part.name);
-        obj << "g " << groupNames.make(part.name, "line") << "\n";
-        for (auto const& segment : part.segments) {
-            for (Vector64 const& p : segment)
-                obj << "v " << n.triple(toObj(p)) << "\n";
-            obj << "l";
-            for (std::size_t k = 0; k < segment.size(); ++k)
-                obj << " " << pointBase + k;
-            obj << "\n";
-            pointBase += segment.size();
+        for (LinePart const& part : geometry.lines) {
+            n.object(part.name);
+            obj << "g " << groupNames.make(safeName(part.name, "line")) << '\n';
+            for (auto const& segment : part.segments) {
+                for (Vector64 const& p : segment) {
+                    obj << "v ";
+                    n.triple(obj, toObj(p));
+                    obj << '\n';
+                }
+                obj << 'l';
+                for (std::size_t k = 0; k < segment.size(); ++k)
+                    obj << ' ' << pointBase + k;
+                obj << '\n';
+                pointBase += segment.size();
+            }
+            if (n.found())
+                return false;
         }
-    }
+        obj.flush();
+        return true;
+    };
 
-    if (n.found()) {
+    if (replaceFiles({{mtlPath, makeMtl}, {objPath, makeObj}}, error))
+        return true;
+    if (n.found())
         error = "cannot write " + objPath + ": \"" + n.bad() + "\" holds a coordinate or colour that is no finite number";
-        return false;
-    }
-    return replaceFiles({{mtlPath, mtl.str()}, {objPath, obj.str()}}, error);
+    return false;
 }
 
 } // namespace cli

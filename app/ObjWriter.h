@@ -20,10 +20,11 @@ std::string mtlPathFor(std::string const& objPath);
 bool hasTexture(BaseMaterial* material);
 
 /// Writes both files, or neither, leaving the files there were as they were (see
-/// `replaceFiles`). False with a message when one cannot be written, or when a coordinate is no
-/// finite number (the message names the object), since viewers cannot read such a file.
-/// `materials` are the document's; a material's texture that the MTL cannot name (a control
-/// character in its name) is left out with a line in `warnings`.
+/// `replaceFiles`): each is made as it is written, every number in the shortest form that reads
+/// back as the value held. False with a message when one cannot be written, or when a coordinate
+/// is no finite number (the message names the object), since viewers cannot read such a file.
+/// `materials` are the document's, in its order; a material's texture that the MTL cannot name (a
+/// control character in its name) is left out with a line in `warnings`.
 bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materials, TextureFiles const& textures,
               std::string const& objPath, std::string& error, std::vector<std::string>& warnings);
 

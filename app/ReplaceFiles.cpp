@@ -55,8 +55,9 @@ int uniqueBeside(std::string const& path, char const* tag, std::string& made) {
     return fd;
 }
 
-/// Writes text to a new file beside path, with the permissions a new file gets.
-bool writeBeside(std::string const& path, std::string const& text, std::string& made, int& code) {
+/// Writes the text `make` makes to a new file beside path, with the permissions a new file gets.
+/// On failure `code` is the error, or 0 when the maker gave up.
+bool writeBeside(std::string const& path, MakeText const& make, std::string& made, int& code) {
     int const fd = uniqueBeside(path, "", made);
     if (fd < 0) {
         code = errno;
@@ -65,22 +66,26 @@ bool writeBeside(std::string const& path, std::string const& text, std::string& 
     mode_t const mask = umask(0);
     umask(mask);
     bool ok = fchmod(fd, static_cast<mode_t>(0666 & ~mask)) == 0;
-    for (std::size_t done = 0; ok && done < text.size();) {
-        ssize_t const n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    if (!ok)
-        code = errno;
+    code = ok ? 0 : errno;
+    auto const write = [&](std::string_view piece) {
+        for (std::size_t done = 0; ok && done < piece.size();) {
+            ssize_t const n = ::write(fd, piece.data() + done, piece.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                done += static_cast<std::size_t>(n);
+            else
+                code = n < 0 ? errno : EIO;
+        }
+    };
+    bool const whole = ok && make(write) && ok;
     // A failed close can be the first sign that the data did not reach the disk.
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    if (::close(fd) != 0 && whole) {
         code = errno;
+        return false;
     }
-    return ok;
+    return whole;
 }
 
 /// A second name for the old file at path (a hard link), so that it can be put back; empty when
@@ -150,8 +155,12 @@ bool replaceFiles(std::vector<FileText> const& files, std::string& error,
         Step step;
         step.path = f.path;
         int code = 0;
-        bool const written = writeBeside(f.path, f.text, step.text.path, code);
+        bool const written = writeBeside(f.path, f.make, step.text.path, code);
         steps.push_back(step);
+        if (!written && code == 0) {
+            backOut();
+            return false;
+        }
         if (!written)
             return fail(f.path, reason(code));
     }

@@ -1,6 +1,9 @@
 #include "Textures.h"
 
+#include <algorithm>
+
 #include "Console.h"
+#include "Material.h"
 #include "Session.h"
 #include "VdrLoader.h"
 #include "vd/Message.h"
@@ -32,11 +35,26 @@ fs::path resolve(fs::path const& folder, fs::path const& name) {
     return name.is_absolute() || folder.empty() ? name : folder / name;
 }
 
+/// The scene loader, noting every material the walk gives an object: the host's object mode
+/// makes a material of each, where the scene keeps only the first of each name.
+class MaterialNotes : public vd::VdrSceneLoader {
+public:
+    using VdrSceneLoader::VdrSceneLoader;
+    bool addMaterial(std::string const& object, vd::VdrMaterial const& material, mt::Vector const& textureScale,
+                     mt::Vector const& textureOffset, int id) override {
+        bool const given = VdrSceneLoader::addMaterial(object, material, textureScale, textureOffset, id);
+        if (given)
+            materials.push_back(material);
+        return given;
+    }
+    std::vector<vd::VdrMaterial> materials;
+};
+
 } // namespace
 
 TextureFiles::TextureFiles(fs::path const& plantFile) : folder_(plantFile.parent_path()) {
     vd::SceneGraph scene;
-    vd::VdrSceneLoader loader(scene);
+    MaterialNotes loader(scene);
     vd::ParameterSetData settings;
     settings.setFloat(VdrImportSetting::UnitScale, 1.0);
     {
@@ -44,14 +62,23 @@ TextureFiles::TextureFiles(fs::path const& plantFile) : folder_(plantFile.parent
         if (!loader.sceneLoad(settings, plantFile.string()))
             return;
     }
-    for (auto const& [id, m] : loader.getMaterials())
-        if (!m.textureFile.empty())
-            files_.emplace(host::utf8(String(m.name.c_str())), resolve(folder_, fs::path(m.textureFile)));
+    Filename const plant(plantFile.string().c_str());
+    for (vd::VdrMaterial const& m : loader.materials) {
+        if (m.textureFile.empty())
+            continue;
+        // The host's material holds the file name the importer's texture path ends in.
+        Filename texture;
+        GenerateTexturePath(plant, Filename(m.textureFile.c_str()), Filename(), &texture);
+        files_[{host::utf8(String(m.name.c_str())), host::utf8(texture.GetFile().GetString())}].push_back(
+            resolve(folder_, fs::path(m.textureFile)));
+    }
 }
 
-fs::path TextureFiles::find(std::string const& material, std::string const& texture) const {
-    auto const it = files_.find(material);
-    return it != files_.end() ? it->second : resolve(folder_, fs::path(texture));
+fs::path TextureFiles::find(std::string const& material, std::string const& texture, std::size_t made) const {
+    auto const it = files_.find({material, texture});
+    if (it == files_.end())
+        return resolve(folder_, fs::path(texture));
+    return it->second[std::min(made, it->second.size() - 1)];
 }
 
 std::string mtlReference(fs::path const& texture, fs::path const& mtlFolder) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cli {
 
@@ -19,13 +21,18 @@ public:
     /// stays, any other is joined to the plant file's folder.
     explicit TextureFiles(std::filesystem::path const& plantFile);
 
-    /// The file of the texture that the material of that name (as the host names it) carries, or
-    /// the host's bare `texture` name resolved the same way when the plant file does not name it.
-    std::filesystem::path find(std::string const& material, std::string const& texture) const;
+    /// The file of the texture that a host material holds: the one of the plant file's materials
+    /// that has the material's name (as the host names it) and a texture the host names `texture`
+    /// (the file name alone, as the importer hands it to the host). Several such materials of the
+    /// file, told apart only by their textures' folders, are taken in the order the walk made
+    /// them: `made` counts the host's materials of that name and texture made before this one.
+    /// Without such a material, the host's bare `texture` name is resolved as above.
+    std::filesystem::path find(std::string const& material, std::string const& texture, std::size_t made) const;
 
 private:
     std::filesystem::path folder_;
-    std::map<std::string, std::filesystem::path> files_;
+    /// The texture files of the file's materials by (name, texture's file name), in walk order.
+    std::map<std::pair<std::string, std::string>, std::vector<std::filesystem::path>> files_;
 };
 
 /// How an MTL file in `mtlFolder` names `texture`: relative to that folder when it can be (both

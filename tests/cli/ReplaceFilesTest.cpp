@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,30 @@ TEST_F(ReplaceFiles, WhatCannotBeWrittenLeavesNothing) {
         EXPECT_EQ(listing(folder), before);
         EXPECT_EQ(listing(folder / "p.obj").size(), 0u);
     }
+}
+
+TEST_F(ReplaceFiles, TextsMadeInPieces) {
+    // A text handed over in pieces is written whole; a maker that gives up, even after the first
+    // file is complete and pieces of the second are written, leaves the old files and nothing else.
+    std::ofstream(at("p.obj")) << "old obj";
+    auto const pieces = [](std::vector<std::string> parts, bool whole) {
+        return cli::MakeText([parts, whole](auto const& write) {
+            for (std::string const& p : parts)
+                write(p);
+            return whole;
+        });
+    };
+    auto const before = listing(folder);
+    std::string error = "untouched";
+    EXPECT_FALSE(cli::replaceFiles({{at("p.mtl"), pieces({"new ", "mtl"}, true)},
+                                    {at("p.obj"), pieces({"half ", "an obj"}, false)}},
+                                   error));
+    EXPECT_EQ(error, "untouched") << "the maker says why it gave up";
+    EXPECT_EQ(listing(folder), before);
+    EXPECT_TRUE(cli::replaceFiles({{at("p.mtl"), pieces({"new ", "", "mtl"}, true)},
+                                   {at("p.obj"), pieces({std::string(100000, 'v'), "\n"}, true)}},
+                                  error))
+        << error;
+    EXPECT_EQ(listing(folder), (std::map<std::string, std::string>{{"p.mtl", "new mtl"},
+                                                                    {"p.obj", std::string(100000, 'v') + "\n"}}));
 }

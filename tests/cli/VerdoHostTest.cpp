@@ -159,7 +159,7 @@ ObjFile readObj(fs::path const& path) {
 }
 
 /// The pieces of an OBJ that face inward, one line each: faces joined by shared points (points
-/// written alike count as one), a piece facing inward when its signed volume about the centre of
+/// alike to six significant digits count as one), a piece facing inward when its signed volume about the centre of
 /// its points is negative. Flat pieces, and those of a material whose name holds one of `skip` (open
 /// leaves and petals), are not judged. `judged` counts the others.
 std::vector<std::string> inwardPieces(fs::path const& path, std::vector<std::string> const& skip,
@@ -175,12 +175,13 @@ std::vector<std::string> inwardPieces(fs::path const& path, std::vector<std::str
         std::string key;
         l >> key;
         if (key == "v") {
-            std::string rest;
-            std::getline(l, rest);
-            auto const [at, fresh] = written.emplace(rest, points.size());
-            std::istringstream values(rest);
             std::array<double, 3> v{};
-            values >> v[0] >> v[1] >> v[2];
+            l >> v[0] >> v[1] >> v[2];
+            // Alike to six significant digits, as a viewer's weld would join points: pieces of
+            // one surface are made apart and meet at points computed apart.
+            char alike[96];
+            std::snprintf(alike, sizeof alike, "%.6g %.6g %.6g", v[0], v[1], v[2]);
+            auto const [at, fresh] = written.emplace(alike, points.size());
             points.push_back(v);
             same.push_back(at->second);
         } else if (key == "usemtl") {
@@ -597,8 +598,8 @@ TEST_F(VerdoHost, UnitScalesEveryCoordinate) {
             for (std::size_t i = 0; i < a.vertices.size(); ++i)
                 for (std::size_t k = 0; k < 3; ++k)
                     worst = std::max(worst, std::abs(b.vertices[i][k] / unit - a.vertices[i][k]) / extent);
-            // The OBJ holds six significant digits.
-            EXPECT_LT(worst, 1e-5);
+            // The OBJ holds the points as the host does; only the scaled arithmetic rounds.
+            EXPECT_LT(worst, 1e-9);
         }
     }
 }
