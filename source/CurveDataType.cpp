@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Guard.h"
 #include "PluginIds.h"
 #include "StdString.h"
 #include "vd/Count.h"
@@ -298,28 +299,30 @@ Bool CurveDataTypeClass::WriteData(CustomDataType const* data, HyperFile* file) 
 }
 
 Bool CurveDataTypeClass::ReadData(CustomDataType* data, HyperFile* file, Int32 level) {
-    if (!data || !file)
-        return false;
-    vd::CurveParam c = curveOf(data)->curve;
-    c.clearCvs();
-    bool ok = false;
-    switch (level) {
-    case 1:
-        ok = readLevel1(*file, c);
-        break;
-    case 2:
-        ok = readLevel2(*file, c);
-        break;
-    case 3:
-        ok = readLevel3(*file, c);
-        break;
-    default:
-        GePrint(String("Verdo Error: Invalid Instance Data Version"));
-        return false;
-    }
-    if (ok)
-        curveOf(data)->curve = c;
-    return ok;
+    return guarded("curve read", Bool(false), [&]() -> Bool {
+        if (!data || !file)
+            return false;
+        vd::CurveParam c = curveOf(data)->curve;
+        c.clearCvs();
+        bool ok = false;
+        switch (level) {
+        case 1:
+            ok = readLevel1(*file, c);
+            break;
+        case 2:
+            ok = readLevel2(*file, c);
+            break;
+        case 3:
+            ok = readLevel3(*file, c);
+            break;
+        default:
+            GePrint(String("Verdo Error: Invalid Instance Data Version"));
+            return false;
+        }
+        if (ok)
+            curveOf(data)->curve = c;
+        return ok;
+    });
 }
 
 char const* CurveDataTypeClass::GetResourceSym() {
