@@ -1,5 +1,6 @@
 #include "ChildrenAlongLinks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Axes.h"
@@ -155,6 +156,21 @@ Weight weigh(BaseObject const* obj) {
     return w;
 }
 
+/// What each copy of child will bring once the host evaluates it where it lands: the polygons and
+/// points of its current state (generators inside it included, which a copy only makes later),
+/// and the objects of the copy or of that state, whichever are more.
+Weight copyWeight(BaseObject* child, BaseDocument* doc) {
+    Weight w = weigh(child);
+    if (BaseObject* state = GetCurrentStateSafe(child, doc, 0)) {
+        Weight const made = weigh(state);
+        BaseObject::Free(state);
+        w.polygons = std::max(w.polygons, made.polygons);
+        w.points = std::max(w.points, made.points);
+        w.objects = std::max(w.objects, made.objects);
+    }
+    return w;
+}
+
 /// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
 /// in order, after one status step per link and skipping degenerate links; stops when place
 /// answers false.
@@ -172,7 +188,7 @@ template <typename Place> void forEachLink(std::vector<vd::LinkSegment> const& l
 
 } // namespace
 
-int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkSegment> const& links, int t,
+int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp* hh, std::vector<vd::LinkSegment> const& links, int t,
                               BaseObject* child, Matrix64 const& childMl, BaseObject* parent, BaseThread* thread,
                               double scale, bool* stopped, vd::GeometryBudget* budget) {
     if (!parent || !child) {
@@ -185,7 +201,7 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
     BaseObject* previous = nullptr;
     bool previousTagged = false;
     int placed = 0;
-    Weight const each = budget ? weigh(child) : Weight{};
+    Weight const each = budget ? copyWeight(child, hh ? hh->GetDocument() : nullptr) : Weight{};
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
         // Counted before the copy is made: the copy that would cross is not.
         if (budget && !budget->take(each.polygons, each.points, each.objects)) {

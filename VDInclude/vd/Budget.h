@@ -6,8 +6,9 @@
 /// what it merges and copies. The first `take` that crosses the budget answers false, and so does
 /// every later one: the caller stops along its usual failure path.
 ///
-/// A budget of N polygons allows N polygons, 2N points (a triangle of a small polygon brings up to
-/// three) and N / 25 host objects (each copy of a child, with the objects inside it).
+/// A budget of N polygons allows N polygons, 4N points (a box whose faces keep their own corners
+/// has four points a polygon) and N / 25 host objects (each copy of a child, with the objects
+/// inside it).
 
 #include <string>
 
@@ -28,7 +29,7 @@ public:
     bool exceeded() const { return exceeded_; }
 
     long long maxPolygons() const { return maxPolygons_; }
-    long long maxPoints() const { return 2 * maxPolygons_; }
+    long long maxPoints() const { return 4 * maxPolygons_; }
     long long maxObjects() const;
     long long polygons() const { return polygons_; }
     long long points() const { return points_; }
@@ -43,7 +44,7 @@ public:
     std::string const& crossedBy() const { return crossedBy_; }
 
     /// The error of a crossed budget for what made it (a struct's or object's name):
-    /// "Name" makes more than the geometry budget of N polygons (2N points, N / 25 objects).
+    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects).
     std::string message(std::string const& what) const;
 
 private:
