@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "Axes.h"
+#include "GeometryBudget.h"
 #include "Main.h"
 #include "PluginIds.h"
+#include "StdString.h"
 #include "UpdateFeedback.h"
 
 namespace {
@@ -159,9 +161,12 @@ Weight weigh(BaseObject const* obj) {
 /// What each copy of child will bring once the host evaluates it where it lands: the polygons and
 /// points of its current state (generators inside it included, which a copy only makes later),
 /// and the objects of the copy or of that state, whichever are more.
-Weight copyWeight(BaseObject* child, BaseDocument* doc) {
+Weight copyWeight(BaseObject* child, BaseDocument* doc, vd::GeometryBudget* budget) {
     Weight w = weigh(child);
-    if (BaseObject* state = GetCurrentStateSafe(child, doc, 0)) {
+    unsigned long const crossed = budgetsCrossed();
+    BaseObject* state = GetCurrentStateSafe(child, doc, 0);
+    crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT));
+    if (state) {
         Weight const made = weigh(state);
         BaseObject::Free(state);
         w.polygons = std::max(w.polygons, made.polygons);
@@ -201,7 +206,7 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp* hh, std::vector<vd::Li
     BaseObject* previous = nullptr;
     bool previousTagged = false;
     int placed = 0;
-    Weight const each = budget ? copyWeight(child, hh ? hh->GetDocument() : nullptr) : Weight{};
+    Weight const each = budget ? copyWeight(child, hh ? hh->GetDocument() : nullptr, budget) : Weight{};
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
         // Counted before the copy is made: the copy that would cross is not.
         if (budget && !budget->take(each.polygons, each.points, each.objects)) {
@@ -288,7 +293,14 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             child->SetMl(placed);
             child->SetMg(opMg * placed);
             MakeDirty(child);
+            unsigned long const crossed = budgetsCrossed();
             cs = GetCurrentStateSafe(child, doc, 0);
+            if (crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT))) {
+                BaseObject::Free(cs);
+                if (stopped)
+                    *stopped = true;
+                return false;
+            }
         }
         MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
                      op ? op->GetRenderMode() : MODE_UNDEF, budget);

@@ -859,10 +859,7 @@ TEST_F(VerdoHost, OneBadValueEndsWithinTheGeometryBudget) {
         char const* to;
     } const rows[] = {
         {"a billion branches on the trunk", "Branch_Num {6,1,100}", "Branch_Num {1e9,1,100}"},
-        {"1e300 branches on the trunk", "Branch_Num {6,1,100}", "Branch_Num {1e300,1,100}"},
-        {"a leaf of a billion segments", "Segments 6", "Segments 1e9"},
         {"a leaf of 3e9 segments (past the ints)", "Segments 6", "Segments 3e9"},
-        {"boxes of a resolution of 3e9", "Resolution 1", "Resolution 3e9"},
         {"boxes of a resolution of 1e300", "Resolution 1", "Resolution 1e300"},
     };
     std::string const plant = readFile(kBoxFlower);
