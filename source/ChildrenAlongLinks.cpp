@@ -159,10 +159,15 @@ Weight weigh(BaseObject const* obj) {
 }
 
 /// What each copy of child will bring once the host evaluates it where it lands: the polygons and
-/// points of its current state (generators inside it included, which a copy only makes later),
-/// and the objects of the copy or of that state, whichever are more.
+/// points of its current state (the host's generators inside it included, which a copy only makes
+/// later), and the objects of the copy or of that state, whichever are more. A hierarchy that
+/// holds plug-in objects is weighed as it stands: each of their copies rebuilds within a budget of
+/// its own, and taking its state here as well would evaluate every level of a nesting once more
+/// per level above it.
 Weight copyWeight(BaseObject* child, BaseDocument* doc, vd::GeometryBudget* budget) {
     Weight w = weigh(child);
+    if (stateFollowsLink(child))
+        return w;
     unsigned long const crossed = budgetsCrossed();
     BaseObject* state = GetCurrentStateSafe(child, doc, 0);
     crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT));
