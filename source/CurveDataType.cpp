@@ -298,31 +298,34 @@ Bool CurveDataTypeClass::WriteData(CustomDataType const* data, HyperFile* file) 
            file->WriteFloat(c.getMin()) && file->WriteInt32(c.getLimit());
 }
 
+/// The stored record into the value; the body of `ReadData`.
+static Bool readCurve(CustomDataType* data, HyperFile* file, Int32 level) {
+    if (!data || !file)
+        return false;
+    vd::CurveParam c = curveOf(data)->curve;
+    c.clearCvs();
+    bool ok = false;
+    switch (level) {
+    case 1:
+        ok = readLevel1(*file, c);
+        break;
+    case 2:
+        ok = readLevel2(*file, c);
+        break;
+    case 3:
+        ok = readLevel3(*file, c);
+        break;
+    default:
+        GePrint(String("Verdo Error: Invalid Instance Data Version"));
+        return false;
+    }
+    if (ok)
+        curveOf(data)->curve = c;
+    return ok;
+}
+
 Bool CurveDataTypeClass::ReadData(CustomDataType* data, HyperFile* file, Int32 level) {
-    return guarded("curve read", Bool(false), [&]() -> Bool {
-        if (!data || !file)
-            return false;
-        vd::CurveParam c = curveOf(data)->curve;
-        c.clearCvs();
-        bool ok = false;
-        switch (level) {
-        case 1:
-            ok = readLevel1(*file, c);
-            break;
-        case 2:
-            ok = readLevel2(*file, c);
-            break;
-        case 3:
-            ok = readLevel3(*file, c);
-            break;
-        default:
-            GePrint(String("Verdo Error: Invalid Instance Data Version"));
-            return false;
-        }
-        if (ok)
-            curveOf(data)->curve = c;
-        return ok;
-    });
+    return guarded("curve read", Bool(false), [&] { return readCurve(data, file, level); });
 }
 
 char const* CurveDataTypeClass::GetResourceSym() {
