@@ -92,8 +92,10 @@ public:
     void ReportRuns(std::vector<Run> const& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (Run const& r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                double& best = seconds()[r.benchmark_name()];
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
+                std::string name = r.benchmark_name();
+                name = name.substr(0, name.find("/iterations"));
+                double& best = seconds()[name];
                 double const s = r.GetAdjustedRealTime();
                 if (best == 0.0 || s < best)
                     best = s;
@@ -105,7 +107,7 @@ public:
             std::string mode = name.find("/mesh") != std::string::npos ? "/mesh" : "/objects";
             auto const floor = seconds().find("BM_Import/unchanged" + mode);
             if (floor != seconds().end() && floor->second > 0.0)
-                std::printf("%-45s %8.1fx the unchanged plant\n", name.c_str(), s / floor->second);
+                std::printf("%-40s %10.1fx the unchanged plant\n", name.c_str(), s / floor->second);
         }
     }
 };
