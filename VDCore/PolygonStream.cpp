@@ -10,6 +10,7 @@
 
 #include "mt/Vector.h"
 #include "Triangulate.h"
+#include "vd/Budget.h"
 #include "vd/Message.h"
 
 namespace vd {
@@ -273,6 +274,12 @@ void OPolygonStream::AddKeyWord(GEKeyWord k) {
 // Flushing
 
 bool OPolygonStream::flush() {
+    // Past a crossed budget nothing more is made, nor triangulated on its way.
+    if (budget_ && budget_->exceeded()) {
+        bool const nothingPending = points.empty() && indices.empty();
+        clearPending();
+        return nothingPending;
+    }
     bool ok = true;
     switch (keyword) {
     case KwPatch:
@@ -319,10 +326,8 @@ bool OPolygonStream::flushPatch() {
     unsigned int qu = static_cast<unsigned int>(quadsU), qv = static_cast<unsigned int>(quadsV);
 
     unsigned int firstPoly = 0;
-    if (!mesh.enlargeToFill(static_cast<unsigned int>(nv) * rowLength, qv * qu, pointBase, firstPoly)) {
-        msg.error("Memory Allocation failed!");
+    if (!makeRoom(static_cast<unsigned int>(nv) * rowLength, qv * qu, firstPoly))
         return false;
-    }
 
     mt::BaseMatrix<double> const T = transforms.back();
     {
@@ -374,11 +379,20 @@ bool OPolygonStream::flushPatch() {
     return true;
 }
 
-bool OPolygonStream::writeAllPoints(unsigned int nPolys, unsigned int& firstPoly) {
-    if (!mesh.enlargeToFill(static_cast<unsigned int>(points.size()), nPolys, pointBase, firstPoly)) {
+bool OPolygonStream::makeRoom(unsigned int nPoints, unsigned int nPolys, unsigned int& firstPoly) {
+    // A crossed budget is the caller's to report, with the name of what crossed it.
+    if (budget_ && !budget_->take(nPolys, nPoints))
+        return false;
+    if (!mesh.enlargeToFill(nPoints, nPolys, pointBase, firstPoly)) {
         msg.error("Memory Allocation failed!");
         return false;
     }
+    return true;
+}
+
+bool OPolygonStream::writeAllPoints(unsigned int nPolys, unsigned int& firstPoly) {
+    if (!makeRoom(static_cast<unsigned int>(points.size()), nPolys, firstPoly))
+        return false;
     mt::BaseMatrix<double> const T = transforms.back();
     PointFeed feed(mesh, pointBase, pointChunk);
     for (mt::Point const& p : points)

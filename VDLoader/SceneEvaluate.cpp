@@ -1,10 +1,12 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PlacementParameters.h"
+#include "vd/Budget.h"
 #include "vd/GeomStream.h"
 #include "vd/MeshData.h"
 #include "vd/Message.h"
@@ -141,6 +143,11 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
                 out << KwMaterial << help.materialID;
             object_->evaluate(params, out, mask, segments, help.getLod());
             out << KwNodeEnd;
+            if (GeometryBudget* budget = out.budget()) {
+                budget->noteCrossing(getName());
+                if (budget->exceeded())
+                    return false;
+            }
         } else {
             // Only the deformer's links matter; its own geometry is dropped.
             OMeshDummy dummy;
@@ -170,6 +177,9 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
             for (Link const& link : seg.links) {
                 if (isDegenerate(link))
                     continue;
+                // A crossed budget ends the walk: what is left would only be dropped.
+                if (out.budget() && out.budget()->exceeded())
+                    return false;
                 EHierarchyHelp sub(help);
                 sub.depth = help.depth + 1;
                 sub.world = help.world * link.frame.inverted();
@@ -191,8 +201,23 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
                     std::map<std::string, int> localNames;
                     sub.selections = &localNames;
                     {
+                        // Counted against a copy of the budget: the gathered mesh counts once,
+                        // when it is written below.
+                        std::optional<GeometryBudget> ahead;
                         OPolygonStream gather(*local, true);
+                        if (out.budget()) {
+                            ahead.emplace(*out.budget());
+                            gather.setBudget(&*ahead);
+                        }
                         child->evaluate(sub, gather);
+                        gather.flush();
+                        if (ahead && ahead->exceeded()) {
+                            out.budget()->take(ahead->polygons() - out.budget()->polygons(),
+                                               ahead->points() - out.budget()->points());
+                            out.budget()->noteCrossing(ahead->crossedBy().empty() ? child->getName()
+                                                                                  : ahead->crossedBy());
+                            return false;
+                        }
                     }
                     lastMaterial = sub.materialID;
                     lastName = child->getName();
@@ -216,6 +241,11 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
             object_->deform(parameters_, *local, segments, const_cast<Node*>(this));
         AddToStream(out, *local);
         out << KwNodeEnd;
+        if (GeometryBudget* budget = out.budget()) {
+            budget->noteCrossing(getName());
+            if (budget->exceeded())
+                return false;
+        }
     }
     return true;
 }

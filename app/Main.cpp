@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DocumentTree.h"
+#include "GeometryBudget.h"
 #include "Geometry.h"
 #include "Main.h"
 #include "ObjWriter.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
         return fail(terminal, std::string("the Verdo plug-in did not start (its resources are looked for in ") +
                                   VERDO_PLUGIN_FOLDER + "/res)");
 
+    if (options.maxPolygons)
+        setMaxPolygons(*options.maxPolygons);
     BaseDocument* doc = session.newDocument();
     if (options.command == cli::Options::Command::Import) {
         if (std::string const problem = importPlant(session, doc, options, file); !problem.empty())

@@ -25,6 +25,17 @@ bool parseUnit(std::string const& text, double& out) {
     return true;
 }
 
+/// A whole number from 1 to 10^12, digits only.
+bool parseCount(std::string const& text, long long& out) {
+    if (text.empty() || text.size() > 13 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    long long const v = std::stoll(text);
+    if (v < 1 || v > 1000000000000LL)
+        return false;
+    out = v;
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> const& creatableObjects() {
@@ -34,14 +45,17 @@ std::vector<std::string> const& creatableObjects() {
 }
 
 std::string usage() {
-    return "usage: verdo-host import [--mode mesh|objects] [--unit U] [--obj OUT.obj] [--verbose] [--] [FILE.vdr]\n"
-           "       verdo-host create [--obj OUT.obj] [--verbose] "
+    return "usage: verdo-host import [--mode mesh|objects] [--unit U] [--max-polygons N] [--obj OUT.obj] [--verbose]\n"
+           "                        [--] [FILE.vdr]\n"
+           "       verdo-host create [--max-polygons N] [--obj OUT.obj] [--verbose] "
            "branch|phyllotaxis|hydra|variation|tropism|deviation|curvature\n"
            "       verdo-host help | --help\n"
            "Starts the host stand-in with the Verdo plug-in, imports a plant file (the shipped sample\n"
            "when FILE is left out) or creates an object from the plug-in menu, prints the document\n"
            "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n"
            "The console shows the plug-in's messages as they come; its debug lines only with --verbose.\n"
+           "--max-polygons sets the geometry budget of the import and of every object's rebuild (5000000\n"
+           "polygons by default): a plant that would make more is refused with an error.\n"
            "Options and names may come in any order; after -- every word is a name.\n";
 }
 
@@ -99,7 +113,8 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
             out.verbose = true;
             continue;
         }
-        bool const known = a == "--obj" || (importing && (a == "--mode" || a == "--unit"));
+        bool const known =
+            a == "--obj" || a == "--max-polygons" || (importing && (a == "--mode" || a == "--unit"));
         if (!known) {
             error = "unknown option '" + a + "'";
             return false;
@@ -131,6 +146,13 @@ bool parseOptions(std::vector<std::string> const& args, Options& out, std::strin
                 error = "unknown mode '" + value + "' (mesh or objects)";
                 return false;
             }
+        } else if (a == "--max-polygons") {
+            long long n = 0;
+            if (!parseCount(value, n)) {
+                error = "the polygon budget must be a whole number from 1 to 1000000000000, not '" + value + "'";
+                return false;
+            }
+            out.maxPolygons = n;
         } else {
             double u = 0.0;
             if (!parseUnit(value, u)) {

@@ -18,6 +18,9 @@ struct Options {
     /// import: the unit scale of every position and length read from the file; unset keeps the
     /// importer's own default.
     std::optional<double> unit;
+    /// The geometry budget of the import and of every rebuild, in polygons; unset keeps the
+    /// plug-in's default.
+    std::optional<long long> maxPolygons;
     /// create: the object's name on the command line ("branch", ...).
     std::string object;
     /// Where to write the OBJ (and beside it the MTL); empty writes nothing.

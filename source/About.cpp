@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "Guard.h"
 #include "PluginIds.h"
 #include "Registration.h"
 #include "Version.h"
@@ -64,7 +65,9 @@ Bool AboutDialog::Command(Int32 id, BaseContainer const& msg) {
 }
 
 Bool About::Execute(BaseDocument*) {
-    return dialog_.Open(-1, -1, 0, 0);
+    return guarded("About", Bool(false), [&]() -> Bool {
+        return dialog_.Open(-1, -1, 0, 0);
+    });
 }
 
 Int32 About::GetState(BaseDocument*) {

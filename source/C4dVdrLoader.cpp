@@ -118,9 +118,15 @@ BaseObject* C4dVdrLoader::registered(std::string const& name) const {
 }
 
 bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path) {
-    if (VdrToVd4Loader::load(params, path)) {
-        hideEnvelopes();
-        return true;
+    try {
+        if (VdrToVd4Loader::load(params, path)) {
+            hideEnvelopes();
+            return true;
+        }
+    } catch (...) {
+        // A load that throws is a failed load: the document is taken back before the caller hears.
+        rollBack();
+        throw;
     }
     rollBack();
     return false;

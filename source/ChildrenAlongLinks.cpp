@@ -1,10 +1,13 @@
 #include "ChildrenAlongLinks.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Axes.h"
+#include "GeometryBudget.h"
 #include "Main.h"
 #include "PluginIds.h"
+#include "StdString.h"
 #include "UpdateFeedback.h"
 
 namespace {
@@ -129,6 +132,55 @@ bool stateFollowsLink(BaseObject const* obj) {
     return false;
 }
 
+/// What one copy of an object brings into a document: the objects of its hierarchy and of the
+/// caches inside it, and their polygons and points.
+struct Weight {
+    long long objects = 0, polygons = 0, points = 0;
+};
+
+Weight weigh(BaseObject const* obj) {
+    Weight w;
+    std::vector<BaseObject const*> pending{obj};
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        ++w.objects;
+        if (o->GetType() == Opolygon) {
+            auto const* poly = static_cast<PolygonObject const*>(o);
+            w.polygons += poly->GetPolygonCount();
+            w.points += poly->GetPointCount();
+        }
+        if (o->GetCache())
+            pending.push_back(o->GetCache());
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return w;
+}
+
+/// What each copy of child will bring once the host evaluates it where it lands: the polygons and
+/// points of its current state (the host's generators inside it included, which a copy only makes
+/// later), and the objects of the copy or of that state, whichever are more. A hierarchy that
+/// holds plug-in objects is weighed as it stands: each of their copies rebuilds within a budget of
+/// its own, and taking its state here as well would evaluate every level of a nesting once more
+/// per level above it.
+Weight copyWeight(BaseObject* child, BaseDocument* doc, vd::GeometryBudget* budget) {
+    Weight w = weigh(child);
+    if (stateFollowsLink(child))
+        return w;
+    unsigned long const crossed = budgetsCrossed();
+    BaseObject* state = GetCurrentStateSafe(child, doc, 0);
+    crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT));
+    if (state) {
+        Weight const made = weigh(state);
+        BaseObject::Free(state);
+        w.polygons = std::max(w.polygons, made.polygons);
+        w.points = std::max(w.points, made.points);
+        w.objects = std::max(w.objects, made.objects);
+    }
+    return w;
+}
+
 /// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
 /// in order, after one status step per link and skipping degenerate links; stops when place
 /// answers false.
@@ -146,9 +198,9 @@ template <typename Place> void forEachLink(std::vector<vd::LinkSegment> const& l
 
 } // namespace
 
-int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkSegment> const& links, int t,
+int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp* hh, std::vector<vd::LinkSegment> const& links, int t,
                               BaseObject* child, Matrix64 const& childMl, BaseObject* parent, BaseThread* thread,
-                              double scale, bool* stopped) {
+                              double scale, bool* stopped, vd::GeometryBudget* budget) {
     if (!parent || !child) {
         // The child is ours to place or free.
         BaseObject::Free(child);
@@ -159,7 +211,14 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
     BaseObject* previous = nullptr;
     bool previousTagged = false;
     int placed = 0;
+    Weight const each = budget ? copyWeight(child, hh ? hh->GetDocument() : nullptr, budget) : Weight{};
     forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+        // Counted before the copy is made: the copy that would cross is not.
+        if (budget && !budget->take(each.polygons, each.points, each.objects)) {
+            if (stopped)
+                *stopped = true;
+            return false;
+        }
         BaseObject* copy = child;
         if (previous) {
             // Each copy carries only its own data tag: the one its model got first stays behind
@@ -207,7 +266,7 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp*, std::vector<vd::LinkS
 int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target,
                            std::vector<vd::LinkSegment> const& links, int t, BaseObject* child,
                            Matrix64 const& childMl, Matrix64 const& opMg, BaseThread* thread, double scale,
-                           bool* stopped) {
+                           bool* stopped, vd::GeometryBudget* budget) {
     if (!target || !child) {
         BaseObject::Free(child);
         return 0;
@@ -239,16 +298,23 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             child->SetMl(placed);
             child->SetMg(opMg * placed);
             MakeDirty(child);
+            unsigned long const crossed = budgetsCrossed();
             cs = GetCurrentStateSafe(child, doc, 0);
+            if (crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT))) {
+                BaseObject::Free(cs);
+                if (stopped)
+                    *stopped = true;
+                return false;
+            }
         }
         MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
-                     op ? op->GetRenderMode() : MODE_UNDEF);
+                     op ? op->GetRenderMode() : MODE_UNDEF, budget);
         if (sameState)
             kept = cs;
         else
             BaseObject::Free(cs);
         ++merged;
-        if (!breakRequested(thread))
+        if (!breakRequested(thread) && !(budget && budget->exceeded()))
             return true;
         if (stopped)
             *stopped = true;
@@ -260,7 +326,8 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
 }
 
 bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
-                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode) {
+                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode,
+                  vd::GeometryBudget* budget) {
     if (!obj || !target)
         return false;
     // A hierarchical tag of the object overrides the inherited tags of its type.
@@ -282,6 +349,8 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
         for (BaseObject* k = target->GetDown(); k && !into; k = k->GetNext())
             if (fits(k))
                 into = k;
+        if (budget && !budget->take(poly->GetPolygonCount(), poly->GetPointCount(), into ? 0 : 1))
+            return false;
         if (into)
             Merge(poly, static_cast<PolygonObject*>(into), M);
         else if (!insertCopy(M, poly, target, inheritedTags, editorMode, renderMode))
@@ -292,7 +361,9 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
         if (overrides(tag))
             inheritedTags.push_back(tag);
     for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
-        MergeRecurse(op, hh, M * c->GetMl(), c, target, inheritedTags, editorMode, renderMode);
+        if (!MergeRecurse(op, hh, M * c->GetMl(), c, target, inheritedTags, editorMode, renderMode, budget) &&
+            budget && budget->exceeded())
+            return false;
 
     target->Message(MSG_UPDATE);
     for (BaseObject* k = target->GetDown(); k; k = k->GetNext())

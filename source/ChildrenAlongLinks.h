@@ -7,10 +7,14 @@
 ///   and merged into as few polygon objects as possible (the result itself, or polygon children
 ///   of it with the same tags and visibility).
 /// Both step the status bar once per link, skip degenerate links (a zero 3x3 frame) and stop
-/// placing as soon as the thread's break request is set.
+/// placing as soon as the thread's break request is set, or as soon as what they place would cross
+/// the geometry budget they are given: a copy counts the objects, polygons and points of the
+/// child's hierarchy (its caches included), a merge the polygons and points it merges and the
+/// objects it inserts.
 #include <vector>
 
 #include "c4d.h"
+#include "vd/Budget.h"
 #include "vd/Link.h"
 
 /// Inserts one copy of child per non-degenerate link of every segment sharing a bit with t under
@@ -18,7 +22,7 @@
 /// when nothing was placed. stopped (when given) is set when a break request ended the placing.
 int MultiplyObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, std::vector<vd::LinkSegment> const& links, int t,
                               BaseObject* child, Matrix64 const& childMl, BaseObject* parent, BaseThread* thread,
-                              double scale, bool* stopped = nullptr);
+                              double scale, bool* stopped = nullptr, vd::GeometryBudget* budget = nullptr);
 
 /// Merges the current state of child, placed on each non-degenerate link of every segment
 /// sharing a bit with t, into target; the number of links merged. child is taken over and freed.
@@ -26,15 +30,16 @@ int MultiplyObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, std::vector<vd:
 int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target,
                            std::vector<vd::LinkSegment> const& links, int t, BaseObject* child,
                            Matrix64 const& childMl, Matrix64 const& opMg, BaseThread* thread, double scale,
-                           bool* stopped = nullptr);
+                           bool* stopped = nullptr, vd::GeometryBudget* budget = nullptr);
 
 /// Merges every polygon object of obj's hierarchy, transformed by M (and its children by their
 /// own local matrices after it), into target or a fitting polygon child of target, or inserts a
 /// copy of it under target. inheritedTags are the hierarchical tags met on the way down (not
 /// owned); editorMode and renderMode the visibility in force. False when nothing can be done or
-/// a copy could not be made.
+/// a copy could not be made, or when a polygon object would cross `budget` (when given).
 bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
-                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode);
+                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode,
+                  vd::GeometryBudget* budget = nullptr);
 
 /// Whether b's tags are a's tags (same types, containers and materials, in order) with the
 /// inherited tags mixed in; data tags are disregarded.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "About.h"
+#include "Guard.h"
 #include "PluginIds.h"
 #include "Registration.h"
 #include "Version.h"
@@ -30,8 +31,10 @@ constexpr Separator kSeparators[] = {
 } // namespace
 
 Bool Toolbar::Execute(BaseDocument*) {
-    LoadFile(GeGetPluginPath() + Filename("res") + Filename("Verdo.l4d"));
-    return true;
+    return guarded("palette", Bool(false), [&]() -> Bool {
+        LoadFile(GeGetPluginPath() + Filename("res") + Filename("Verdo.l4d"));
+        return true;
+    });
 }
 
 Int32 Toolbar::GetState(BaseDocument*) {
@@ -48,8 +51,10 @@ String DocumentationAddress(Int32 os) {
 }
 
 Bool Website::Execute(BaseDocument*) {
-    String const address = DocumentationAddress(GeGetCurrentOS());
-    return address.Content() && GeOpenHTML(address);
+    return guarded("documentation", Bool(false), [&]() -> Bool {
+        String const address = DocumentationAddress(GeGetCurrentOS());
+        return address.Content() && GeOpenHTML(address);
+    });
 }
 
 Int32 Website::GetState(BaseDocument*) {

@@ -4,6 +4,7 @@
 
 #include "Axes.h"
 #include "C4dParameterSet.h"
+#include "Guard.h"
 
 namespace {
 constexpr Int32 kPointMode = 1001;
@@ -27,26 +28,28 @@ Bool CurvatureSplineData::Init(GeListNode* node) {
 }
 
 SplineObject* CurvatureSplineData::GetContour(BaseObject* op, BaseDocument* doc, Float lod, BaseThread*) {
-    BaseContainer const* bc = op ? op->GetDataInstance() : nullptr;
-    if (!bc)
-        return nullptr;
-    C4dParameterSet params;
-    params.InitObject(op, doc);
-    create(params, lod);
-    vd::CurvatureFrames const& walked = frames();
-    Int32 const n = static_cast<Int32>(walked.size());
-    SplineObject* spline = SplineObject::Alloc(n, bc->GetBool(kCubic) ? SPLINETYPE_CUBIC : SPLINETYPE_LINEAR);
-    if (!spline)
-        return nullptr;
-    Vector64* points = spline->GetPointW();
-    for (Int32 i = 0; i < n; ++i)
-        points[i] = VerdoToC4d(walked[static_cast<std::size_t>(i)].first * mt::Point(0, 0, 0));
-    BaseContainer* out = spline->GetDataInstance();
-    out->SetInt32(kPointMode, bc->GetInt32(kPointMode, 0));
-    out->SetInt32(kPointCount, bc->GetInt32(kPointCount, 0));
-    out->SetFloat(kPointAngle, bc->GetFloat(kPointAngle, 0.0));
-    spline->Message(MSG_UPDATE);
-    return spline;
+    return guarded("curvature spline", static_cast<SplineObject*>(nullptr), [&]() -> SplineObject* {
+        BaseContainer const* bc = op ? op->GetDataInstance() : nullptr;
+        if (!bc)
+            return nullptr;
+        C4dParameterSet params;
+        params.InitObject(op, doc);
+        create(params, lod);
+        vd::CurvatureFrames const& walked = frames();
+        Int32 const n = static_cast<Int32>(walked.size());
+        SplineObject* spline = SplineObject::Alloc(n, bc->GetBool(kCubic) ? SPLINETYPE_CUBIC : SPLINETYPE_LINEAR);
+        if (!spline)
+            return nullptr;
+        Vector64* points = spline->GetPointW();
+        for (Int32 i = 0; i < n; ++i)
+            points[i] = VerdoToC4d(walked[static_cast<std::size_t>(i)].first * mt::Point(0, 0, 0));
+        BaseContainer* out = spline->GetDataInstance();
+        out->SetInt32(kPointMode, bc->GetInt32(kPointMode, 0));
+        out->SetInt32(kPointCount, bc->GetInt32(kPointCount, 0));
+        out->SetFloat(kPointAngle, bc->GetFloat(kPointAngle, 0.0));
+        spline->Message(MSG_UPDATE);
+        return spline;
+    });
 }
 
 Bool CurvatureSplineData::GetDEnabling(GeListNode* node, DescID const& id, GeData const& t_data, Int32 flags,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Guard.h"
 #include "PluginIds.h"
 #include "StdString.h"
 #include "vd/Count.h"
@@ -297,7 +298,8 @@ Bool CurveDataTypeClass::WriteData(CustomDataType const* data, HyperFile* file) 
            file->WriteFloat(c.getMin()) && file->WriteInt32(c.getLimit());
 }
 
-Bool CurveDataTypeClass::ReadData(CustomDataType* data, HyperFile* file, Int32 level) {
+/// The stored record into the value; the body of `ReadData`.
+static Bool readCurve(CustomDataType* data, HyperFile* file, Int32 level) {
     if (!data || !file)
         return false;
     vd::CurveParam c = curveOf(data)->curve;
@@ -320,6 +322,10 @@ Bool CurveDataTypeClass::ReadData(CustomDataType* data, HyperFile* file, Int32 l
     if (ok)
         curveOf(data)->curve = c;
     return ok;
+}
+
+Bool CurveDataTypeClass::ReadData(CustomDataType* data, HyperFile* file, Int32 level) {
+    return guarded("curve read", Bool(false), [&] { return readCurve(data, file, level); });
 }
 
 char const* CurveDataTypeClass::GetResourceSym() {

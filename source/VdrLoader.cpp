@@ -1,12 +1,16 @@
 #include "VdrLoader.h"
 
 #include <cmath>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "C4dParameterSet.h"
 #include "C4dVdrLoader.h"
 #include "C4dPolygonMesh.h"
+#include "GeometryBudget.h"
+#include "Guard.h"
 #include "Main.h"
 #include "PluginIds.h"
 #include "StdString.h"
@@ -42,6 +46,17 @@ Int32 readError(Filename const& name) {
 std::string stdPath(Filename const& name) {
     return StdString(name.GetString(), STRINGENCODING_8BIT);
 }
+
+struct FreeObject {
+    void operator()(PolygonObject* op) const {
+        BaseObject* o = op;
+        BaseObject::Free(o);
+    }
+};
+
+struct FreeMaterial {
+    void operator()(BaseMaterial* m) const { BaseMaterial::Free(m); }
+};
 
 /// The object's polygon-selection tag of that name, or null.
 SelectionTag* findSelection(BaseObject* op, String const& name) {
@@ -143,8 +158,13 @@ Bool VdrLoader::Identify(BaseSceneLoader* node, Filename const& name, UChar* pro
     return loader.identify(probe, size > 0 ? static_cast<unsigned int>(size) : 0u);
 }
 
-Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags, String*,
-                      BaseThread*) {
+Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags,
+                      String* error, BaseThread*) {
+    return guarded("import", Int32(FILEERROR_READ), [&] { return load(node, name, doc, filterFlags, error); });
+}
+
+Int32 VdrLoader::load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags,
+                      String* error) {
     BaseContainer* settings = node ? node->GetDataInstance() : nullptr;
     if (!settings || !doc)
         return FILEERROR_READ;
@@ -153,7 +173,7 @@ Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument*
 
     switch (static_cast<VdrImportMode>(settings->GetInt32(S::Mode))) {
     case VdrImportMode::Mesh:
-        return LoadMesh(settings, name, doc);
+        return LoadMesh(settings, name, doc, error);
     case VdrImportMode::Objects:
         return LoadObjects(settings, name, doc, filterFlags);
     default:
@@ -163,7 +183,7 @@ Int32 VdrLoader::Load(BaseSceneLoader* node, Filename const& name, BaseDocument*
     }
 }
 
-Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc) {
+Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc, String* error) {
     C4dParameterSet params;
     params.InitContainer(settings, doc);
 
@@ -177,30 +197,41 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
         materials = loader.getMaterials();
     }
     scene.debugout(0);
+    vd::GeometryBudget budget = newBudget();
     {
         vd::EHierarchyHelp help(vd::progress);
         vd::OPolygonStream stream(mesh, true);
+        stream.setBudget(&budget);
         scene.evaluate(help, stream);
         stream.flush();
     }
+    if (budget.exceeded()) {
+        std::string const text = reportBudget(budget, stdPath(name.GetFile()));
+        if (error)
+            *error = String(text.c_str());
+        return FILEERROR_READ;
+    }
     mesh.finish();
-    PolygonObject* op = mesh.ReleasePolygons();
+    // Nothing goes into the document before everything is made: a failure on the way (an
+    // allocation that throws) leaves it as it was.
+    std::unique_ptr<PolygonObject, FreeObject> op(mesh.ReleasePolygons());
     if (!op)
         return FILEERROR_NONE;
 
     auto* uvw = static_cast<UVWTag*>(op->GetTag(Tuvw));
+    std::vector<std::unique_ptr<BaseMaterial, FreeMaterial>> made;
     for (auto const& [id, m] : materials) {
         // A material of a struct without a name has no name to restrict its tag to, and an
         // unrestricted tag would lay it over the whole plant: its selection keeps the name the mesh
         // gave it.
         std::string const selectionName = m.name.empty() ? std::to_string(id) : m.name;
-        if (SelectionTag* selection = findSelection(op, String::IntToString(id))) {
+        if (SelectionTag* selection = findSelection(op.get(), String::IntToString(id))) {
             selection->SetName(String(selectionName.c_str()));
             if (uvw)
                 rescaleUvw(uvw, *selection->GetBaseSelect(), m.textureScale, m.textureOffset);
         }
         if (BaseMaterial* mat = VdrToC4d(name, settings, m)) {
-            doc->InsertMaterial(mat);
+            made.emplace_back(mat);
             if (TextureTag* tag =
                     makeTextureTag(mat, mt::Vector(0, 0, 0), mt::Vector(1, -1, 1), selectionName))
                 op->InsertTag(tag);
@@ -209,7 +240,9 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
 
     op->SetName(name.GetFile().GetString());
     op->SetPhong(true, false, S::PhongAngle);
-    doc->InsertObject(op, nullptr, nullptr);
+    for (auto& mat : made)
+        doc->InsertMaterial(mat.release());
+    doc->InsertObject(op.release(), nullptr, nullptr);
     return FILEERROR_NONE;
 }
 

@@ -65,12 +65,15 @@ public:
     /// a name with the suffix "vdr" whose first bytes are a plant file's header.
     Bool Identify(BaseSceneLoader* node, Filename const& name, UChar* probe, Int32 size) override;
     /// FILEERROR_NONE when the file came in (a file that makes no polygons adds nothing);
-    /// FILEERROR_READ, with a console line, when it could not be read or the mode is unknown.
+    /// FILEERROR_READ, with a console line, when it could not be read or the mode is unknown, when
+    /// the plant would cross the geometry budget (the budget's error also goes to `error`), or
+    /// when the load throws ("out of memory"). A failed import leaves the document as it was.
     Int32 Load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags, String* error,
                BaseThread* thread) override;
 
 private:
-    Int32 LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc);
+    Int32 load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags, String* error);
+    Int32 LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc, String* error);
     /// The file rebuilt as editable objects; a failed load leaves the document as it was.
     Int32 LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags);
 };

@@ -1,6 +1,8 @@
 #include "VerdoObjectData.h"
 
+#include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "Axes.h"
@@ -9,8 +11,11 @@
 #include "C4dParameterSet.h"
 #include "C4dPolygonMesh.h"
 #include "ChildrenAlongLinks.h"
+#include "GeometryBudget.h"
+#include "Guard.h"
 #include "Main.h"
 #include "PluginIds.h"
+#include "StdString.h"
 #include "UpdateFeedback.h"
 #include "vd/PolygonStream.h"
 
@@ -30,6 +35,11 @@ bool leadsBack(BaseObject const* op, BaseObject const* link) {
             return true;
     return UnderWay::contains(link);
 }
+
+/// Frees an object the rebuild has not handed over.
+struct FreeObject {
+    void operator()(BaseObject* op) const { BaseObject::Free(op); }
+};
 
 void removePhongTags(BaseObject* op) {
     while (BaseTag* t = op->GetTag(Tphong))
@@ -140,6 +150,10 @@ Bool VerdoObjectData::Init(GeListNode* node) {
 }
 
 BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) {
+    return guarded("rebuild", static_cast<BaseObject*>(nullptr), [&] { return rebuild(op, hh); });
+}
+
+BaseObject* VerdoObjectData::rebuild(BaseObject* op, HierarchyHelp* hh) {
     UnderWay const evaluating(op);
     BaseDocument* doc = hh->GetDocument();
     Children children(op);
@@ -217,17 +231,25 @@ BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh
 
     std::vector<vd::LinkSegment> links;
     int served = 0;
+    vd::GeometryBudget budget = newBudget();
+    std::string const name = StdString(op->GetName(), STRINGENCODING_8BIT);
     C4dPolygonMesh polygons;
     {
         vd::OPolygonStream stream(polygons, true);
+        stream.setBudget(&budget);
         served = evaluate(params, stream, mask, links, hh->GetLOD());
         stream.flush();
     }
+    if (budget.exceeded()) {
+        reportBudget(budget, name);
+        return nullptr;
+    }
     // The stream leaves the spare room of the arrays; trimming it is the mesh's own step.
     polygons.finish();
-    BaseObject* result = polygons.ReleasePolygons();
+    // Owned until it is the answer: a placement that throws or crosses the budget frees it.
+    std::unique_ptr<BaseObject, FreeObject> result(polygons.ReleasePolygons());
     if (result)
-        dressResult(result, op);
+        dressResult(result.get(), op);
 
     bool const multiply = op->GetDataInstance()->GetBool(kMultiply, true);
     BaseThread* thread = hh->GetThread();
@@ -243,57 +265,64 @@ BaseObject* VerdoObjectData::GetVirtualObjects(BaseObject* op, HierarchyHelp* hh
                 continue;
             }
             if (!result) {
-                result = BaseObject::Alloc(Onull);
+                result.reset(BaseObject::Alloc(Onull));
                 if (!result)
                     return nullptr;
-                dressResult(result, op);
+                dressResult(result.get(), op);
             }
             BaseObject* clone = children.take(i);
             Matrix64 const childMl = clone->GetMl();
             if (!multiply)
-                MergeObjectsAlongLinks(op, hh, result, links, t, clone, childMl, op->GetMg(), thread, 1.0, &stopped);
+                MergeObjectsAlongLinks(op, hh, result.get(), links, t, clone, childMl, op->GetMg(), thread, 1.0,
+                                       &stopped, &budget);
             else
-                MultiplyObjectsAlongLinks(op, hh, links, t, clone, childMl, result, thread, 1.0, &stopped);
+                MultiplyObjectsAlongLinks(op, hh, links, t, clone, childMl, result.get(), thread, 1.0, &stopped,
+                                          &budget);
         }
+    }
+    if (budget.exceeded()) {
+        reportBudget(budget, name);
+        return nullptr;
     }
 
     if (result && result->GetType() == Onull && result->GetDown() && !result->GetDown()->GetNext()) {
         BaseObject* only = result->GetDown();
         only->Remove();
-        BaseObject::Free(result);
-        result = only;
+        result.reset(only);
     }
     if (result)
         result->Message(MSG_UPDATE);
-    return result;
+    return result.release();
 }
 
 Bool VerdoObjectData::ModifyObject(BaseObject* mod, BaseDocument* doc, BaseObject* op, Matrix64 const& op_mg,
                                    Matrix64 const&, Float lod, Int32, BaseThread* thread) {
-    if (!op || op->GetType() != Oline || static_cast<LineObject*>(op)->GetPointCount() == 0)
-        return true;
-    C4dLine line(static_cast<LineObject*>(op), Matrix64(), 0);
-    mt::BaseMatrix<double> const m = C4dToVerdo(op_mg);
-    C4dParameterSet params;
-    params.InitObject(mod, doc);
-    if (auto* target = dynamic_cast<BaseObject*>(mod->GetDataInstance()->GetLink(kTarget, doc))) {
-        SplineObject* spline = target->GetRealSpline();
-        if (LineObject* targetLine = spline ? spline->GetLineObject(doc, lod, thread) : nullptr) {
-            // The target's line is read in the world, where the deformed points are compared
-            // with it, and the node stands at the target's world position: moving the target
-            // moves where it pulls. The node is not turned with the target, since the tangents
-            // of a line read in the world are turned already.
-            Matrix64 const world = target->GetMg();
-            auto* node = new C4dObject(targetLine, world);
-            node->line.owned = 1; // the line was made for this node and goes with it
-            node->placement.off = world.off;
-            params.node7002 = node;
-        } else {
-            params.node7002 = new C4dObject(target, doc);
+    return guarded("deformation", Bool(false), [&]() -> Bool {
+        if (!op || op->GetType() != Oline || static_cast<LineObject*>(op)->GetPointCount() == 0)
+            return true;
+        C4dLine line(static_cast<LineObject*>(op), Matrix64(), 0);
+        mt::BaseMatrix<double> const m = C4dToVerdo(op_mg);
+        C4dParameterSet params;
+        params.InitObject(mod, doc);
+        if (auto* target = dynamic_cast<BaseObject*>(mod->GetDataInstance()->GetLink(kTarget, doc))) {
+            SplineObject* spline = target->GetRealSpline();
+            if (LineObject* targetLine = spline ? spline->GetLineObject(doc, lod, thread) : nullptr) {
+                // The target's line is read in the world, where the deformed points are compared
+                // with it, and the node stands at the target's world position: moving the target
+                // moves where it pulls. The node is not turned with the target, since the tangents
+                // of a line read in the world are turned already.
+                Matrix64 const world = target->GetMg();
+                auto* node = new C4dObject(targetLine, world);
+                node->line.owned = 1; // the line was made for this node and goes with it
+                node->placement.off = world.off;
+                params.node7002 = node;
+            } else {
+                params.node7002 = new C4dObject(target, doc);
+            }
         }
-    }
-    deform(params, line, m);
-    return true;
+        deform(params, line, m);
+        return true;
+    });
 }
 
 SplineObject* VerdoObjectData::GetContour(BaseObject*, BaseDocument*, Float, BaseThread*) {

@@ -19,7 +19,10 @@ public:
     /// component answers.
     Bool Init(GeListNode* node) override;
     /// The component's geometry as a polygon object with the children placed along its links;
-    /// the host's cache when nothing changed; null when nothing is made.
+    /// the host's cache when nothing changed; null when nothing is made. A rebuild that would
+    /// cross the geometry budget (its polygons, points and copied objects) stops there and answers
+    /// null with the budget's error on the console; one that throws answers null with
+    /// "Verdo Error: ... out of memory" (or the exception's text).
     BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override;
     /// Bends the line form of op in place with the component's spline deform, in op's global
     /// placement; the object linked under 7002 is the component's target. Anything but a line
@@ -37,4 +40,7 @@ public:
 
     /// The last dirty count (data and matrix) seen of the object linked under 1120; -1 at first.
     int linkDirty = -1;
+
+private:
+    BaseObject* rebuild(BaseObject* op, HierarchyHelp* hh);
 };

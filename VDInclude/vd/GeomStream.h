@@ -26,6 +26,8 @@
 
 namespace vd {
 
+class GeometryBudget;
+
 /// Keywords; any int is a valid keyword value, values without a name only become the current
 /// keyword.
 enum GEKeyWord : int {
@@ -79,6 +81,11 @@ public:
     virtual OGeomStream& writeFloats(std::span<double const> values);
     /// A run of ints, exactly as if each were written in turn. The default writes each.
     virtual OGeomStream& writeInts(std::span<int const> values);
+
+    /// The geometry budget this stream counts what it makes against; null for none (the
+    /// default). Once it is crossed the stream takes no more geometry, and a writer of many
+    /// pieces may stop early.
+    virtual GeometryBudget* budget() const { return nullptr; }
 };
 
 /// Writes one direction of the header of an order-2 (linear) patch of n + 1 points, all as ints:

@@ -134,8 +134,9 @@ public:
     // Evaluation
 
     /// Evaluates this node and its subtree into `out`. Updates `help` (world matrix, material,
-    /// prune node); each placed child gets a copy of its own. False only when a deformer's local
-    /// mesh cannot be made; true otherwise, also for a hidden node.
+    /// prune node); each placed child gets a copy of its own. False when a deformer's local mesh
+    /// cannot be made, or when the stream's geometry budget is crossed (the walk then stops, and
+    /// the budget names the innermost node that noticed); true otherwise, also for a hidden node.
     bool evaluate(EHierarchyHelp& help, OGeomStream& out) const;
 
 private:

@@ -16,6 +16,8 @@
 /// (i, j) has the corners (i, j+1), (i+1, j+1), (i+1, j), (i, j), column i and row j: its normal
 /// (b - a) x (c - a) is (the way rows advance) x (the way columns run).
 /// A malformed primitive is dropped whole; the stream stays usable for the next one.
+/// With a geometry budget, each primitive's points and polygons are counted before room is made
+/// for them: the primitive that would cross the budget is dropped, and so is every later one.
 
 #include <span>
 #include <vector>
@@ -59,6 +61,10 @@ public:
     /// was pending and had to be dropped. Runs by itself at every keyword and in the destructor.
     virtual bool flush();
 
+    /// Counts every primitive written from now on against `budget` (not owned; null for none).
+    void setBudget(GeometryBudget* budget) { budget_ = budget; }
+    GeometryBudget* budget() const override { return budget_; }
+
 protected:
     int nu = 0, uorder = 0;
     int nv = 0, vorder = 0;
@@ -77,6 +83,11 @@ private:
     /// Makes room for every buffered point and nPolys polygons and writes the points transformed.
     bool writeAllPoints(unsigned int nPolys, unsigned int& firstPoly);
     void clearPending();
+    /// Room for the points and polygons of one primitive: counted against the budget, then made
+    /// in the mesh. False, after the mesh's error, when either refuses.
+    bool makeRoom(unsigned int nPoints, unsigned int nPolys, unsigned int& firstPoly);
+
+    GeometryBudget* budget_ = nullptr;
 
     // Finished points, polygons and texture polygons on their way into the mesh, a chunk at a
     // time; kept between primitives so that a flush allocates nothing.

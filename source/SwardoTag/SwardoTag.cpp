@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "Guard.h"
 #include "PluginIds.h"
 #include "Registration.h"
 #include "vd/Count.h"
@@ -50,9 +51,11 @@ Bool SwardoTagData::Message(GeListNode* node, Int32 type, void* data) {
 }
 
 Int32 SwardoTagData::Execute(BaseTag*, BaseDocument*, BaseObject* op, BaseThread*, Int32, Int32) {
-    if (op && op->GetType() == Ohair)
-        GePrint("Do not use Swardo with Hair Object!!!");
-    return EXECUTIONRESULT_OK;
+    return guarded("grass tag", Int32(EXECUTIONRESULT_OK), [&]() -> Int32 {
+        if (op && op->GetType() == Ohair)
+            GePrint("Do not use Swardo with Hair Object!!!");
+        return EXECUTIONRESULT_OK;
+    });
 }
 
 bool SwardoTagData::readSettings(BaseTag* tag) {
@@ -156,19 +159,21 @@ HairGuides* SwardoTagData::generate(BaseDocument* doc, HairObject* hair) {
 
 HairGuides* SwardoTagData::_GenerateFn(BaseDocument* doc, BaseList2D* op, HairObject* hair, BaseThread*,
                                        VolumeData*, Int32 pass, void*) {
-    auto* tag = static_cast<BaseTag*>(op);
-    auto* self = tag ? tag->GetNodeData<SwardoTagData>() : nullptr;
-    if (!self)
-        return nullptr;
-    switch (pass) {
-    case 0:
-        self->readSettings(tag);
-        return nullptr;
-    case 1:
-        return self->surface ? self->generate(doc, hair) : nullptr;
-    default:
-        return nullptr;
-    }
+    return guarded("grass tag", static_cast<HairGuides*>(nullptr), [&]() -> HairGuides* {
+        auto* tag = static_cast<BaseTag*>(op);
+        auto* self = tag ? tag->GetNodeData<SwardoTagData>() : nullptr;
+        if (!self)
+            return nullptr;
+        switch (pass) {
+        case 0:
+            self->readSettings(tag);
+            return nullptr;
+        case 1:
+            return self->surface ? self->generate(doc, hair) : nullptr;
+        default:
+            return nullptr;
+        }
+    });
 }
 
 NodeData* SwardoTagData::Alloc() {

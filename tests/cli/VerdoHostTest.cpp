@@ -1199,3 +1199,68 @@ TEST_F(OddFiles, APruningsEnvelopeIsNotDrawn) {
     Outcome const r = run({"import", pruned, "--mode", "objects"});
     EXPECT_TRUE(hasLine(r.out, "      \"Cut_Box\" Cube, hidden")) << "in the document, hidden\n" << r.out;
 }
+
+// One bad value in a plant file: every count is clamped, but the clamped counts multiply down the
+// hierarchy (100,000 branches, each with its twigs and leaves). The geometry budget ends each run
+// soon after it crosses: the import either comes in within the budget or fails with its message.
+TEST_F(VerdoHost, OneBadValueEndsWithinTheGeometryBudget) {
+    struct Row {
+        char const* why;
+        char const* from;
+        char const* to;
+    } const rows[] = {
+        {"a billion branches on the trunk", "Branch_Num {6,1,100}", "Branch_Num {1e9,1,100}"},
+        {"a leaf of 3e9 segments (past the ints)", "Segments 6", "Segments 3e9"},
+        {"boxes of a resolution of 1e300", "Resolution 1", "Resolution 1e300"},
+    };
+    std::string const plant = readFile(kBoxFlower);
+    for (Row const& row : rows) {
+        std::string text = plant;
+        std::size_t const at = text.find(row.from);
+        ASSERT_NE(at, std::string::npos) << row.from;
+        text.replace(at, std::string(row.from).size(), row.to);
+        std::string const file = write("bad.vdr", text);
+        for (char const* mode : {"mesh", "objects"}) {
+            SCOPED_TRACE(std::string(row.why) + ", " + mode);
+            Outcome const r = run({"import", file, "--mode", mode, "--max-polygons", "20000"});
+            std::string const budget = "makes more than the geometry budget of 20000 polygons";
+            ASSERT_TRUE(r.exit == 0 || r.exit == 1) << "ended by a signal: " << r.exit;
+            EXPECT_NE((r.out + r.err).find(budget), std::string::npos) << r.out << r.err;
+            if (r.exit == 1) {
+                EXPECT_NE(r.err.find("failed: \""), std::string::npos) << "names the struct: " << r.err;
+            }
+        }
+    }
+}
+
+TEST_F(VerdoHost, APlantJustWithinTheBudgetComesInWhole) {
+    Outcome const whole = run({"import", kBoxFlower});
+    ASSERT_EQ(whole.exit, 0) << whole.err;
+    std::size_t const at = whole.out.find("Evaluated: 1 polygon object, ");
+    ASSERT_NE(at, std::string::npos) << whole.out;
+    long long const polygons = std::stoll(whole.out.substr(at + std::string("Evaluated: 1 polygon object, ").size()));
+    ASSERT_GT(polygons, 0);
+
+    Outcome const exact = run({"import", kBoxFlower, "--max-polygons", std::to_string(polygons)});
+    EXPECT_EQ(exact.exit, 0) << exact.err;
+    EXPECT_NE(exact.out.find(", " + std::to_string(polygons) + " polygons"), std::string::npos) << exact.out;
+
+    Outcome const one = run({"import", kBoxFlower, "--max-polygons", std::to_string(polygons - 1)});
+    EXPECT_EQ(one.exit, 1);
+    EXPECT_NE(one.err.find("geometry budget of " + std::to_string(polygons - 1) + " polygons"), std::string::npos)
+        << one.err;
+    EXPECT_EQ(one.out.find("Evaluated: 1 polygon object"), std::string::npos) << "nothing came in";
+}
+
+TEST_F(VerdoHost, MaxPolygonsTakesAWholeNumber) {
+    for (char const* value : {"0", "-5", "1e6", "12x", "10000000000000"}) {
+        SCOPED_TRACE(value);
+        Outcome const r = run({"create", "hydra", "--max-polygons", value});
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_NE(r.err.find("polygon budget"), std::string::npos) << r.err;
+    }
+    Outcome const tight = run({"create", "hydra", "--max-polygons", "100"});
+    EXPECT_EQ(tight.exit, 0) << tight.err;
+    EXPECT_NE((tight.out + tight.err).find("makes more than the geometry budget of 100 polygons"), std::string::npos)
+        << tight.out << tight.err;
+}

@@ -1,0 +1,29 @@
+#include "vd/Budget.h"
+
+#include <algorithm>
+
+namespace vd {
+
+GeometryBudget::GeometryBudget(long long maxPolygons) : maxPolygons_(std::max(maxPolygons, 1LL)) {}
+
+long long GeometryBudget::maxObjects() const {
+    return std::max(maxPolygons_ / 25, 1LL);
+}
+
+bool GeometryBudget::take(long long polygons, long long points, long long objects) {
+    if (exceeded_)
+        return false;
+    // Each count stays at most its bound plus one amount, far from overflow.
+    polygons_ += std::max(polygons, 0LL);
+    points_ += std::max(points, 0LL);
+    objects_ += std::max(objects, 0LL);
+    exceeded_ = polygons_ > maxPolygons_ || points_ > maxPoints() || objects_ > maxObjects();
+    return !exceeded_;
+}
+
+std::string GeometryBudget::message(std::string const& what) const {
+    return "\"" + what + "\" makes more than the geometry budget of " + std::to_string(maxPolygons_) +
+           " polygons (" + std::to_string(maxPoints()) + " points, " + std::to_string(maxObjects()) + " objects)";
+}
+
+} // namespace vd

@@ -1,0 +1,236 @@
+// What one import or one rebuild may make, and what happens when it cannot: the geometry budget
+// ends a runaway early, and an allocation that fails (a replaced global operator new that fails
+// on demand, in this test program only) ends the call as a failure with the document as it was.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Evaluation.h"
+#include "GeometryBudget.h"
+#include "PluginHost.h"
+#include "PluginIds.h"
+#include "StdString.h"
+#include "VdrLoader.h"
+#include "VerdoObjectData.h"
+#include "c4d.h"
+
+namespace {
+
+// The allocation counter: while `counting`, every operator new counts; when `failAt` is 0 or
+// more, the allocation of that number (from when it was set) throws std::bad_alloc.
+std::atomic<bool> counting{false};
+std::atomic<long> counted{0};
+std::atomic<long> failAt{-1};
+
+bool failsNow() {
+    if (counting.load(std::memory_order_relaxed))
+        counted.fetch_add(1, std::memory_order_relaxed);
+    long n = failAt.load(std::memory_order_relaxed);
+    if (n < 0)
+        return false;
+    failAt.store(n - 1, std::memory_order_relaxed);
+    return n == 0;
+}
+
+void* allocate(std::size_t n) {
+    if (failsNow())
+        throw std::bad_alloc();
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t n) {
+    return allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return allocate(n);
+}
+void* operator new(std::size_t n, std::nothrow_t const&) noexcept {
+    try {
+        return allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, std::nothrow_t const&) noexcept {
+    try {
+        return allocate(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::nothrow_t const&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::nothrow_t const&) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+std::string const kBoxFlower = std::string(VERDO_TEST_DATA_DIR) + "/vdr/tree_with_box_flower.vdr";
+
+/// The document as a user sees it: every object (name, type, tag count) in tree order, then the
+/// materials.
+std::string tree(BaseDocument* doc) {
+    std::ostringstream out;
+    auto visit = [&](auto&& self, BaseObject* o, int depth) -> void {
+        int tags = 0;
+        for (BaseTag* t = o->GetFirstTag(); t; t = t->GetNext())
+            ++tags;
+        out << std::string(2 * depth, ' ') << StdString(o->GetName(), STRINGENCODING_8BIT) << " " << o->GetType() << " " << tags
+            << "\n";
+        for (BaseObject* c = o->GetDown(); c; c = c->GetNext())
+            self(self, c, depth + 1);
+    };
+    for (BaseObject* o = doc->GetFirstObject(); o; o = o->GetNext())
+        visit(visit, o, 0);
+    for (BaseMaterial* m = doc->GetFirstMaterial(); m; m = m->GetNext())
+        out << "material " << StdString(m->GetName(), STRINGENCODING_8BIT) << "\n";
+    return out.str();
+}
+
+bool consoleHas(plugintest::PluginHost const& host, std::string const& text) {
+    for (std::string const& line : host.console())
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class Budget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.start());
+        doc = host.newDocument();
+    }
+    void TearDown() override {
+        failAt = -1;
+        counting = false;
+        setMaxPolygons(vd::defaultMaxPolygons);
+    }
+    /// A document that already holds the user's work: one named null.
+    BaseDocument* userDocument() {
+        BaseDocument* d = host.newDocument();
+        BaseObject* mine = BaseObject::Alloc(Onull);
+        mine->SetName(String("Mine"));
+        d->InsertObject(mine, nullptr, nullptr);
+        return d;
+    }
+    Int32 import(BaseDocument* into, Int32 mode) {
+        BaseSceneLoader* node = host.sceneLoader(PluginId::SceneLoader);
+        node->GetDataInstance()->SetInt32(VdrImportSetting::Mode, mode);
+        auto* data = node->GetNodeData<SceneLoaderData>();
+        String error;
+        return data->Load(node, Filename(kBoxFlower.c_str()), into, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS,
+                          &error, nullptr);
+    }
+
+    plugintest::PluginHost host;
+    BaseDocument* doc = nullptr;
+};
+
+TEST_F(Budget, AMenuHydraOfABillionCopiesStopsAtTheBudget) {
+    setMaxPolygons(50000);
+    for (bool multiply : {false, true}) {
+        SCOPED_TRACE(multiply ? "one copy per link" : "merged");
+        host.clearOutput();
+        BaseDocument* d = host.newDocument();
+        host.setActiveDocument(d);
+        BaseObject* hydra = host.createFromMenu(PluginId::HydraObject);
+        ASSERT_NE(hydra, nullptr);
+        hydra->GetDataInstance()->SetFloat(1500, 1e9);
+        hydra->GetDataInstance()->SetBool(1115, multiply);
+        std::string const before = tree(d);
+        host.evaluate(d);
+        EXPECT_EQ(hydra->GetCache(), nullptr) << "no cache rather than a runaway";
+        EXPECT_TRUE(consoleHas(host, "makes more than the geometry budget of 50000 polygons"));
+        EXPECT_EQ(tree(d), before);
+    }
+}
+
+TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
+    for (Int32 mode : {static_cast<Int32>(VdrImportMode::Mesh), static_cast<Int32>(VdrImportMode::Objects)}) {
+        SCOPED_TRACE(mode);
+        // How many allocations a whole import makes.
+        BaseDocument* counter = userDocument();
+        counted = 0;
+        counting = true;
+        ASSERT_EQ(import(counter, mode), FILEERROR_NONE);
+        counting = false;
+        long const total = counted;
+        ASSERT_GT(total, 10);
+        for (long k : {0L, total / 2, total - 1}) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
+            host.clearOutput();
+            BaseDocument* d = userDocument();
+            std::string const before = tree(d);
+            failAt = k;
+            Int32 const r = import(d, mode);
+            failAt = -1;
+            if (r == FILEERROR_NONE) {
+                // An allocation whose failure the engine can work around (a reserve ahead) fails
+                // nothing; the plant then came in whole.
+                EXPECT_NE(tree(d), before);
+                continue;
+            }
+            EXPECT_EQ(r, FILEERROR_READ);
+            EXPECT_EQ(tree(d), before) << "the document as it was";
+            EXPECT_TRUE(consoleHas(host, "Verdo Error: import: out of memory") ||
+                        consoleHas(host, "Verdo Import Error"));
+        }
+    }
+}
+
+TEST_F(Budget, AFailedAllocationEndsARebuildWithNoCache) {
+    BaseObject* hydra = host.createFromMenu(PluginId::HydraObject);
+    ASSERT_NE(hydra, nullptr);
+    hydra->GetDataInstance()->SetFloat(1500, 20.0);
+    auto* data = hydra->GetNodeData<VerdoObjectData>();
+    HierarchyHelp hh(doc, 1.0, nullptr);
+    counted = 0;
+    counting = true;
+    BaseObject* whole = data->GetVirtualObjects(hydra, &hh);
+    counting = false;
+    ASSERT_NE(whole, nullptr);
+    BaseObject::Free(whole);
+    long const total = counted;
+    ASSERT_GT(total, 10);
+    std::string const before = tree(doc);
+    for (long k : {0L, total / 2, total - 1}) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
+        host.clearOutput();
+        hydra->SetDirty(DIRTYFLAGS_DATA);
+        failAt = k;
+        BaseObject* result = data->GetVirtualObjects(hydra, &hh);
+        failAt = -1;
+        if (result) {
+            BaseObject::Free(result);
+            continue;
+        }
+        EXPECT_TRUE(consoleHas(host, "Verdo Error: rebuild: out of memory"));
+        EXPECT_EQ(tree(doc), before);
+    }
+}
+
+} // namespace
