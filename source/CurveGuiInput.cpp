@@ -211,8 +211,9 @@ void CurveGui::drag(Pick const& hit, Int32 mx, Int32 my) {
             }
             if (CVert const* cv = c.getCvById(id); cv && std::abs(dy) > kMinMove) {
                 double const base = hit.handle == 1 ? cv->getInY() : hit.handle == 2 ? cv->getOutY() : cv->getY();
-                // Screen y grows downward.
-                double const target = clampToFixed(c, base + dy * (lo - hi));
+                // Screen y grows downward. A drag far past the range stops at the largest value a
+                // curve holds.
+                double const target = clampToFixed(c, vd::CurveParam::clampValue(base + dy * (lo - hi)));
                 CVert copy = *cv;
                 if (hit.handle == 1)
                     copy.moveInTangentByY(target - base);
