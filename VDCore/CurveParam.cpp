@@ -201,6 +201,16 @@ void CurveParam::setState(std::map<char, double> const& state, unsigned long) {
 
 // Editing
 
+namespace {
+
+/// An end vertex shifted, handles along, onto its x: 0 for the first, 1 for the last.
+CurveParam::CVert atEnd(CurveParam::CVert cv) {
+    cv.moveToX(cv.getId() == 0 ? 0.0 : 1.0);
+    return cv;
+}
+
+} // namespace
+
 bool CurveParam::setCv(CVert const& cv, bool allowInsert) {
     if (!isValidVertex(cv))
         return false;
@@ -208,12 +218,8 @@ bool CurveParam::setCv(CVert const& cv, bool allowInsert) {
     if (clash(first_) || clash(last_) || std::any_of(cvs_.begin(), cvs_.end(), clash))
         return false;
 
-    if (cv.id_ == 0) {
-        first_ = cv;
-        first_.moveToX(0.0);
-    } else if (cv.id_ == 1) {
-        last_ = cv;
-        last_.moveToX(1.0);
+    if (cv.id_ <= 1) {
+        (cv.id_ == 0 ? first_ : last_) = atEnd(cv);
     } else {
         auto it = std::find_if(cvs_.begin(), cvs_.end(), [&cv](CVert const& v) { return v.id_ == cv.id_; });
         if (it != cvs_.end())
@@ -235,23 +241,15 @@ bool CurveParam::setCv(CVert const& cv, bool allowInsert) {
 /// the rule with the other end). That makes one vertex cost log n instead of n.
 class CurveParam::Inserter {
 public:
-    explicit Inserter(CurveParam& c) : c_(c), first_(c.first_), last_(c.last_) {
-        for (CVert const& cv : c.cvs_) {
-            inner_.emplace(cv.x_, cv);
-            xById_.emplace(cv.id_, cv.x_);
-        }
-    }
+    /// Starts from the curve's ends; it holds no inner vertex.
+    explicit Inserter(CurveParam& c) : c_(c), first_(c.first_), last_(c.last_) {}
 
     /// As `setCv(cv, true)`, without the handles' recomputation.
     bool insert(CVert const& cv) {
         if (!isValidVertex(cv) || clashes(cv))
             return false;
-        if (cv.id_ == 0) {
-            first_ = cv;
-            first_.moveToX(0.0);
-        } else if (cv.id_ == 1) {
-            last_ = cv;
-            last_.moveToX(1.0);
+        if (cv.id_ <= 1) {
+            (cv.id_ == 0 ? first_ : last_) = atEnd(cv);
         } else {
             if (auto old = xById_.find(cv.id_); old != xById_.end()) {
                 inner_.erase(old->second);
@@ -271,14 +269,6 @@ public:
         moved.moveToY(y);
         if (valuesValid(moved))
             end = moved;
-    }
-
-    /// The largest inner id, at least 2: what `addCv` counts on from.
-    std::uint32_t largestId() const {
-        std::uint32_t largest = 2;
-        for (auto const& [id, x] : xById_)
-            largest = std::max(largest, id);
-        return largest;
     }
 
     /// Hands the vertices to the curve and recomputes its handles once.
@@ -320,6 +310,13 @@ private:
 };
 
 void CurveParam::setCvs(std::vector<CVert> const& vertices) {
+    // Inner vertices the curve already holds may come from a constructor, which does not keep the
+    // conflict rule that the neighbour search relies on.
+    if (!cvs_.empty()) {
+        for (CVert const& cv : vertices)
+            setCv(cv, true);
+        return;
+    }
     Inserter in(*this);
     for (CVert const& cv : vertices)
         in.insert(cv);
@@ -327,8 +324,14 @@ void CurveParam::setCvs(std::vector<CVert> const& vertices) {
 }
 
 void CurveParam::addCvs(std::vector<std::pair<double, double>> const& points, Interpolation interpolation) {
+    if (!cvs_.empty()) {
+        for (auto const& [x, y] : points)
+            addCv(x, y, interpolation);
+        return;
+    }
     Inserter in(*this);
-    std::uint32_t largest = in.largestId();
+    // What addCv counts on from: the larger of 2 and the largest inner id, of which there is none.
+    std::uint32_t largest = 2;
     for (auto const& [x, y] : points) {
         if (x < kEps) {
             in.moveEnd(true, y);

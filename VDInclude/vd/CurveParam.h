@@ -209,14 +209,16 @@ public:
     /// unchanged) when the vertex is not valid on its own (`isValidVertex`) or conflicts with
     /// another vertex of the curve (`conflicts`).
     bool setCv(CVert const& cv, bool allowInsert);
-    /// The same as `setCv(v, true)` of each vertex in turn, ends included, with the same result,
-    /// in time n log n for n vertices rather than n^2.
+    /// The same as `setCv(v, true)` of each vertex in turn, ends included, with the same result;
+    /// on a curve without inner vertices (a record is read into one) in time n log n for n
+    /// vertices rather than n^2.
     void setCvs(std::vector<CVert> const& vertices);
     /// Moves an end vertex vertically when x is within 1e-8 of 0 or 1 (result 0 or 1; a y or
     /// handle y that would not be a value leaves it); otherwise inserts a new vertex and returns
     /// its id, even when the insertion is refused.
     std::uint32_t addCv(double x, double y, Interpolation interpolation);
-    /// The same as `addCv(x, y, interpolation)` of each point (x, y) in turn, in n log n.
+    /// The same as `addCv(x, y, interpolation)` of each point (x, y) in turn; on a curve without
+    /// inner vertices in n log n.
     void addCvs(std::vector<std::pair<double, double>> const& points, Interpolation interpolation);
     /// False for the end vertices and unknown ids.
     bool removeCvById(std::uint32_t id);
