@@ -40,7 +40,9 @@ namespace {
 /// Whether the vertex's y and handle y are values a curve holds. Automatic handles are recomputed
 /// from the vertices, so for them only a finite number is asked.
 bool valuesValid(CurveParam::CVert const& cv) {
-    auto handle = [&cv](double v) { return isBezier(cv.getInterpolation()) ? CurveParam::isValue(v) : std::isfinite(v); };
+    auto handle = [&cv](double v) {
+        return isBezier(cv.getInterpolation()) ? CurveParam::isValue(v) : std::isfinite(v);
+    };
     return CurveParam::isValue(cv.getY()) && handle(cv.getInY()) && handle(cv.getOutY());
 }
 

@@ -563,7 +563,8 @@ TEST(CurveValues, EveryEditRefusesWhatIsNoValue) {
         {"y the largest double", setCv(CVert(5, 0.25, big, 0)), false, false},
         {"y just beyond the limit", setCv(CVert(5, 0.25, std::nextafter(limit, inf), 0)), false, false},
         {"y at the limit", setCv(CVert(5, 0.25, -limit, 0)), true, true},
-        {"a smooth vertex with a NaN handle y", setCv(CVert(5, 0.25, 0.5, 0.2, nan, 0.3, 0.5, 1)), false, false},
+        {"a smooth vertex with a NaN handle y", setCv(CVert(5, 0.25, 0.5, 0.2, nan, 0.3, 0.5, 1)), false,
+         false},
         {"a Bezier handle y beyond the limit", setCv(CVert(5, 0.25, 0.5, 0.2, 2 * limit, 0.3, 0.5, 3)), false,
          false},
         {"a NaN handle x", setCv(CVert(5, 0.25, 0.5, nan, 0.5, 0.3, 0.5, 3)), false, false},
@@ -582,7 +583,8 @@ TEST(CurveValues, EveryEditRefusesWhatIsNoValue) {
          true, false},
         {"setCvXById to NaN", [=](CurveParam& c) { return c.setCvXById(2, nan); }, true, false},
         {"interpolation 7 by id", [](CurveParam& c) { return c.setCvInterpolationById(2, 7); }, false, false},
-        {"interpolation -4 on all", [](CurveParam& c) {
+        {"interpolation -4 on all",
+         [](CurveParam& c) {
              c.setInterpolation(-4);
              return true;
          },
@@ -591,7 +593,8 @@ TEST(CurveValues, EveryEditRefusesWhatIsNoValue) {
         {"max the largest double", [=](CurveParam& c) { return c.setMax(big); }, false, false},
         {"min at minus the limit", [=](CurveParam& c) { return c.setMin(-limit); }, true, true},
         {"limit 99", [](CurveParam& c) { return c.setLimit(99); }, false, false},
-        {"scaleVertex by inf: no vertex takes it, the range keeps its values", [=](CurveParam& c) {
+        {"scaleVertex by inf: no vertex takes it, the range keeps its values",
+         [=](CurveParam& c) {
              c.scaleVertex(inf);
              return true;
          },
@@ -645,7 +648,8 @@ TEST(CurveValues, BakingRefusesAFormulaThatLeavesTheValues) {
         char const* formula;
         bool baked;
     };
-    for (Row const row : {Row{"1/x", false}, Row{"x*10^300", false}, Row{"log(x)", false}, Row{"x*2", true}}) {
+    for (Row const row :
+         {Row{"1/x", false}, Row{"x*10^300", false}, Row{"log(x)", false}, Row{"x*2", true}}) {
         SCOPED_TRACE(row.formula);
         CurveParam c(0.0, 1.0, 0.0, 1.0, row.formula);
         CurveParam const before = c;
@@ -682,7 +686,8 @@ CVert randomVertex(std::mt19937& rng) {
         v[field(rng)] = std::numeric_limits<double>::quiet_NaN();
     if (broken(rng) == 0)
         interpolation = 9;
-    return CVert(id, v[0], v[1], std::clamp(v[2], 0.0, 1.0), v[3], std::clamp(v[4], 0.0, 1.0), v[5], interpolation);
+    return CVert(id, v[0], v[1], std::clamp(v[2], 0.0, 1.0), v[3], std::clamp(v[4], 0.0, 1.0), v[5],
+                 interpolation);
 }
 
 /// The two curves hold the same vertices, bit for bit, ids included, and evaluate alike.
@@ -692,8 +697,10 @@ void expectSameBits(CurveParam const& a, CurveParam const& b) {
         CVert const& p = *a.getCv(k);
         CVert const& q = *b.getCv(k);
         EXPECT_EQ(p.getId(), q.getId()) << k;
-        for (auto get : {&CVert::getX, &CVert::getY, &CVert::getInX, &CVert::getInY, &CVert::getOutX, &CVert::getOutY})
-            EXPECT_EQ(std::bit_cast<std::uint64_t>((p.*get)()), std::bit_cast<std::uint64_t>((q.*get)())) << k;
+        for (auto get :
+             {&CVert::getX, &CVert::getY, &CVert::getInX, &CVert::getInY, &CVert::getOutX, &CVert::getOutY})
+            EXPECT_EQ(std::bit_cast<std::uint64_t>((p.*get)()), std::bit_cast<std::uint64_t>((q.*get)()))
+                << k;
         EXPECT_EQ(p.getInterpolation(), q.getInterpolation()) << k;
     }
     for (int i = 0; i <= 64; ++i)

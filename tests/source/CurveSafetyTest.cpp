@@ -53,7 +53,8 @@ std::vector<V> join(std::vector<std::vector<V>> parts) {
 }
 
 /// A level 3 record: the count, the vertices, and the tail (formula, max, min, limit).
-std::vector<V> level3(std::vector<std::vector<V>> vertices, double max = 1.0, double min = 0.0, Int32 limit = 0) {
+std::vector<V> level3(std::vector<std::vector<V>> vertices, double max = 1.0, double min = 0.0,
+                      Int32 limit = 0) {
     std::vector<V> rec = {V(Int32(vertices.size()))};
     for (auto const& v : vertices)
         rec.insert(rec.end(), v.begin(), v.end());
@@ -79,7 +80,8 @@ void expectSound(vd::CurveParam const& c, std::string const& why) {
     for (unsigned k = 0; k < c.getCvCount(); ++k) {
         CVert const& cv = *c.getCv(k);
         EXPECT_TRUE(vd::CurveParam::isValue(cv.getY())) << k << ": " << cv.getY();
-        EXPECT_TRUE(std::isfinite(cv.getX()) && std::isfinite(cv.getInX()) && std::isfinite(cv.getOutX())) << k;
+        EXPECT_TRUE(std::isfinite(cv.getX()) && std::isfinite(cv.getInX()) && std::isfinite(cv.getOutX()))
+            << k;
         EXPECT_TRUE(std::isfinite(cv.getInY()) && std::isfinite(cv.getOutY())) << k;
         EXPECT_GE(cv.getInterpolation(), vd::InterpLinear) << k;
         EXPECT_LE(cv.getInterpolation(), vd::InterpBezierFree) << k;
@@ -160,40 +162,47 @@ TEST_F(CurveSafety, BadStoredRecordsReadIntoSoundCurves) {
         {"3: y -1e308", 3, three(vertex3(2, 0.5, -1e308, 0)), 2, 1, 0, 0},
         {"3: y at the largest value a curve holds", 3, three(vertex3(2, 0.5, kLimit, 0)), 3, 1, 0, 0},
         {"3: in handle x NaN", 3, three(vertex3(2, 0.5, 0.5, kNaN, 0.5, 0.6, 0.5, 3)), 2, 1, 0, 0},
-        {"3: in handle y NaN on a smooth vertex", 3, three(vertex3(2, 0.5, 0.5, 0.4, kNaN, 0.6, 0.5, 1)), 2, 1, 0, 0},
+        {"3: in handle y NaN on a smooth vertex", 3, three(vertex3(2, 0.5, 0.5, 0.4, kNaN, 0.6, 0.5, 1)), 2,
+         1, 0, 0},
         {"3: out handle x -inf", 3, three(vertex3(2, 0.5, 0.5, 0.4, 0.5, -kInf, 0.5, 3)), 2, 1, 0, 0},
         {"3: out handle y +inf", 3, three(vertex3(2, 0.5, 0.5, 0.4, 0.5, 0.6, kInf, 3)), 2, 1, 0, 0},
-        {"3: out handle y the largest double", 3, three(vertex3(2, 0.5, 0.5, 0.4, 0.5, 0.6, kMax, 2)), 2, 1, 0, 0},
-        {"3: interpolation 7 with NaN handles", 3, three(vertex3(2, 0.5, 0.5, kNaN, kNaN, kNaN, kNaN, 7)), 2, 1, 0,
-         0},
+        {"3: out handle y the largest double", 3, three(vertex3(2, 0.5, 0.5, 0.4, 0.5, 0.6, kMax, 2)), 2, 1,
+         0, 0},
+        {"3: interpolation 7 with NaN handles", 3, three(vertex3(2, 0.5, 0.5, kNaN, kNaN, kNaN, kNaN, 7)), 2,
+         1, 0, 0},
         {"3: interpolation 7", 3, three(vertex3(2, 0.5, 0.5, 7)), 2, 1, 0, 0},
         {"3: interpolation -4", 3, three(vertex3(2, 0.5, 0.5, -4)), 2, 1, 0, 0},
         {"3: first vertex y NaN", 3, level3({vertex3(0, 0.0, kNaN, 0), vertex3(1, 1.0, 1.0, 0)}), 2, 1, 0, 0},
-        {"3: last vertex y -inf", 3, level3({vertex3(0, 0.0, 1.0, 0), vertex3(1, 1.0, -kInf, 0)}), 2, 1, 0, 0},
-        {"3: first vertex with mirrored handles", 3, level3({vertex3(0, 0.0, 1.0, 2), vertex3(1, 1.0, 1.0, 0)}), 2,
-         1, 0, 0},
-        {"3: last vertex with interpolation 99", 3, level3({vertex3(0, 0.0, 1.0, 0), vertex3(1, 1.0, 1.0, 99)}), 2,
-         1, 0, 0},
+        {"3: last vertex y -inf", 3, level3({vertex3(0, 0.0, 1.0, 0), vertex3(1, 1.0, -kInf, 0)}), 2, 1, 0,
+         0},
+        {"3: first vertex with mirrored handles", 3,
+         level3({vertex3(0, 0.0, 1.0, 2), vertex3(1, 1.0, 1.0, 0)}), 2, 1, 0, 0},
+        {"3: last vertex with interpolation 99", 3,
+         level3({vertex3(0, 0.0, 1.0, 0), vertex3(1, 1.0, 1.0, 99)}), 2, 1, 0, 0},
         {"3: ends of 2 and 99, an inner -4, limit 99, min +inf and max NaN: every value its default", 3,
-         level3({vertex3(0, 0.0, 1.0, 2), vertex3(2, 0.5, 0.5, -4), vertex3(1, 1.0, 1.0, 99)}, kNaN, kInf, 99), 2,
-         1, 0, 0},
+         level3({vertex3(0, 0.0, 1.0, 2), vertex3(2, 0.5, 0.5, -4), vertex3(1, 1.0, 1.0, 99)}, kNaN, kInf,
+                99),
+         2, 1, 0, 0},
         {"3: min -1e308 and max 1e308", 3, three(vertex3(2, 0.5, 0.5, 1), 1e308, -1e308), 3, 1, 0, 0},
         {"3: min and max just beyond the values", 3,
-         three(vertex3(2, 0.5, 0.5, 1), std::nextafter(kLimit, kInf), -std::nextafter(kLimit, kInf)), 3, 1, 0, 0},
-        {"3: min and max at the values' ends are kept", 3, three(vertex3(2, 0.5, 0.5, 1), kLimit, -kLimit, 3), 3,
-         kLimit, -kLimit, 3},
+         three(vertex3(2, 0.5, 0.5, 1), std::nextafter(kLimit, kInf), -std::nextafter(kLimit, kInf)), 3, 1, 0,
+         0},
+        {"3: min and max at the values' ends are kept", 3, three(vertex3(2, 0.5, 0.5, 1), kLimit, -kLimit, 3),
+         3, kLimit, -kLimit, 3},
         {"3: limit -1", 3, three(vertex3(2, 0.5, 0.5, 1), 2.0, -2.0, -1), 3, 2, -2, 0},
         {"3: a Bezier vertex 5e-9 from a linear one", 3,
-         level3({vertex3(0, 0.0, 1.0, 0), vertex3(2, 0.5, 0.5, 0), vertex3(3, 0.5 + 5e-9, -0.5, 0.5 + 5e-9, 0.5, 0.6, 0.5, 3),
-                 vertex3(1, 1.0, 1.0, 0)}),
+         level3({vertex3(0, 0.0, 1.0, 0), vertex3(2, 0.5, 0.5, 0),
+                 vertex3(3, 0.5 + 5e-9, -0.5, 0.5 + 5e-9, 0.5, 0.6, 0.5, 3), vertex3(1, 1.0, 1.0, 0)}),
          3, 1, 0, 0},
         // Level 2: id, x, y per vertex, then the old tail.
         {"2: x NaN", 2,
-         join({{V(Int32(3)), V(Int32(0)), V(0.0), V(1.0), V(Int32(2)), V(kNaN), V(0.5), V(Int32(1)), V(1.0), V(1.0)},
+         join({{V(Int32(3)), V(Int32(0)), V(0.0), V(1.0), V(Int32(2)), V(kNaN), V(0.5), V(Int32(1)), V(1.0),
+                V(1.0)},
                oldTail()}),
          2, 1, 0, 0},
         {"2: y +inf", 2,
-         join({{V(Int32(3)), V(Int32(0)), V(0.0), V(1.0), V(Int32(2)), V(0.5), V(kInf), V(Int32(1)), V(1.0), V(1.0)},
+         join({{V(Int32(3)), V(Int32(0)), V(0.0), V(1.0), V(Int32(2)), V(0.5), V(kInf), V(Int32(1)), V(1.0),
+                V(1.0)},
                oldTail()}),
          2, 1, 0, 0},
         {"2: last y NaN", 2, join({{V(Int32(1)), V(Int32(1)), V(1.0), V(kNaN)}, oldTail()}), 2, 1, 0, 0},
@@ -201,16 +210,16 @@ TEST_F(CurveSafety, BadStoredRecordsReadIntoSoundCurves) {
          join({{V(Int32(1)), V(Int32(2)), V(0.5), V(0.5)}, oldTail(1.0, 0.0, 7)}), 3, 1, 0, 0},
         {"2: mirrored handles for all: the ends keep theirs", 2,
          join({{V(Int32(1)), V(Int32(2)), V(0.5), V(0.5)}, oldTail(1.0, 0.0, 2)}), 3, 1, 0, 0},
-        {"2: max +inf and min NaN", 2, join({{V(Int32(1)), V(Int32(2)), V(0.5), V(0.5)}, oldTail(kInf, kNaN)}), 3, 1,
-         0, 0},
+        {"2: max +inf and min NaN", 2,
+         join({{V(Int32(1)), V(Int32(2)), V(0.5), V(0.5)}, oldTail(kInf, kNaN)}), 3, 1, 0, 0},
         // Level 1: x, y per point, then the old tail.
         {"1: x NaN", 1, join({{V(Int32(1)), V(kNaN), V(0.5)}, oldTail()}), 2, 1, 0, 0},
         {"1: y +inf", 1, join({{V(Int32(1)), V(0.5), V(kInf)}, oldTail()}), 2, 1, 0, 0},
         {"1: the first point's y NaN", 1, join({{V(Int32(1)), V(0.0), V(kNaN)}, oldTail()}), 2, 1, 0, 0},
-        {"1: the last point's y the largest double", 1, join({{V(Int32(1)), V(1.0), V(kMax)}, oldTail()}), 2, 1, 0,
-         0},
-        {"1: interpolation -4 and limit 4", 1, join({{V(Int32(1)), V(0.5), V(0.5)}, oldTail(1.0, 0.0, -4, 4)}), 3, 1,
-         0, 0},
+        {"1: the last point's y the largest double", 1, join({{V(Int32(1)), V(1.0), V(kMax)}, oldTail()}), 2,
+         1, 0, 0},
+        {"1: interpolation -4 and limit 4", 1,
+         join({{V(Int32(1)), V(0.5), V(0.5)}, oldTail(1.0, 0.0, -4, 4)}), 3, 1, 0, 0},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -237,8 +246,8 @@ TEST_F(CurveSafety, AStoredOldInterpolationReachesWhatItMay) {
     };
     for (Row const row : {Row{0, 0, 0}, Row{2, 2, 1}, Row{3, 3, 3}, Row{4, 1, 1}, Row{-1, 1, 1}}) {
         SCOPED_TRACE(row.stored);
-        std::vector<V> const rec = join({{V(Int32(3)), V(Int32(0)), V(0.0), V(0.2), V(Int32(2)), V(0.5), V(0.5),
-                                          V(Int32(1)), V(1.0), V(0.2)},
+        std::vector<V> const rec = join({{V(Int32(3)), V(Int32(0)), V(0.0), V(0.2), V(Int32(2)), V(0.5),
+                                          V(0.5), V(Int32(1)), V(1.0), V(0.2)},
                                          oldTail(1.0, 0.0, row.stored)});
         HyperFile f(rec);
         CurveDataType d;
@@ -264,7 +273,11 @@ TEST_F(CurveSafety, ReadingManyVerticesAtOnceEqualsInsertingThemOneByOne) {
         for (int i = 0; i < n; ++i) {
             Int32 const id = ids(rng);
             double const x = id == 0 ? 0.0 : id == 1 ? 1.0 : grid(rng) / 30.0;
-            double v[6] = {x, value(rng), std::max(0.0, x - reach(rng)), value(rng), std::min(1.0, x + reach(rng)),
+            double v[6] = {x,
+                           value(rng),
+                           std::max(0.0, x - reach(rng)),
+                           value(rng),
+                           std::min(1.0, x + reach(rng)),
                            value(rng)};
             Int32 interpolation = kind(rng);
             if (broken(rng) == 0)
@@ -349,7 +362,9 @@ TEST_F(CurveSafety, EditorSequencesAtTheLargestNumbersKeepTheCurveSound) {
     // The area is 106 x 58 (inner 100 x 50, borders l 2, t 3): the inner vertex (0.5, 0.5) of a
     // curve over [0, 1] lies at pixel (51, 25), the first vertex at (2, 47).
     using Step = std::function<void(host::GuiHost&)>;
-    auto type = [](Int32 field, double v) -> Step { return [=](host::GuiHost& g) { g.enterFloat(field, v); }; };
+    auto type = [](Int32 field, double v) -> Step {
+        return [=](host::GuiHost& g) { g.enterFloat(field, v); };
+    };
     auto click = [](Int32 x, Int32 y, Int32 qualifier = 0) -> Step {
         return [=](host::GuiHost& g) { g.press(CURVEGUI_AREA, BFM_INPUT_MOUSELEFT, x, y, qualifier); };
     };
@@ -394,13 +409,14 @@ TEST_F(CurveSafety, EditorSequencesAtTheLargestNumbersKeepTheCurveSound) {
          {selectInner, type(CURVEGUI_Y, kLimit), menu(51, 25, 900005)}},
         {"min and max at the values' ends, then a smooth vertex from the menu far below the area",
          {type(CURVEGUI_MIN, -kLimit), type(CURVEGUI_MAX, kLimit), menu(30, 90000, 900017)}},
-        {"min above max at the values' ends, then a drag", 
+        {"min above max at the values' ends, then a drag",
          {type(CURVEGUI_MIN, kLimit), type(CURVEGUI_MAX, -kLimit), drag(51, 25, 61, 40)}},
         {"a formula that leaves the values, then the bake entry (refused; the formula is then reset)",
          {[](host::GuiHost& g) { g.enterText(CURVEGUI_FORMULA, String("1/x")); }, menu(30, 10, 900026),
           [](host::GuiHost& g) { g.enterText(CURVEGUI_FORMULA, String("id")); }}},
         {"the fit entry on vertices at the values' ends",
-         {selectInner, type(CURVEGUI_Y, kLimit), click(2, 47), type(CURVEGUI_Y, -kLimit), menu(30, 10, 900035)}},
+         {selectInner, type(CURVEGUI_Y, kLimit), click(2, 47), type(CURVEGUI_Y, -kLimit),
+          menu(30, 10, 900035)}},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -417,7 +433,8 @@ TEST_F(CurveSafety, EditorSequencesAtTheLargestNumbersKeepTheCurveSound) {
         expectBuildable(c, row.why);
         // What the editor sends to the host is the same curve.
         GeData const value = g->value();
-        auto const* sent = static_cast<CurveDataType const*>(value.GetCustomDataType(PluginId::CurveDataType));
+        auto const* sent =
+            static_cast<CurveDataType const*>(value.GetCustomDataType(PluginId::CurveDataType));
         ASSERT_NE(sent, nullptr);
         CurveDataType const shown(c);
         EXPECT_EQ(cls().Compare(sent, &shown), 0);
