@@ -89,10 +89,11 @@ void CurveGui::curvePoint(Int32 mx, Int32 my, double& x, double& y) const {
     Frame const f = frame();
     double lo = 0.0, hi = 1.0;
     shownRange(lo, hi);
-    x = double(mx - f.l) / std::max(f.w, 1);
+    // In doubles: a position the host reports far outside the area must not overflow an int.
+    x = (double(mx) - f.l) / std::max(f.w, 1);
     // The range is finite and so is its width; a pixel far outside it gives at most the largest
     // value a curve holds.
-    y = vd::CurveParam::clampValue(lo + (1.0 - double(my - f.t) / std::max(f.h, 1)) * (hi - lo));
+    y = vd::CurveParam::clampValue(lo + (1.0 - (double(my) - f.t) / std::max(f.h, 1)) * (hi - lo));
 }
 
 bool CurveGui::getCurrentKnot(double& x, double& y) const {

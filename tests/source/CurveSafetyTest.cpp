@@ -411,6 +411,14 @@ TEST_F(CurveSafety, EditorSequencesAtTheLargestNumbersKeepTheCurveSound) {
          {type(CURVEGUI_MIN, -kLimit), type(CURVEGUI_MAX, kLimit), menu(30, 90000, 900017)}},
         {"min above max at the values' ends, then a drag",
          {type(CURVEGUI_MIN, kLimit), type(CURVEGUI_MAX, -kLimit), drag(51, 25, 61, 40)}},
+        // Positions the host reports at the ends of the int range (found by fuzzing: the pixel
+        // arithmetic overflowed an int).
+        {"a ctrl-click at the smallest int", {click(std::numeric_limits<Int32>::min(), 25, QCTRL)}},
+        {"a click and a drag at the ends of the int range",
+         {click(std::numeric_limits<Int32>::min(), std::numeric_limits<Int32>::min()),
+          drag(51, 25, std::numeric_limits<Int32>::max(), std::numeric_limits<Int32>::min())}},
+        {"a right click at the largest int adds a vertex",
+         {menu(std::numeric_limits<Int32>::max(), 25, 900017)}},
         {"a formula that leaves the values, then the bake entry (refused; the formula is then reset)",
          {[](host::GuiHost& g) { g.enterText(CURVEGUI_FORMULA, String("1/x")); }, menu(30, 10, 900026),
           [](host::GuiHost& g) { g.enterText(CURVEGUI_FORMULA, String("id")); }}},
