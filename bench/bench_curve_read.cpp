@@ -1,7 +1,7 @@
 // Reading a stored curve (the curve data type's level 3 record) of n evenly spaced smooth
 // vertices, n from 1,000 to 100,000 (the most a record may claim), in rising and in falling x
 // order. Each run reads the same record into a fresh value (cold for the curve, warm for the
-// record, which is built once). The counter "ns/vertex" is the cost per vertex, which should stay
+// record, which is built once). The counter "time/vertex" is the cost per vertex, which should stay
 // flat as n grows; the floor, BM_CurveRecordValuesOnly, reads the same record's values alone
 // without building a curve, so the ratio of the two shows what validating and building add.
 
@@ -51,9 +51,9 @@ double readAll(HyperFile& f, std::vector<V> const& rec) {
     return sum;
 }
 
-/// The cost per vertex as a counter: nanoseconds for each of the n vertices of one read.
+/// The cost per vertex as a counter: the time for each of the n vertices of one read.
 benchmark::Counter perVertex(int n) {
-    return benchmark::Counter(double(n) * 1e-9,
+    return benchmark::Counter(double(n),
                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -70,7 +70,7 @@ void BM_CurveReadLevel3(benchmark::State& state, bool falling) {
             state.SkipWithError("the record did not read whole");
         benchmark::DoNotOptimize(d);
     }
-    state.counters["ns/vertex"] = perVertex(n);
+    state.counters["time/vertex"] = perVertex(n);
 }
 
 /// The floor: the record's values read alone.
@@ -83,7 +83,7 @@ void BM_CurveRecordValuesOnly(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(readAll(f, rec));
     }
-    state.counters["ns/vertex"] = perVertex(n);
+    state.counters["time/vertex"] = perVertex(n);
 }
 
 void BM_CurveReadLevel3_Rising(benchmark::State& state) {
