@@ -142,10 +142,12 @@ void checkSound(vd::CurveParam const& c) {
         check(std::isfinite(c.evaluateCurve(i / 256.0)));
 }
 
-/// A record of the level from the bytes, and the level 3 vertices it holds in order.
-std::vector<V> record(Bytes& in, Int32 level, std::vector<CVert>& vertices) {
+/// A record of the level from the bytes, the level 3 vertices it holds in order, and whether it
+/// holds them as they were made (not cut short, no value replaced, its count the true one).
+std::vector<V> record(Bytes& in, Int32 level, std::vector<CVert>& vertices, bool& intact) {
     int const n = in.flag() ? static_cast<int>(in.pick(maxVertices + 1)) : static_cast<int>(in.pick(8));
-    std::vector<V> rec = {V(in.pick(16) == 0 ? in.int32() : Int32(n))};
+    intact = in.pick(16) != 0;
+    std::vector<V> rec = {V(intact ? Int32(n) : in.int32())};
     for (int i = 0; i < n; ++i) {
         if (level == 1) {
             rec.insert(rec.end(), {V(in.x()), V(in.number())});
@@ -176,10 +178,14 @@ std::vector<V> record(Bytes& in, Int32 level, std::vector<CVert>& vertices) {
         rec.push_back(V(in.int32()));
     rec.push_back(V(in.int32()));
     // Now and then a record cut short or with a value of the wrong type.
-    if (in.pick(8) == 0 && !rec.empty())
+    if (in.pick(8) == 0 && !rec.empty()) {
         rec.resize(in.pick(static_cast<unsigned>(rec.size())));
-    if (in.pick(8) == 0 && !rec.empty())
+        intact = false;
+    }
+    if (in.pick(8) == 0 && !rec.empty()) {
         rec[in.pick(static_cast<unsigned>(rec.size()))] = in.flag() ? V(Int32(1)) : V(0.5);
+        intact = false;
+    }
     return rec;
 }
 
@@ -261,12 +267,13 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     Int32 const level =
         in.pick(16) == 0 ? static_cast<Int32>(in.pick(6)) - 1 : static_cast<Int32>(in.pick(3)) + 1;
     std::vector<CVert> vertices;
-    std::vector<V> const rec = record(in, level, vertices);
+    bool intact = true;
+    std::vector<V> const rec = record(in, level, vertices, intact);
     HyperFile f(rec);
     CurveDataType d;
     bool const read = cls.ReadData(&d, &f, level);
     checkSound(d.curve);
-    if (read && level == 3) {
+    if (read && intact && level == 3) {
         vd::CurveParam oneByOne;
         for (CVert const& cv : vertices)
             oneByOne.setCv(cv, true);
