@@ -15,6 +15,7 @@
 // is the benchmark's business), an editor session has at most 24 steps, and the branch is built
 // for every fourth input.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -213,9 +214,12 @@ void subParameters(Bytes& in, CurveDataType& d) {
     }
 }
 
-/// An area coordinate: mostly inside the 106 x 58 area, now and then far outside.
+/// An area coordinate: mostly inside the 106 x 58 area, now and then far outside (up to the ends
+/// of the int range, less the area's place on the screen, which the stand-in adds).
 Int32 coordinate(Bytes& in, Int32 size) {
-    return in.pick(8) == 0 ? in.int32() : static_cast<Int32>(in.pick(static_cast<unsigned>(size + 20))) - 10;
+    if (in.pick(8) == 0)
+        return std::min(in.int32(), std::numeric_limits<Int32>::max() - 1000);
+    return static_cast<Int32>(in.pick(static_cast<unsigned>(size + 20))) - 10;
 }
 
 void editorSession(Bytes& in, CurveDataType& d) {

@@ -34,6 +34,8 @@ double const kInf = std::numeric_limits<double>::infinity();
 double const kMax = std::numeric_limits<double>::max();
 double const kLimit = vd::CurveParam::valueLimit;
 constexpr Int32 kThickness = 1104;
+/// Far right of the area, up to the end of the int range less the area's place on the screen.
+constexpr Int32 kFarRight = std::numeric_limits<Int32>::max() - 1000;
 
 std::vector<V> vertex3(Int32 id, double x, double y, double inX, double inY, double outX, double outY,
                        Int32 interpolation) {
@@ -414,11 +416,10 @@ TEST_F(CurveSafety, EditorSequencesAtTheLargestNumbersKeepTheCurveSound) {
         // Positions the host reports at the ends of the int range (found by fuzzing: the pixel
         // arithmetic overflowed an int).
         {"a ctrl-click at the smallest int", {click(std::numeric_limits<Int32>::min(), 25, QCTRL)}},
-        {"a click and a drag at the ends of the int range",
+        {"a click and a drag at the ends of the screen",
          {click(std::numeric_limits<Int32>::min(), std::numeric_limits<Int32>::min()),
-          drag(51, 25, std::numeric_limits<Int32>::max(), std::numeric_limits<Int32>::min())}},
-        {"a right click at the largest int adds a vertex",
-         {menu(std::numeric_limits<Int32>::max(), 25, 900017)}},
+          drag(51, 25, kFarRight, std::numeric_limits<Int32>::min())}},
+        {"a right click far right adds a vertex", {menu(kFarRight, 25, 900017)}},
         {"a formula that leaves the values, then the bake entry (refused; the formula is then reset)",
          {[](host::GuiHost& g) { g.enterText(CURVEGUI_FORMULA, String("1/x")); }, menu(30, 10, 900026),
           [](host::GuiHost& g) { g.enterText(CURVEGUI_FORMULA, String("id")); }}},
