@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <unordered_map>
 
 #include "vd/Message.h"
 #include "vd/Scalar.h"
@@ -18,7 +19,76 @@ bool isBezier(Interpolation i) {
     return i == InterpBezierMirrored || i == InterpBezierFree;
 }
 
+bool isInterpolation(Interpolation i) {
+    return i >= InterpLinear && i <= InterpBezierFree;
+}
+
+bool inUnit(double v) {
+    return v >= 0.0 && v <= 1.0;
+}
+
 } // namespace
+
+// Validation
+
+double CurveParam::clampValue(double v) {
+    return std::isnan(v) ? v : std::clamp(v, -valueLimit, valueLimit);
+}
+
+namespace {
+
+/// Whether the vertex's y and handle y are values a curve holds. Automatic handles are recomputed
+/// from the vertices, so for them only a finite number is asked.
+bool valuesValid(CurveParam::CVert const& cv) {
+    auto handle = [&cv](double v) {
+        return isBezier(cv.getInterpolation()) ? CurveParam::isValue(v) : std::isfinite(v);
+    };
+    return CurveParam::isValue(cv.getY()) && handle(cv.getInY()) && handle(cv.getOutY());
+}
+
+} // namespace
+
+bool CurveParam::isValidVertex(CVert const& cv) {
+    if (!inUnit(cv.x_) || !inUnit(cv.inX_) || !inUnit(cv.outX_) || !valuesValid(cv) ||
+        !isInterpolation(cv.interpolation_))
+        return false;
+    if (isBezier(cv.interpolation_) && !(cv.inX_ <= cv.x_ && cv.x_ <= cv.outX_))
+        return false;
+    if (cv.id_ > 1)
+        return true;
+    double const endX = cv.id_ == 0 ? 0.0 : 1.0;
+    return std::fabs(cv.x_ - endX) <= kEps && cv.interpolation_ != InterpBezierMirrored;
+}
+
+bool CurveParam::conflicts(CVert const& a, CVert const& b) {
+    // A Bezier vertex reserves the x span of its handles. Any two vertices keep 1e-8 apart, so
+    // that no slope between neighbours divides by next to nothing.
+    auto within = [](double v, CVert const& bezier) {
+        return isBezier(bezier.interpolation_) && bezier.inX_ <= v && v <= bezier.outX_;
+    };
+    return std::fabs(a.x_ - b.x_) < kEps || within(b.x_, a) || within(a.x_, b);
+}
+
+bool CurveParam::setMin(double min) {
+    if (!isValue(min))
+        return false;
+    min_ = min;
+    return true;
+}
+
+bool CurveParam::setMax(double max) {
+    if (!isValue(max))
+        return false;
+    max_ = max;
+    return true;
+}
+
+bool CurveParam::setLimit(Limits limit) {
+    if (limit < LimitNone || limit > LimitBoth)
+        return false;
+    limit_ = limit;
+    return true;
+}
 
 // Construction
 
@@ -133,37 +203,25 @@ void CurveParam::setState(std::map<char, double> const& state, unsigned long) {
 
 // Editing
 
+namespace {
+
+/// An end vertex shifted, handles along, onto its x: 0 for the first, 1 for the last.
+CurveParam::CVert atEnd(CurveParam::CVert cv) {
+    cv.moveToX(cv.getId() == 0 ? 0.0 : 1.0);
+    return cv;
+}
+
+} // namespace
+
 bool CurveParam::setCv(CVert const& cv, bool allowInsert) {
-    auto outside = [](double v) { return v < 0.0 || v > 1.0; };
-    if (outside(cv.x_) || outside(cv.inX_) || outside(cv.outX_))
+    if (!isValidVertex(cv))
         return false;
-    bool const cvBezier = isBezier(cv.interpolation_);
-    if (cvBezier && !(cv.inX_ <= cv.x_ && cv.x_ <= cv.outX_))
-        return false;
-
-    // A Bezier vertex reserves the x span of its handles.
-    auto within = [](double v, double lo, double hi) { return lo <= v && v <= hi; };
-    auto conflicts = [&](CVert const& v) {
-        if (v.id_ == cv.id_)
-            return false;
-        bool const vBezier = isBezier(v.interpolation_);
-        if (!cvBezier)
-            return vBezier ? within(cv.x_, v.inX_, v.outX_) : std::fabs(cv.x_ - v.x_) < kEps;
-        return within(v.x_, cv.inX_, cv.outX_) || within(cv.x_, v.inX_, v.outX_);
-    };
-    if (conflicts(first_) || conflicts(last_) || std::any_of(cvs_.begin(), cvs_.end(), conflicts))
+    auto clash = [&cv](CVert const& v) { return v.id_ != cv.id_ && conflicts(cv, v); };
+    if (clash(first_) || clash(last_) || std::any_of(cvs_.begin(), cvs_.end(), clash))
         return false;
 
-    if (cv.id_ == 0) {
-        if (std::fabs(cv.x_) > kEps)
-            return false;
-        first_ = cv;
-        first_.moveToX(0.0);
-    } else if (cv.id_ == 1) {
-        if (std::fabs(cv.x_ - 1.0) > kEps)
-            return false;
-        last_ = cv;
-        last_.moveToX(1.0);
+    if (cv.id_ <= 1) {
+        (cv.id_ == 0 ? first_ : last_) = atEnd(cv);
     } else {
         auto it = std::find_if(cvs_.begin(), cvs_.end(), [&cv](CVert const& v) { return v.id_ == cv.id_; });
         if (it != cvs_.end())
@@ -178,16 +236,121 @@ bool CurveParam::setCv(CVert const& cv, bool allowInsert) {
     return true;
 }
 
-std::uint32_t CurveParam::addCv(double x, double y, Interpolation interpolation) {
-    if (x < kEps) {
-        first_.moveToY(y);
-        makeTangents();
-        return 0;
+/// Sets many vertices as `setCv` of each in turn would, with the inner vertices held by x. Every
+/// two vertices of a curve keep the conflict rule, so a Bezier vertex's span holds no other
+/// vertex's x and no two x values lie within 1e-8: a new vertex can only conflict with its
+/// neighbours in x order or with an end (whose state before the first edit is not known to keep
+/// the rule with the other end). That makes one vertex cost log n instead of n.
+class CurveParam::Inserter {
+public:
+    /// Starts from the curve's ends; it holds no inner vertex.
+    explicit Inserter(CurveParam& c) : c_(c), first_(c.first_), last_(c.last_) {}
+
+    /// As `setCv(cv, true)`, without the handles' recomputation.
+    bool insert(CVert const& cv) {
+        if (!isValidVertex(cv) || clashes(cv))
+            return false;
+        if (cv.id_ <= 1) {
+            (cv.id_ == 0 ? first_ : last_) = atEnd(cv);
+        } else {
+            if (auto old = xById_.find(cv.id_); old != xById_.end()) {
+                inner_.erase(old->second);
+                old->second = cv.x_;
+            } else {
+                xById_.emplace(cv.id_, cv.x_);
+            }
+            inner_.emplace(cv.x_, cv);
+        }
+        return true;
     }
-    if (x > 1.0 - kEps) {
-        last_.moveToY(y);
-        makeTangents();
-        return 1;
+
+    /// As `addCv` on an end: the end moves vertically when its values stay values.
+    void moveEnd(bool first, double y) {
+        CVert& end = first ? first_ : last_;
+        CVert moved = end;
+        moved.moveToY(y);
+        if (valuesValid(moved))
+            end = moved;
+    }
+
+    /// Hands the vertices to the curve and recomputes its handles once.
+    void finish() {
+        c_.first_ = first_;
+        c_.last_ = last_;
+        c_.cvs_.clear();
+        c_.cvs_.reserve(inner_.size());
+        for (auto const& [x, cv] : inner_)
+            c_.cvs_.push_back(cv);
+        c_.makeTangents();
+    }
+
+private:
+    bool clashes(CVert const& cv) const {
+        auto clash = [&cv](CVert const& v) { return v.id_ != cv.id_ && conflicts(cv, v); };
+        if (clash(first_) || clash(last_))
+            return true;
+        // The nearest inner vertex on each side, passing over the one this vertex replaces.
+        auto const at = inner_.lower_bound(cv.x_);
+        auto next = at;
+        if (next != inner_.end() && next->second.id_ == cv.id_)
+            ++next;
+        if (next != inner_.end() && clash(next->second))
+            return true;
+        auto prev = at;
+        while (prev != inner_.begin()) {
+            --prev;
+            if (prev->second.id_ != cv.id_)
+                return clash(prev->second);
+        }
+        return false;
+    }
+
+    CurveParam& c_;
+    CVert first_, last_;
+    std::map<double, CVert> inner_;
+    std::unordered_map<std::uint32_t, double> xById_;
+};
+
+void CurveParam::setCvs(std::vector<CVert> const& vertices) {
+    // Inner vertices the curve already holds may come from a constructor, which does not keep the
+    // conflict rule that the neighbour search relies on.
+    if (!cvs_.empty()) {
+        for (CVert const& cv : vertices)
+            setCv(cv, true);
+        return;
+    }
+    Inserter in(*this);
+    for (CVert const& cv : vertices)
+        in.insert(cv);
+    in.finish();
+}
+
+void CurveParam::addCvs(std::vector<std::pair<double, double>> const& points, Interpolation interpolation) {
+    if (!cvs_.empty()) {
+        for (auto const& [x, y] : points)
+            addCv(x, y, interpolation);
+        return;
+    }
+    Inserter in(*this);
+    // What addCv counts on from: the larger of 2 and the largest inner id, of which there is none.
+    std::uint32_t largest = 2;
+    for (auto const& [x, y] : points) {
+        if (x < kEps) {
+            in.moveEnd(true, y);
+        } else if (x > 1.0 - kEps) {
+            in.moveEnd(false, y);
+        } else if (in.insert(CVert(largest + 1, x, y, interpolation))) {
+            ++largest;
+        }
+    }
+    in.finish();
+}
+
+std::uint32_t CurveParam::addCv(double x, double y, Interpolation interpolation) {
+    if (x < kEps || x > 1.0 - kEps) {
+        bool const first = x < kEps;
+        setCvYById(first ? 0 : 1, y);
+        return first ? 0 : 1;
     }
     std::uint32_t largest = 2;
     for (auto const& cv : cvs_)
@@ -210,14 +373,15 @@ bool CurveParam::setCvYById(std::uint32_t id, double y) {
     CVert* cv = findCvById(id);
     if (!cv)
         return false;
-    if (id < 2) {
-        cv->moveToY(y);
-        makeTangents();
-        return true;
-    }
     CVert moved = *cv;
     moved.moveToY(y);
-    setCv(moved, false);
+    if (id >= 2) {
+        setCv(moved, false);
+    } else if (valuesValid(moved)) {
+        // An end keeps its x and handle x, so only its values can fail.
+        *cv = moved;
+        makeTangents();
+    }
     return true;
 }
 
@@ -238,6 +402,8 @@ bool CurveParam::clearCvs() {
 }
 
 void CurveParam::setInterpolation(Interpolation interpolation) {
+    if (!isInterpolation(interpolation))
+        return;
     first_.interpolation_ = interpolation;
     last_.interpolation_ = interpolation;
     for (auto& cv : cvs_)
@@ -247,7 +413,7 @@ void CurveParam::setInterpolation(Interpolation interpolation) {
 
 bool CurveParam::setCvInterpolationById(std::uint32_t id, Interpolation interpolation) {
     CVert* cv = findCvById(id);
-    if (!cv || (id < 2 && interpolation == InterpBezierMirrored))
+    if (!cv || !isInterpolation(interpolation) || (id < 2 && interpolation == InterpBezierMirrored))
         return false;
     cv->interpolation_ = interpolation;
     makeTangents();
@@ -282,8 +448,8 @@ void CurveParam::scale(double f) {
 }
 
 void CurveParam::scaleVertex(double f) {
-    min_ *= f;
-    max_ *= f;
+    setMin(clampValue(min_ * f));
+    setMax(clampValue(max_ * f));
     // Re-set through the validated edit, one vertex at a time, so that the handles follow.
     auto rescaled = [f](CVert cv) {
         cv.y_ *= f;
@@ -423,25 +589,35 @@ bool CurveParam::bakeExpression(std::set<double> const& parameters, Interpolatio
         lo = std::min(lo, y);
         hi = std::max(hi, y);
     };
+    if (!isInterpolation(interpolation))
+        return false;
     std::vector<CVert> baked;
     std::uint32_t k = 1;
     for (double p : parameters) {
-        if (p > kEps && p < 0.99999999) {
+        // Samples closer than the vertices of a curve may stand are left out like those at the ends.
+        if (p > kEps && p < 0.99999999 && (baked.empty() || p - baked.back().x_ >= kEps)) {
             double const y = evaluate(p);
             baked.emplace_back(k + 1, p, y, interpolation);
             takeIn(y);
         }
         ++k;
     }
+    CVert const oldFirst = first_;
     double const y0 = evaluate(0.0);
     first_ = CVert(0, 0.0, y0, InterpLinear);
     double const y1 = evaluate(1.0);
-    last_ = CVert(1, 1.0, y1, InterpLinear);
     takeIn(y0);
     takeIn(y1);
+    // A formula that leaves the values a curve holds (1/x at 0, say) cannot be baked.
+    if (!isValue(lo) || !isValue(hi) || std::isnan(y0) || std::isnan(y1) ||
+        std::any_of(baked.begin(), baked.end(), [](CVert const& cv) { return std::isnan(cv.y_); })) {
+        first_ = oldFirst;
+        return false;
+    }
+    last_ = CVert(1, 1.0, y1, InterpLinear);
 
-    min_ = lo - 0.1;
-    max_ = hi + 0.1;
+    min_ = clampValue(lo - 0.1);
+    max_ = clampValue(hi + 0.1);
     cvs_ = std::move(baked);
     parseFormula("id");
     makeTangents();
@@ -470,10 +646,12 @@ YRange vertexYRange(CurveParam const& c) {
 
 void CurveParam::limitsEnlarge() {
     auto const [lo, hi] = vertexYRange(*this);
+    // The vertices' values and the range lie within the values a curve holds, so the margin is
+    // finite; held to those values, the range keeps a finite width.
     if (!hasMinLimit() && lo < min_)
-        min_ = lo - 0.1 * (hi - lo);
+        min_ = clampValue(lo - 0.1 * (hi - lo));
     if (!hasMaxLimit() && hi > max_)
-        max_ = hi + 0.1 * (hi - lo);
+        max_ = clampValue(hi + 0.1 * (hi - lo));
 }
 
 void CurveParam::limitsBestFit() {
@@ -487,9 +665,9 @@ void CurveParam::limitsBestFit() {
         lo -= spread;
     }
     if (!hasMinLimit() && (min_ < lo - 0.1 * s || min_ > lo))
-        min_ = lo - 0.1 * s;
+        min_ = clampValue(lo - 0.1 * s);
     if (!hasMaxLimit() && (max_ < hi || max_ > hi + 0.1 * s))
-        max_ = hi + 0.1 * s;
+        max_ = clampValue(hi + 0.1 * s);
 }
 
 // Cubic roots

@@ -41,6 +41,28 @@ std::string stdString(String const& s) {
 
 // Stored record
 
+/// The range and limit a record ends with. A value outside what a curve holds (not finite, or
+/// beyond `vd::CurveParam::valueLimit`, or a limit outside 0 to 3) gets its default, and the
+/// record still reads.
+void setStoredRange(vd::CurveParam& c, double max, double min, Int32 limit) {
+    if (!c.setMax(max))
+        c.setMax(1.0);
+    if (!c.setMin(min))
+        c.setMin(0.0);
+    if (!c.setLimit(limit))
+        c.setLimit(vd::LimitNone);
+}
+
+/// The one interpolation of a level 1 or 2 record, set on every vertex as the interpolation menu
+/// sets it on one: a value outside 0 to 3 changes nothing, and the ends refuse mirrored handles.
+void setStoredInterpolation(vd::CurveParam& c, Int32 interpolation) {
+    vd::Interpolation const ends[2] = {c.getCvById(0)->getInterpolation(), c.getCvById(1)->getInterpolation()};
+    c.setInterpolation(interpolation);
+    if (interpolation == vd::InterpBezierMirrored)
+        for (std::uint32_t id : {0u, 1u})
+            c.setCvInterpolationById(id, ends[id]);
+}
+
 /// The tail shared by levels 1 and 2: formula, max, min, one interpolation for all, limit.
 bool readOldTail(HyperFile& f, vd::CurveParam& c) {
     String formula;
@@ -50,10 +72,8 @@ bool readOldTail(HyperFile& f, vd::CurveParam& c) {
         !f.ReadInt32(&limit))
         return false;
     setFormula(c, stdString(formula));
-    c.setMax(max);
-    c.setMin(min);
-    c.setInterpolation(interpolation);
-    c.setLimit(limit);
+    setStoredInterpolation(c, interpolation);
+    setStoredRange(c, max, min, limit);
     return true;
 }
 
@@ -67,16 +87,21 @@ bool storedIdFits(Int32 id) {
     return id >= 0 && static_cast<std::uint32_t>(id) <= CURVE_MAX_VERTEX_ID;
 }
 
+// The vertices of a record are read whole and then set together (`setCvs`, `addCvs`): the same
+// curve as one validated edit per vertex, without a pass over the curve per vertex.
+
 bool readLevel1(HyperFile& f, vd::CurveParam& c) {
     Int32 n = 0;
     if (!readVertexCount(f, n))
         return false;
+    std::vector<std::pair<double, double>> points;
     for (Int32 i = 0; i < n; ++i) {
         Float x = 0.0, y = 0.0;
         if (!f.ReadFloat(&x) || !f.ReadFloat(&y))
             return false;
-        c.addCv(x, y, vd::InterpSmooth);
+        points.emplace_back(x, y);
     }
+    c.addCvs(points, vd::InterpSmooth);
     return readOldTail(f, c);
 }
 
@@ -84,56 +109,16 @@ bool readLevel2(HyperFile& f, vd::CurveParam& c) {
     Int32 n = 0;
     if (!readVertexCount(f, n))
         return false;
+    std::vector<vd::CurveParam::CVert> vertices;
     for (Int32 i = 0; i < n; ++i) {
         Int32 id = 0;
         Float x = 0.0, y = 0.0;
         if (!f.ReadInt32(&id) || !storedIdFits(id) || !f.ReadFloat(&x) || !f.ReadFloat(&y))
             return false;
-        c.setCv(vd::CurveParam::CVert(static_cast<std::uint32_t>(id), x, y, vd::InterpSmooth), true);
+        vertices.emplace_back(static_cast<std::uint32_t>(id), x, y, vd::InterpSmooth);
     }
+    c.setCvs(vertices);
     return readOldTail(f, c);
-}
-
-/// Sets the stored vertices as the validation allows. The order matters where the record does
-/// not: an end's automatic handle spans toward its current neighbour and can refuse a Bezier
-/// vertex that the complete curve accepts. So the ends are flattened while the inner vertices go
-/// in, Bezier vertices go in before the vertices whose handles are automatic, refused vertices
-/// are retried while others still go in, and an end the record does not
-/// replace (or that is refused) gets its old state back. What the complete curve refuses is
-/// dropped.
-void setVertices(vd::CurveParam& c, std::vector<vd::CurveParam::CVert> const& stored) {
-    using CVert = vd::CurveParam::CVert;
-    CVert const oldEnds[2] = {*c.getCvById(0), *c.getCvById(1)};
-    for (CVert const& end : oldEnds)
-        c.setCv(CVert(end.getId(), end.getX(), end.getY(), vd::InterpLinear), true);
-    // Inner Bezier vertices first (their handles are their own), then the other inner vertices
-    // (whose automatic handles depend on the neighbours), then the ends.
-    auto rank = [](CVert const& cv) {
-        bool const bezier = cv.getInterpolation() == vd::InterpBezierMirrored ||
-                            cv.getInterpolation() == vd::InterpBezierFree;
-        return cv.getId() <= 1 ? 2 : bezier ? 0 : 1;
-    };
-    std::vector<CVert> pending = stored;
-    std::stable_sort(pending.begin(), pending.end(),
-                     [&rank](CVert const& a, CVert const& b) { return rank(a) < rank(b); });
-    bool endSet[2] = {false, false};
-    for (bool progress = true; progress && !pending.empty();) {
-        progress = false;
-        std::vector<CVert> refused;
-        for (CVert const& cv : pending) {
-            if (!c.setCv(cv, true)) {
-                refused.push_back(cv);
-                continue;
-            }
-            progress = true;
-            if (cv.getId() <= 1)
-                endSet[cv.getId()] = true;
-        }
-        pending.swap(refused);
-    }
-    for (CVert const& end : oldEnds)
-        if (!endSet[end.getId()])
-            c.setCv(end, true);
 }
 
 bool readLevel3(HyperFile& f, vd::CurveParam& c) {
@@ -153,16 +138,14 @@ bool readLevel3(HyperFile& f, vd::CurveParam& c) {
             return false;
         vertices.emplace_back(static_cast<std::uint32_t>(id), v[0], v[1], v[2], v[3], v[4], v[5], interpolation);
     }
-    setVertices(c, vertices);
+    c.setCvs(vertices);
     String formula;
     Float max = 0.0, min = 0.0;
     Int32 limit = 0;
     if (!f.ReadString(&formula) || !f.ReadFloat(&max) || !f.ReadFloat(&min) || !f.ReadInt32(&limit))
         return false;
     setFormula(c, stdString(formula));
-    c.setMax(max);
-    c.setMin(min);
-    c.setLimit(limit);
+    setStoredRange(c, max, min, limit);
     return true;
 }
 

@@ -89,8 +89,11 @@ void CurveGui::curvePoint(Int32 mx, Int32 my, double& x, double& y) const {
     Frame const f = frame();
     double lo = 0.0, hi = 1.0;
     shownRange(lo, hi);
-    x = double(mx - f.l) / std::max(f.w, 1);
-    y = lo + (1.0 - double(my - f.t) / std::max(f.h, 1)) * (hi - lo);
+    // In doubles: a position the host reports far outside the area must not overflow an int.
+    x = (double(mx) - f.l) / std::max(f.w, 1);
+    // The range is finite and so is its width; a pixel far outside it gives at most the largest
+    // value a curve holds.
+    y = vd::CurveParam::clampValue(lo + (1.0 - (double(my) - f.t) / std::max(f.h, 1)) * (hi - lo));
 }
 
 bool CurveGui::getCurrentKnot(double& x, double& y) const {
@@ -358,13 +361,12 @@ Bool iCurveGui::Command(Int32 id, BaseContainer const& msg) {
         area_.Redraw();
         break;
     case CURVEGUI_MIN:
-        GetFloat(id, v);
-        c.setMin(v);
-        area_.Redraw();
-        break;
     case CURVEGUI_MAX:
         GetFloat(id, v);
-        c.setMax(v);
+        // A value the curve refuses (beyond the values it holds) leaves the range; the field
+        // shows the range again.
+        if (!(id == CURVEGUI_MIN ? c.setMin(v) : c.setMax(v)))
+            UpdateMaximized();
         area_.Redraw();
         break;
     case CURVEGUI_FORMULA: {

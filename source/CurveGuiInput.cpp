@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "CurveGui.h"
@@ -118,7 +119,9 @@ bool CurveGui::pick(Int32 mx, Int32 my, bool handles, Pick& hit) {
     auto near = [&](double x, double y) {
         int px = 0, py = 0;
         GetLocalPos(x, y, px, py);
-        return std::abs(mx - px) < pick_rect_size_ && std::abs(my - py) < pick_rect_size_;
+        // In 64 bits: the mouse may lie anywhere in the int range.
+        return std::abs(std::int64_t(mx) - px) < pick_rect_size_ &&
+               std::abs(std::int64_t(my) - py) < pick_rect_size_;
     };
     unsigned const n = c.getCvCount();
     for (unsigned i = 0; i < n; ++i) {
@@ -191,8 +194,8 @@ void CurveGui::drag(Pick const& hit, Int32 mx, Int32 my) {
         labelId_ = static_cast<int>(hit.id);
         Int32 cx = state.GetInt32(BFM_INPUT_X), cy = state.GetInt32(BFM_INPUT_Y);
         Global2Local(&cx, &cy);
-        double const dx = double(cx - lx) / std::max(f.w - 1, 1);
-        double const dy = double(cy - ly) / std::max(f.h - 1, 1);
+        double const dx = (double(cx) - lx) / std::max(f.w - 1, 1);
+        double const dy = (double(cy) - ly) / std::max(f.h - 1, 1);
         std::vector<unsigned> const ids =
             hit.handle ? std::vector<unsigned>{hit.id} : std::vector<unsigned>(selected_.begin(), selected_.end());
         bool moved = false;
@@ -211,8 +214,9 @@ void CurveGui::drag(Pick const& hit, Int32 mx, Int32 my) {
             }
             if (CVert const* cv = c.getCvById(id); cv && std::abs(dy) > kMinMove) {
                 double const base = hit.handle == 1 ? cv->getInY() : hit.handle == 2 ? cv->getOutY() : cv->getY();
-                // Screen y grows downward.
-                double const target = clampToFixed(c, base + dy * (lo - hi));
+                // Screen y grows downward. A drag far past the range stops at the largest value a
+                // curve holds.
+                double const target = clampToFixed(c, vd::CurveParam::clampValue(base + dy * (lo - hi)));
                 CVert copy = *cv;
                 if (hit.handle == 1)
                     copy.moveInTangentByY(target - base);

@@ -10,13 +10,18 @@
 ///
 /// Curves change only through the validated edits below; a refused edit leaves the curve
 /// unchanged and is reported by its result alone. Every edit that changes something recomputes
-/// the automatic handles (`makeTangents`).
+/// the automatic handles (`makeTangents`). Every value an edit puts in (a vertex's y and handle
+/// y, min and max) is a finite number of at most `valueLimit` in size, and every two vertices
+/// lie at least 1e-8 apart in x, so that the curve's own arithmetic (the slopes of the automatic
+/// handles, the Bezier sums, the range's width) stays finite. The constructors take their values
+/// as given: they serve the engine's own defaults.
 
 #include <cstdint>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mt/Integration.h"
@@ -45,6 +50,10 @@ inline constexpr Limits LimitBoth = 3;
 
 class CurveParam {
 public:
+    /// The largest size of a value a curve holds: far beyond any measure of a plant, and small
+    /// enough that the slope between two vertices 1e-8 apart, the Bezier sums over the handles
+    /// and a component's products of a few curve values stay finite.
+    static constexpr double valueLimit = 1e15;
     /// One control vertex: the vertex (x, y), its incoming and outgoing Bezier handles (points in
     /// the same coordinates), its interpolation and its id.
     class CVert {
@@ -167,11 +176,29 @@ public:
     /// True when some inner vertex has |y| > tolerance; the ends are not examined.
     bool isNotZero(double tolerance) const;
 
-    // Plain setters (no checks)
+    // Validation
 
-    void setMin(double min) { min_ = min; }
-    void setMax(double max) { max_ = max; }
-    void setLimit(Limits limit) { limit_ = limit; }
+    /// Whether a curve may hold the value: finite and at most `valueLimit` in size.
+    static bool isValue(double v) { return v >= -valueLimit && v <= valueLimit; }
+    /// A finite value held to [-valueLimit, valueLimit]; NaN stays NaN.
+    static double clampValue(double v);
+    /// Whether the vertex may stand in a curve on its own: x and handle x in [0, 1], y and handle
+    /// y values (`isValue`), an interpolation of 0 to 3, a Bezier vertex's handles around it, the
+    /// first vertex (id 0) within 1e-8 of x 0 and the last (id 1) of x 1, neither with mirrored
+    /// handles.
+    static bool isValidVertex(CVert const& cv);
+    /// Whether two vertices (of different ids) cannot stand in one curve: their x values lie
+    /// less than 1e-8 apart, or one lies in the x span of the other's Bezier handles.
+    static bool conflicts(CVert const& a, CVert const& b);
+
+    // Range setters
+
+    /// A range value that is no value (`isValue`) is refused (false, nothing changes), so that
+    /// the range's width stays finite. min may lie above max: the range then runs downward.
+    bool setMin(double min);
+    bool setMax(double max);
+    /// False, nothing changed, for a value outside 0 to 3.
+    bool setLimit(Limits limit);
     /// Replaces the formula's state variables. The seed has no effect: the generator behind "rnd"
     /// is process-wide and never reseeded.
     void setState(std::map<char, double> const& state, unsigned long seed);
@@ -179,32 +206,42 @@ public:
     // Editing
 
     /// Validated replace (by id) or, with `allowInsert`, insert of a vertex. Refused (false, curve
-    /// unchanged) when an x or handle x lies outside [0, 1], a Bezier vertex's handles do not
-    /// enclose it, it comes within 1e-8 of another vertex's x or into the x span reserved by a
-    /// Bezier vertex's handles, or an end vertex is moved off its x.
+    /// unchanged) when the vertex is not valid on its own (`isValidVertex`) or conflicts with
+    /// another vertex of the curve (`conflicts`).
     bool setCv(CVert const& cv, bool allowInsert);
-    /// Moves an end vertex vertically when x is within 1e-8 of 0 or 1 (result 0 or 1); otherwise
-    /// inserts a new vertex and returns its id, even when the insertion is refused.
+    /// The same as `setCv(v, true)` of each vertex in turn, ends included, with the same result;
+    /// on a curve without inner vertices (a record is read into one) in time n log n for n
+    /// vertices rather than n^2.
+    void setCvs(std::vector<CVert> const& vertices);
+    /// Moves an end vertex vertically when x is within 1e-8 of 0 or 1 (result 0 or 1; a y or
+    /// handle y that would not be a value leaves it); otherwise inserts a new vertex and returns
+    /// its id, even when the insertion is refused.
     std::uint32_t addCv(double x, double y, Interpolation interpolation);
+    /// The same as `addCv(x, y, interpolation)` of each point (x, y) in turn; on a curve without
+    /// inner vertices in n log n.
+    void addCvs(std::vector<std::pair<double, double>> const& points, Interpolation interpolation);
     /// False for the end vertices and unknown ids.
     bool removeCvById(std::uint32_t id);
-    /// Moves a vertex vertically, handles included. False only for an unknown id.
+    /// Moves a vertex vertically, handles included; a move to where a value would not be a value
+    /// (`isValue`) is refused. False only for an unknown id.
     bool setCvYById(std::uint32_t id, double y);
     /// Moves an inner vertex horizontally, handles included; a refused move leaves it in place.
     /// True when the id names an inner vertex.
     bool setCvXById(std::uint32_t id, double x);
     /// Removes all inner vertices; always true.
     bool clearCvs();
-    /// Sets the interpolation of every vertex, ends included, without restriction.
+    /// Sets the interpolation of every vertex, ends included; nothing for a value outside 0 to 3.
     void setInterpolation(Interpolation interpolation);
-    /// False for an unknown id and for mirrored handles on an end vertex. Handles are kept.
+    /// False for an unknown id, a value outside 0 to 3 and mirrored handles on an end vertex.
+    /// Handles are kept.
     bool setCvInterpolationById(std::uint32_t id, Interpolation interpolation);
     /// Parses a new formula; when it does not parse the previous one is rebuilt from its text and
     /// the result is false.
     bool setExpression(std::string const& text);
     /// With a formula: the formula becomes f*(old formula). Without one: as `scaleVertex`.
     void scale(double f);
-    /// Multiplies min, max and every vertex y (not the handles' y) by f.
+    /// Multiplies min, max and every vertex y (not the handles' y) by f, each vertex through
+    /// `setCv` and the range held to the values a curve holds.
     void scaleVertex(double f);
     /// Recomputes the handles of linear and smooth vertices.
     void makeTangents();
@@ -218,21 +255,23 @@ public:
     /// uses no variables other than x and u.
     double evaluate(double u) const;
     /// Replaces the curve by n samples of its value (n >= 2) and the formula by "id". False when
-    /// n < 2 or the formula uses variables other than x and u.
+    /// n < 2, the formula uses variables other than x and u, or a sample is no value (`isValue`).
     bool bakeExpression(int n, Interpolation interpolation);
     /// The same at the given parameters; those within 1e-8 of 0 or 1 are skipped.
     bool bakeExpression(std::set<double> const& parameters, Interpolation interpolation);
 
     // Range fitting
 
-    /// Widens free bounds so that every vertex y lies in the range.
+    /// Widens free bounds so that every vertex y lies in the range (a margin held to the values
+    /// a curve holds).
     void limitsEnlarge();
-    /// Fits free bounds to the vertex y values with 10% margins.
+    /// Fits free bounds to the vertex y values with 10% margins, held likewise.
     void limitsBestFit();
 
     friend std::ostream& operator<<(std::ostream& os, CurveParam const& c);
 
 private:
+    class Inserter;
     CVert* findCvById(std::uint32_t id);
     bool parseFormula(std::string const& text);
     void bind() { bound_ = BoundExpression(expression_, state_); }

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -534,4 +539,209 @@ TEST(CurveConstruction, PointsFormWithInvalidFormulaHasNone) {
     EXPECT_FALSE(c.hasExpression());
     EXPECT_EQ(c.getExpression(), "");
     EXPECT_TRUE(rec.warnings.empty());
+}
+
+// Values a curve holds
+
+TEST(CurveValues, EveryEditRefusesWhatIsNoValue) {
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    double const big = std::numeric_limits<double>::max();
+    double const limit = CurveParam::valueLimit;
+    using Edit = std::function<bool(CurveParam&)>;
+    auto setCv = [](CVert v) { return [=](CurveParam& c) { return c.setCv(v, true); }; };
+    struct Row {
+        char const* why;
+        Edit edit;
+        bool accepted; ///< the edit's answer
+        bool changes;  ///< whether the curve changes
+    };
+    Row const rows[] = {
+        {"x NaN (NaN is neither below 0 nor above 1)", setCv(CVert(5, nan, 0.5, 1)), false, false},
+        {"y NaN", setCv(CVert(5, 0.25, nan, 1)), false, false},
+        {"y +inf", setCv(CVert(5, 0.25, inf, 0)), false, false},
+        {"y the largest double", setCv(CVert(5, 0.25, big, 0)), false, false},
+        {"y just beyond the limit", setCv(CVert(5, 0.25, std::nextafter(limit, inf), 0)), false, false},
+        {"y at the limit", setCv(CVert(5, 0.25, -limit, 0)), true, true},
+        {"a smooth vertex with a NaN handle y", setCv(CVert(5, 0.25, 0.5, 0.2, nan, 0.3, 0.5, 1)), false,
+         false},
+        {"a Bezier handle y beyond the limit", setCv(CVert(5, 0.25, 0.5, 0.2, 2 * limit, 0.3, 0.5, 3)), false,
+         false},
+        {"a NaN handle x", setCv(CVert(5, 0.25, 0.5, nan, 0.5, 0.3, 0.5, 3)), false, false},
+        {"interpolation 7", setCv(CVert(5, 0.25, 0.5, 7)), false, false},
+        {"interpolation -4", setCv(CVert(5, 0.25, 0.5, -4)), false, false},
+        {"mirrored handles on the first vertex", setCv(CVert(0, 0.0, 0.5, 2)), false, false},
+        {"mirrored handles on the last vertex", setCv(CVert(1, 1.0, 0.5, 2)), false, false},
+        {"free handles on the last vertex", setCv(CVert(1, 1.0, 0.5, 3)), true, true},
+        {"a Bezier vertex less than 1e-8 from a smooth one (its span holds no vertex)",
+         setCv(CVert(5, 0.5 + 5e-9, 0.5, 0.5 + 5e-9, 0.5, 0.6, 0.5, 3)), false, false},
+        {"a Bezier vertex inside a smooth vertex's automatic handles: only Bezier handles reserve",
+         setCv(CVert(5, 0.6, 0.5, 0.55, 0.5, 0.65, 0.5, 3)), true, true},
+        {"an end moved to y NaN", [=](CurveParam& c) { return c.setCvYById(0, nan); }, true, false},
+        {"an inner vertex moved to y inf", [=](CurveParam& c) { return c.setCvYById(2, inf); }, true, false},
+        {"addCv on an end with y beyond the limit", [=](CurveParam& c) { return c.addCv(0.0, big, 1) == 0; },
+         true, false},
+        {"setCvXById to NaN", [=](CurveParam& c) { return c.setCvXById(2, nan); }, true, false},
+        {"interpolation 7 by id", [](CurveParam& c) { return c.setCvInterpolationById(2, 7); }, false, false},
+        {"interpolation -4 on all",
+         [](CurveParam& c) {
+             c.setInterpolation(-4);
+             return true;
+         },
+         true, false},
+        {"min NaN", [=](CurveParam& c) { return c.setMin(nan); }, false, false},
+        {"max the largest double", [=](CurveParam& c) { return c.setMax(big); }, false, false},
+        {"min at minus the limit", [=](CurveParam& c) { return c.setMin(-limit); }, true, true},
+        {"limit 99", [](CurveParam& c) { return c.setLimit(99); }, false, false},
+        {"scaleVertex by inf: no vertex takes it, the range keeps its values",
+         [=](CurveParam& c) {
+             c.scaleVertex(inf);
+             return true;
+         },
+         true, true},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        CurveParam c = peak();
+        CurveParam const before = c;
+        EXPECT_EQ(row.edit(c), row.accepted);
+        EXPECT_EQ(!(c == before), row.changes);
+        EXPECT_TRUE(CurveParam::isValue(c.getMin()) && CurveParam::isValue(c.getMax()));
+        for (unsigned k = 0; k < c.getCvCount(); ++k) {
+            CVert const* cv = c.getCv(k);
+            EXPECT_TRUE(CurveParam::isValue(cv->getY())) << k;
+            EXPECT_TRUE(std::isfinite(cv->getInY()) && std::isfinite(cv->getOutY())) << k;
+            EXPECT_GE(cv->getInterpolation(), 0);
+            EXPECT_LE(cv->getInterpolation(), 3);
+        }
+        for (int i = 0; i <= 1000; ++i)
+            ASSERT_TRUE(std::isfinite(c.evaluateCurve(i / 1000.0))) << i;
+    }
+}
+
+TEST(CurveValues, RangeArithmeticStaysFiniteAtTheLimit) {
+    double const limit = CurveParam::valueLimit;
+    // Vertices at both ends of the values: the span is twice the limit, and a tenth of it beyond
+    // either end is more than a curve holds; the range stops at the limit.
+    CurveParam c = peak();
+    ASSERT_TRUE(c.setCvYById(0, -limit));
+    ASSERT_TRUE(c.setCvYById(2, limit));
+    c.limitsEnlarge();
+    EXPECT_EQ(c.getMin(), -limit);
+    EXPECT_EQ(c.getMax(), limit);
+    ASSERT_TRUE(c.setMin(limit));
+    ASSERT_TRUE(c.setMax(-limit));
+    c.limitsBestFit();
+    EXPECT_EQ(c.getMin(), -limit);
+    EXPECT_EQ(c.getMax(), limit);
+    // Smooth handles across the closest vertices: the slope is 2e15 / 1e-8, and still finite.
+    ASSERT_TRUE(c.setCv(CVert(3, 0.5 + 1e-8, -limit, 1), true));
+    for (unsigned k = 0; k < c.getCvCount(); ++k)
+        EXPECT_TRUE(std::isfinite(c.getCv(k)->getInY()) && std::isfinite(c.getCv(k)->getOutY())) << k;
+    for (int i = 0; i <= 100000; ++i)
+        ASSERT_TRUE(std::isfinite(c.evaluateCurve(i / 100000.0))) << i;
+}
+
+TEST(CurveValues, BakingRefusesAFormulaThatLeavesTheValues) {
+    RecordingHandler quiet;
+    struct Row {
+        char const* formula;
+        bool baked;
+    };
+    for (Row const row :
+         {Row{"1/x", false}, Row{"x*10^300", false}, Row{"log(x)", false}, Row{"x*2", true}}) {
+        SCOPED_TRACE(row.formula);
+        CurveParam c(0.0, 1.0, 0.0, 1.0, row.formula);
+        CurveParam const before = c;
+        EXPECT_EQ(c.bakeExpression(20, vd::InterpLinear), row.baked);
+        if (!row.baked) {
+            EXPECT_TRUE(c == before);
+        }
+        for (unsigned k = 0; k < c.getCvCount(); ++k)
+            EXPECT_TRUE(CurveParam::isValue(c.getCv(k)->getY()));
+    }
+    // Parameters closer than two vertices may stand are left out.
+    CurveParam c(0.0, 1.0, 0.0, 1.0, "x*2");
+    ASSERT_TRUE(c.bakeExpression(std::set<double>{0.5, 0.5 + 1e-9, 0.7}, vd::InterpLinear));
+    expectVertices(c, {{0, 0, 0, 0}, {2, 0.5, 1, 0}, {4, 0.7, 1.4, 0}, {1, 1, 2, 0}});
+}
+
+namespace {
+
+/// A random stored vertex: mostly valid ones on a coarse grid of x (so that many collide or fall
+/// into each other's handle spans), any of the four kinds, ids from a small pool (so that some
+/// repeat and replace), now and then an end, and now and then a broken field.
+CVert randomVertex(std::mt19937& rng) {
+    std::uniform_int_distribution<int> grid(0, 40), kind(0, 3), idPool(0, 12), broken(0, 15), field(0, 5);
+    std::uniform_real_distribution<double> value(-2.0, 2.0), reach(0.0, 0.08);
+    std::uint32_t const id = static_cast<std::uint32_t>(idPool(rng));
+    double x = grid(rng) / 40.0 + (kind(rng) == 0 ? 1e-9 : 0.0);
+    if (id == 0)
+        x = 0.0;
+    else if (id == 1)
+        x = 1.0;
+    double v[6] = {x, value(rng), x - reach(rng), value(rng), x + reach(rng), value(rng)};
+    vd::Interpolation interpolation = kind(rng);
+    if (broken(rng) == 0)
+        v[field(rng)] = std::numeric_limits<double>::quiet_NaN();
+    if (broken(rng) == 0)
+        interpolation = 9;
+    return CVert(id, v[0], v[1], std::clamp(v[2], 0.0, 1.0), v[3], std::clamp(v[4], 0.0, 1.0), v[5],
+                 interpolation);
+}
+
+/// The two curves hold the same vertices, bit for bit, ids included, and evaluate alike.
+void expectSameBits(CurveParam const& a, CurveParam const& b) {
+    ASSERT_EQ(a.getCvCount(), b.getCvCount()) << describe(a) << " / " << describe(b);
+    for (unsigned k = 0; k < a.getCvCount(); ++k) {
+        CVert const& p = *a.getCv(k);
+        CVert const& q = *b.getCv(k);
+        EXPECT_EQ(p.getId(), q.getId()) << k;
+        for (auto get :
+             {&CVert::getX, &CVert::getY, &CVert::getInX, &CVert::getInY, &CVert::getOutX, &CVert::getOutY})
+            EXPECT_EQ(std::bit_cast<std::uint64_t>((p.*get)()), std::bit_cast<std::uint64_t>((q.*get)()))
+                << k;
+        EXPECT_EQ(p.getInterpolation(), q.getInterpolation()) << k;
+    }
+    for (int i = 0; i <= 64; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.evaluateCurve(i / 64.0)),
+                  std::bit_cast<std::uint64_t>(b.evaluateCurve(i / 64.0)))
+            << i;
+}
+
+} // namespace
+
+TEST(CurveValues, SettingManyVerticesAtOnceEqualsSettingThemOneByOne) {
+    std::mt19937 rng(53);
+    std::uniform_int_distribution<int> count(0, 30), start(0, 2);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        // Start from the curves a record is read into: fresh ends, or ends of another kind.
+        CurveParam base;
+        if (start(rng) == 1)
+            base.setInterpolation(vd::InterpSmooth);
+        else if (start(rng) == 2)
+            base.setCvInterpolationById(1, vd::InterpBezierFree);
+        std::vector<CVert> vertices;
+        int const n = count(rng);
+        for (int i = 0; i < n; ++i)
+            vertices.push_back(randomVertex(rng));
+
+        CurveParam oneByOne = base;
+        for (CVert const& cv : vertices)
+            oneByOne.setCv(cv, true);
+        CurveParam atOnce = base;
+        atOnce.setCvs(vertices);
+        expectSameBits(atOnce, oneByOne);
+
+        std::vector<std::pair<double, double>> points;
+        for (CVert const& cv : vertices)
+            points.emplace_back(cv.getId() == 0 ? 1e-9 : cv.getId() == 1 ? 1.0 - 1e-9 : cv.getX(), cv.getY());
+        CurveParam added = base;
+        for (auto const& [x, y] : points)
+            added.addCv(x, y, vd::InterpSmooth);
+        CurveParam addedAtOnce = base;
+        addedAtOnce.addCvs(points, vd::InterpSmooth);
+        expectSameBits(addedAtOnce, added);
+    }
 }
