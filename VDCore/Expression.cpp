@@ -12,7 +12,12 @@
 
 namespace vd {
 
-thread_local mt::Random ExprFuncRnd::random;
+mt::Random& ExprFuncRnd::random() {
+    // A function's own thread_local, not a static member: its first use on a thread seeds it,
+    // without the cross-unit wrapper a thread_local member needs.
+    thread_local mt::Random generator;
+    return generator;
+}
 mt::ValueNoise const ExprFuncNoise::vnoise;
 
 namespace {
@@ -539,7 +544,7 @@ template <FunctionKind K, Source S> double functionStep(Step const& s, double co
 }
 
 template <Source S> double rndStep(Step const& s, double const* slots) {
-    double r = ExprFuncRnd::random.get(); // drawn before the argument is evaluated
+    double r = ExprFuncRnd::random().get(); // drawn before the argument is evaluated
     return (2.0 * r - 1.0) * read<S>(s.a, slots);
 }
 

@@ -26,24 +26,24 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         return 0;
     vd::ExprVariables vars{{'x', 0.5}, {'u', 0.25}, {'t', 2.0}, {'f', 48.0}, {'i', 3.0}, {'n', 7.0}};
 
-    mt::Random const start = vd::ExprFuncRnd::random;
+    mt::Random const start = vd::ExprFuncRnd::random();
     double value = e.evaluate(vars);
     std::set<char> unused;
     vd::ExprNode tree = vd::resolve(vd::isFunction(text) ? text + "(x)" : text, unused);
     if (!tree)
         __builtin_trap();
-    vd::ExprFuncRnd::random = start;
+    vd::ExprFuncRnd::random() = start;
     if (!sameValue(value, tree->evaluate(vars)))
         __builtin_trap();
     // A binding of the same values gives the same value from the same draws, also with x and u
     // handed over.
-    vd::ExprFuncRnd::random = start;
+    vd::ExprFuncRnd::random() = start;
     vd::BoundExpression bound(e, vars);
     if (!sameValue(value, bound.evaluate()))
         __builtin_trap();
-    vd::ExprFuncRnd::random = start;
+    vd::ExprFuncRnd::random() = start;
     double handedOver = e.evaluate(vars, -0.75, 3.5);
-    vd::ExprFuncRnd::random = start;
+    vd::ExprFuncRnd::random() = start;
     if (!sameValue(handedOver, bound.evaluate(-0.75, 3.5)))
         __builtin_trap();
 

@@ -219,7 +219,7 @@ public:
     FunctionKind kind() const override { return FunctionKind::Rnd; }
     /// Shared by every "rnd" of a thread, seeded once with 4357 and never reseeded: each thread
     /// draws its own numbers, so evaluations on other threads never change this one's.
-    static thread_local mt::Random random;
+    static mt::Random& random();
 };
 
 /// "noise": `vnoise`.get(a), a value in [-1, 1].

@@ -307,10 +307,10 @@ TEST(Expression, NodesWithMissingChildren) {
     EXPECT_EQ(sin.str(), "sin(0)");
     vd::ExprFuncCos cos(nullptr);
     EXPECT_EQ(cos.evaluate(none), 0.0) << "0, not cos(0)";
-    mt::Random const before = vd::ExprFuncRnd::random;
+    mt::Random const before = vd::ExprFuncRnd::random();
     vd::ExprFuncRnd rnd(nullptr);
     EXPECT_EQ(rnd.evaluate(none), 0.0);
-    mt::Random after = vd::ExprFuncRnd::random;
+    mt::Random after = vd::ExprFuncRnd::random();
     EXPECT_EQ(after.get(), mt::Random(before).get()) << "nothing drawn";
 }
 
@@ -325,7 +325,7 @@ TEST(Expression, EachThreadDrawsItsOwnRandomNumbers) {
         expected.push_back(2.0 * reference.get() - 1.0);
     Expression e;
     ASSERT_TRUE(e.set("rnd(1)"));
-    vd::ExprFuncRnd::random.seed(99); // this thread's generator, elsewhere in its sequence
+    vd::ExprFuncRnd::random().seed(99); // this thread's generator, elsewhere in its sequence
     e.evaluate({});
     std::vector<std::vector<double>> drawn(8);
     std::vector<std::thread> threads;
@@ -453,7 +453,7 @@ mt::Random rndAtStart;
 
 class CaptureRndAtStart : public ::testing::Environment {
 public:
-    void SetUp() override { rndAtStart = vd::ExprFuncRnd::random; }
+    void SetUp() override { rndAtStart = vd::ExprFuncRnd::random(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const captureRndAtStart =
@@ -475,7 +475,7 @@ TEST(ExpressionRnd, SharedGeneratorStartsAtTheDefaultSeed) {
 }
 
 TEST(ExpressionRnd, EachCallDrawsOnceBeforeItsArgument) {
-    mt::Random mirror = vd::ExprFuncRnd::random; // follows the shared generator draw by draw
+    mt::Random mirror = vd::ExprFuncRnd::random(); // follows the shared generator draw by draw
     Expression one;
     ASSERT_TRUE(one.set("rnd(1)"));
     double v = one.evaluate({});
@@ -578,21 +578,21 @@ void expectSameAsTree(std::string const& text, ExprVariables const& vars) {
     vd::ExprNode tree = vd::resolve(text, unused);
     ASSERT_NE(tree, nullptr);
 
-    mt::Random const start = vd::ExprFuncRnd::random;
+    mt::Random const start = vd::ExprFuncRnd::random();
     double fromHolder = e.evaluate(vars);
-    mt::Random afterHolder = vd::ExprFuncRnd::random;
-    vd::ExprFuncRnd::random = start;
+    mt::Random afterHolder = vd::ExprFuncRnd::random();
+    vd::ExprFuncRnd::random() = start;
     double fromTree = tree->evaluate(vars);
     EXPECT_TRUE(sameBits(fromHolder, fromTree)) << text << ": " << fromHolder << " vs " << fromTree;
-    EXPECT_EQ(afterHolder.get(), vd::ExprFuncRnd::random.get()) << text << ": draws differ";
+    EXPECT_EQ(afterHolder.get(), vd::ExprFuncRnd::random().get()) << text << ": draws differ";
 
     // The x-and-u form equals the map form over a map holding those values.
     ExprVariables withXU = vars;
     withXU['x'] = 0.375;
     withXU['u'] = -1.25;
-    mt::Random const again = vd::ExprFuncRnd::random;
+    mt::Random const again = vd::ExprFuncRnd::random();
     double direct = e.evaluate(vars, 0.375, -1.25);
-    vd::ExprFuncRnd::random = again;
+    vd::ExprFuncRnd::random() = again;
     double viaMap = e.evaluate(withXU);
     EXPECT_TRUE(sameBits(direct, viaMap)) << text << ": " << direct << " vs " << viaMap;
 
@@ -600,14 +600,14 @@ void expectSameAsTree(std::string const& text, ExprVariables const& vars) {
     // over, and for values changed through it afterwards.
     vd::BoundExpression bound(e, vars);
     auto expectBoundMatches = [&](auto boundValue, ExprVariables const& map, char const* form) {
-        mt::Random const before = vd::ExprFuncRnd::random;
+        mt::Random const before = vd::ExprFuncRnd::random();
         double fromBinding = boundValue();
-        mt::Random afterBinding = vd::ExprFuncRnd::random;
-        vd::ExprFuncRnd::random = before;
+        mt::Random afterBinding = vd::ExprFuncRnd::random();
+        vd::ExprFuncRnd::random() = before;
         double fromMap = e.evaluate(map);
         EXPECT_TRUE(sameBits(fromBinding, fromMap))
             << text << " " << form << ": " << fromBinding << " vs " << fromMap;
-        EXPECT_EQ(afterBinding.get(), vd::ExprFuncRnd::random.get())
+        EXPECT_EQ(afterBinding.get(), vd::ExprFuncRnd::random().get())
             << text << " " << form << ": draws differ";
     };
     expectBoundMatches([&] { return bound.evaluate(); }, vars, "as bound");

@@ -280,7 +280,7 @@ Case const kCases[] = {
      "every bend: tropisms, bends, zigzags, pairs, old versions, shapes, mirrored placements"},
     {"random plant",
      [] {
-         vd::ExprFuncRnd::random.seed(mt::Random::kDefaultSeed);
+         vd::ExprFuncRnd::random().seed(mt::Random::kDefaultSeed);
          return importMesh(randomplant::kText);
      },
      0x37cdae5b1360dc77ull, "curves that draw random numbers: every curve value read, in the same order"},

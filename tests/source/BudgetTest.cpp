@@ -137,13 +137,20 @@ protected:
         d->InsertObject(mine, nullptr, nullptr);
         return d;
     }
-    Int32 import(BaseDocument* into, Int32 mode) {
+    /// Imports the test plant into `into`. Only the host's call into the importer is counted
+    /// (`count`) or has its allocation `fail` fail: the test's own arguments are made before.
+    Int32 import(BaseDocument* into, Int32 mode, bool count = false, long fail = -1) {
         BaseSceneLoader* node = host.sceneLoader(PluginId::SceneLoader);
         node->GetDataInstance()->SetInt32(VdrImportSetting::Mode, mode);
         auto* data = node->GetNodeData<SceneLoaderData>();
         String error;
-        return data->Load(node, Filename(kBoxFlower.c_str()), into, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS,
-                          &error, nullptr);
+        Filename const name(kBoxFlower.c_str());
+        counting = count;
+        failAt = fail;
+        Int32 const r = data->Load(node, name, into, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS, &error, nullptr);
+        failAt = -1;
+        counting = false;
+        return r;
     }
 
     plugintest::PluginHost host;
@@ -175,9 +182,7 @@ TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
         // How many allocations a whole import makes.
         BaseDocument* counter = userDocument();
         counted = 0;
-        counting = true;
-        ASSERT_EQ(import(counter, mode), FILEERROR_NONE);
-        counting = false;
+        ASSERT_EQ(import(counter, mode, true), FILEERROR_NONE);
         long const total = counted;
         ASSERT_GT(total, 10);
         for (long k : {0L, total / 2, total - 1}) {
@@ -185,9 +190,7 @@ TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
             host.clearOutput();
             BaseDocument* d = userDocument();
             std::string const before = tree(d);
-            failAt = k;
-            Int32 const r = import(d, mode);
-            failAt = -1;
+            Int32 const r = import(d, mode, false, k);
             if (r == FILEERROR_NONE) {
                 // An allocation whose failure the engine can work around (a reserve ahead) fails
                 // nothing; the plant then came in whole.

@@ -318,7 +318,7 @@ TEST_F(Concurrency, EveryThreadGetsTheMeshOneThreadGets) {
         {"solids", [](int) { return importedMesh(kSolids); }, "every solid and an attractor over two of them"},
         {"random plant",
          [](int) {
-             vd::ExprFuncRnd::random.seed(mt::Random::kDefaultSeed);
+             vd::ExprFuncRnd::random().seed(mt::Random::kDefaultSeed);
              return importedMesh(randomplant::kText);
          },
          "curves drawing random numbers from a generator restarted on this thread"},
