@@ -226,7 +226,7 @@ VD_DEFINE_FUNCTION(ExprFuncNoise, "noise")
 double ExprFuncRnd::evaluate(ExprVariables const& variables) const {
     if (!argument())
         return 0.0;
-    double r = random.get();
+    double r = random().get();
     return (2.0 * r - 1.0) * argument()->evaluate(variables);
 }
 
