@@ -918,18 +918,7 @@ TEST_F(VerdoHost, CurvatureSplineIsWrittenAsALine) {
 
 namespace {
 
-/// One struct named `name` with `body` (its blocks) and its children.
-std::string structText(std::string const& name, std::string const& body,
-                       std::vector<std::string> const& children = {}) {
-    std::string text = "Struct {\nName \"" + name + "\"\n" + body;
-    if (!children.empty()) {
-        text += "Children {\n";
-        for (std::string const& c : children)
-            text += "\"" + c + "\"\n";
-        text += "}\n";
-    }
-    return text + "}\n";
-}
+using importtest::structText;
 
 std::string primitive(std::string const& type, double resolution, std::string const& more = "") {
     std::ostringstream text;

@@ -35,12 +35,25 @@ inline void writeFile(fs::path const& path, std::string const& bytes) {
     out << bytes;
 }
 
-/// A plant file: a camera root holding the named structs, then the structs' own blocks.
-inline std::string plant(std::vector<std::string> const& children, std::string const& structs) {
-    std::string text = "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n";
+/// A struct's Children block naming `children`.
+inline std::string childrenBlock(std::vector<std::string> const& children) {
+    std::string text = "Children {\n";
     for (std::string const& c : children)
         text += "\"" + c + "\"\n";
-    return text + "}\n}\n" + structs + "}\n";
+    return text + "}\n";
+}
+
+/// A plant file: a camera root holding the named structs, then the structs' own blocks.
+inline std::string plant(std::vector<std::string> const& children, std::string const& structs) {
+    return "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n" + childrenBlock(children) + "}\n" +
+           structs + "}\n";
+}
+
+/// One struct named `name` with `body` (its blocks) and its children, if any.
+inline std::string structText(std::string const& name, std::string const& body,
+                              std::vector<std::string> const& children = {}) {
+    std::string const text = "Struct {\nName \"" + name + "\"\n" + body;
+    return text + (children.empty() ? "" : childrenBlock(children)) + "}\n";
 }
 
 inline std::vector<BaseObject*> topObjects(BaseDocument* doc) {
