@@ -10,6 +10,7 @@
 #include "CurveDataType.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
+#include "VerdoTag.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Mesh.h"
@@ -119,7 +120,7 @@ BaseObject* C4dVdrLoader::registered(std::string const& name) const {
 
 bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path) {
     try {
-        if (VdrToVd4Loader::load(params, path)) {
+        if (VdrToVd4Loader::load(params, path) && tagStartState()) {
             hideEnvelopes();
             return true;
         }
@@ -142,6 +143,19 @@ void C4dVdrLoader::hideEnvelopes() {
         for (BaseObject* c = pruning->GetDown(); c && c->GetNext(); c = c->GetNext())
             setVisibility(c, true);
     }
+}
+
+bool C4dVdrLoader::tagStartState() {
+    // Without a tag above it, a host object reads the copy index 1 (the rule for objects a user
+    // makes), where the file's own evaluation starts at 0: a switch at the top of the plant would
+    // show what mesh mode hides. The tag goes first, where the state readers look.
+    for (BaseObject* op : topObjects()) {
+        BaseTag* tag = AllocStartStateTag();
+        if (!tag)
+            return false;
+        op->InsertTag(tag);
+    }
+    return true;
 }
 
 std::vector<BaseObject*> C4dVdrLoader::topObjects() const {

@@ -29,8 +29,9 @@ public:
     /// Frees every object made that hangs neither in the document nor under another object.
     ~C4dVdrLoader() override;
 
-    /// Loads as the converter does; on failure (or when the load throws, before the exception goes
-    /// on) takes back what the load put into the document.
+    /// Loads as the converter does and gives each object at the top a data tag with the state the
+    /// file's own evaluation starts from; on failure (or when the load throws, before the exception
+    /// goes on) takes back what the load put into the document.
     bool load(vd::ParameterSet const& settings, std::string const& path) override;
 
     // File-wide values
@@ -142,6 +143,10 @@ private:
     BaseObject* createPlain(Int32 type, std::string const& name, Matrix64 const& ml, std::string& outName);
     /// Takes back what the load put into the document.
     void rollBack();
+    /// Gives each object at the top of the plant a data tag with the state the file's own
+    /// evaluation starts from, so that whatever reads a copy's state there (a switch's variation,
+    /// a formula of `i`) sees what mesh mode sees. False when a tag cannot be made.
+    bool tagStartState();
     /// Hides, in editor and render, every child of a pruning but its last: its envelopes, which
     /// bound the plant and draw nothing.
     void hideEnvelopes();

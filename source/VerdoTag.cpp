@@ -4,7 +4,7 @@
 
 #include "PluginIds.h"
 #include "Registration.h"
-#include "vd/ParameterSet.h"
+#include "vd/ParameterSetData.h"
 
 namespace {
 
@@ -23,6 +23,22 @@ Bool VerdoTagData::Init(GeListNode* node) {
 
 NodeData* VerdoTagData::Alloc() {
     return new (std::nothrow) VerdoTagData;
+}
+
+BaseTag* AllocStartStateTag() {
+    BaseTag* tag = BaseTag::Alloc(PluginId::DataTag);
+    if (!tag)
+        return nullptr;
+    // Taken from the engine's own starting set, so that the two ways of evaluating a plant cannot
+    // drift apart.
+    vd::ParameterSetData const start;
+    namespace R = vd::ReservedId;
+    BaseContainer* bc = tag->GetDataInstance();
+    for (long id : {R::Growth, R::Thickness, R::Density})
+        bc->SetFloat(static_cast<Int32>(id), start.getFloat(id));
+    for (long id : {R::CopyIndex, R::CopyCount})
+        bc->SetInt32(static_cast<Int32>(id), start.getInt(id));
+    return tag;
 }
 
 bool RegisterVerdoTag() {

@@ -15,3 +15,8 @@ public:
     /// A new instance, or null when memory runs out.
     static NodeData* Alloc();
 };
+
+/// A new data tag holding the state a plant's evaluation starts from where no link handed any
+/// down: that of a fresh engine parameter set (growth, thickness and density 1, copy index 0, copy
+/// count 1). Null when no tag can be made.
+BaseTag* AllocStartStateTag();
