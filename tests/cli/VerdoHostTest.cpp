@@ -1055,13 +1055,7 @@ TEST_F(OddFiles, ASharedStructNestsNoDeeperThanItsOwnCopy) {
             Shown const got = show(file(row.clear, row.shared), mode);
             if (row.loads) {
                 ASSERT_EQ(got.run.exit, 0) << got.run.out << got.run.err;
-                // Mesh mode draws both boxes. In object mode A's box shows; the variations that
-                // hold B draw nothing of what they hold at the top of a plant, as for any struct
-                // with switch bits past the first.
-                if (std::string(mode) == "mesh")
-                    EXPECT_EQ(got.obj.faces, 12u) << "two boxes of six faces";
-                else
-                    EXPECT_GE(got.obj.faces, 6u) << "A's box";
+                EXPECT_EQ(got.obj.faces, 12u) << "two boxes of six faces";
             } else {
                 EXPECT_EQ(got.run.exit, 1);
                 EXPECT_NE((got.run.out + got.run.err).find("nested deeper than 256 levels"), std::string::npos)
@@ -1187,6 +1181,70 @@ TEST_F(OddFiles, APruningsEnvelopeIsNotDrawn) {
     }
     Outcome const r = run({"import", pruned, "--mode", "objects"});
     EXPECT_TRUE(hasLine(r.out, "      \"Cut_Box\" Cube, hidden")) << "in the document, hidden\n" << r.out;
+}
+
+/// A tree of four branches standing 300 units tall, its stem straight and its branches (the struct
+/// `branch`) at its nodes in both modes: every profile block written, Segments = Branch_Num + 2.
+std::string fourBranchTree(std::string const& branch) {
+    auto const profile = [](char const* name, char const* points) {
+        return std::string(name) + " {\n" + points + "}\n";
+    };
+    return structText("Trunk", "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\n" +
+                                   profile("Shape", "Size 2\n0,0.5,0\n1,0.15,0\n") +
+                                   profile("Deviate", "Size 3\n0,0,0\n0.5,0,0\n1,0,0\n") +
+                                   profile("Kruschtl", "Size 3\n0,0,0\n0.5,0,0\n1,0,0\n") +
+                                   profile("Branchiness", "Size 2\n0,1,0\n1,1,0\n") +
+                                   profile("Screw", "Size 2\n0,1.2,0\n1,1.2,0\n") +
+                                   profile("Angle", "Size 2\n0,0.25,0\n1,0.25,0\n") +
+                                   profile("Dense", "Size 2\n0,1,0\n1,1,0\n") +
+                                   profile("Scale", "Size 2\n0,0.6,0\n1,0.4,0\n") +
+                                   profile("GeomScale", "Size 2\n0,1,0\n1,1,0\n") +
+                                   profile("Phototropism", "Size 2\n0,0,0\n1,0,0\n") +
+                                   profile("Gravitropism", "Size 2\n0,0,0\n1,0,0\n") + "Branches {\n\"" + branch +
+                                   "\"\n}\n}\n" + primitive("Tube", 0, "Points 6\n"));
+}
+
+TEST_F(OddFiles, ASwitchShowsAndHidesTheSameInBothModes) {
+    // A box "A" whose switch words have clear bits stands under a chain of switch variations, one
+    // per clear bit k, each taking its empty null where the copy index is k. At the top of the
+    // plant no link hands an index down: the plant's evaluation starts at copy 0, so the box goes
+    // exactly when bit 0 is clear. Along the four branches of a tree (copies 0 to 3), a clear bit
+    // below 4 takes that one copy away. Either way both modes show the same faces in the same box.
+    struct Row {
+        char const* words;
+        bool atTop;          ///< whether the box shows at the top
+        std::size_t branches; ///< the copies of the box along the tree
+    } const rows[] = {
+        {"0xffff", true, 4},        {"0xfffe", false, 3},        {"0xfffd", true, 3},
+        {"0xfffb", true, 3},        {"0x7fff", true, 4},         {"0xffff,0xfffe", true, 4},
+        {"0xfffc", false, 2},       {"0xfff5", true, 2},
+    };
+    auto const box = [](std::string const& words) {
+        return structText("A", primitive("Box", 1) + "Switch {\n" + words + "\n}\n");
+    };
+    // The tree without branches: its stem's faces and box.
+    Shown const stem = show(write("stem.vdr", importtest::plant({"Trunk"}, fourBranchTree("None"))), "mesh");
+    ASSERT_EQ(stem.run.exit, 0) << stem.run.err;
+    ASSERT_GT(stem.obj.faces, 0u);
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.words);
+        std::string const top = write("top.vdr", importtest::plant({"A"}, box(row.words)));
+        std::string const tree = write("tree.vdr", importtest::plant({"Trunk"}, fourBranchTree("A") + box(row.words)));
+        std::map<std::string, Shown> shown;
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            Shown const a = show(top, mode);
+            ASSERT_EQ(a.run.exit, 0) << a.run.err;
+            EXPECT_EQ(a.obj.faces, row.atTop ? 6u : 0u);
+            if (row.atTop)
+                expectBox(a.box, {-50, -50, -50, 50, 50, 50}, 1e-9);
+            Shown const b = show(tree, mode);
+            ASSERT_EQ(b.run.exit, 0) << b.run.err;
+            EXPECT_EQ(b.obj.faces, stem.obj.faces + 6 * row.branches);
+            shown[mode] = b;
+        }
+        expectBox(shown["objects"].box, shown["mesh"].box, 1e-6);
+    }
 }
 
 // One bad value in a plant file: every count is clamped, but the clamped counts multiply down the

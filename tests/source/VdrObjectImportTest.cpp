@@ -395,6 +395,110 @@ TEST_F(VdrObjectImport, TheImportedPlantEvaluatesIntoFiniteGeometry) {
     EXPECT_GT(sweptPoints, 0);
 }
 
+namespace {
+
+/// The points of the polygon objects in op's cache, as the document's evaluation left it.
+Int32 cachePointCount(BaseObject* op) {
+    std::vector<BaseObject*> all;
+    collect(op->GetCache(), all);
+    Int32 points = 0;
+    for (BaseObject* o : all)
+        if (o->GetType() == Opolygon)
+            points += static_cast<PolygonObject*>(o)->GetPointCount();
+    return points;
+}
+
+} // namespace
+
+TEST_F(VdrObjectImport, ThePlantStartsFromTheStateItsOwnEvaluationStartsFrom) {
+    // Two roots, the camera's plant and an unconnected box: each top object carries, first among
+    // its tags, a data tag of growth, thickness and density 1, copy index 0 and count 1, and what
+    // lies below reads that state.
+    std::string const path = write("roots.vdr", plant({"A"}, structText("A", "Primitive {\nType \"Box\"\n}\n") +
+                                                              structText("Loose", "Primitive {\nType \"Box\"\n}\n")));
+    ASSERT_EQ(open(path).error, FILEERROR_NONE);
+    std::vector<BaseObject*> const top = topObjects(doc);
+    ASSERT_EQ(top.size(), 2u);
+    for (BaseObject* op : top) {
+        SCOPED_TRACE(host::utf8(op->GetName()));
+        BaseTag* first = op->GetFirstTag();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->GetType(), PluginId::DataTag);
+        EXPECT_EQ(tagsOf(op, PluginId::DataTag).size(), 1u);
+        ASSERT_NE(op->GetDown(), nullptr);
+        C4dParameterSet below;
+        below.InitObject(op->GetDown(), doc);
+        EXPECT_EQ(below.getInt(6001), 0) << "the copy index";
+        EXPECT_EQ(below.getInt(6002), 1) << "the copy count";
+        for (long id : {6000L, 6003L, 6004L})
+            EXPECT_EQ(below.getFloat(id), 1.0) << id;
+    }
+    for (BaseObject* op : allObjects(doc))
+        EXPECT_EQ(tagsOf(op, PluginId::DataTag).size(), op->GetUp() ? 0u : 1u) << host::utf8(op->GetName());
+}
+
+TEST_F(VdrObjectImport, AVariationFromTheMenuBesideAnImportedPlantKeepsTheHostsOwnState) {
+    // Without a data tag above it, a variation reads the copy index 1: in switch mode at index 1
+    // it places its second child. The imported plant's tag sits on the plant alone.
+    ASSERT_EQ(open(write("a.vdr", plant({"A"}, structText("A", "Primitive {\nType \"Box\"\n}\n")))).error,
+              FILEERROR_NONE);
+    BaseObject* variation = host.createFromMenu(PluginId::VariationObject);
+    ASSERT_NE(variation, nullptr);
+    ASSERT_EQ(variation->GetUp(), nullptr);
+    ASSERT_EQ(variation->GetDocument(), doc);
+    variation->GetDataInstance()->SetInt32(1000, 3);
+    variation->GetDataInstance()->SetInt32(1002, 1);
+    PolygonObject* first = PolygonObject::Alloc(3, 1);
+    PolygonObject* second = PolygonObject::Alloc(5, 1);
+    ASSERT_TRUE(first && second);
+    first->InsertUnderLast(variation);
+    second->InsertUnderLast(variation);
+    EXPECT_TRUE(tagsOf(variation, PluginId::DataTag).empty());
+    C4dParameterSet own;
+    own.InitObject(variation, doc);
+    EXPECT_EQ(own.getInt(6001), 1);
+    EXPECT_EQ(own.getInt(6002), 1);
+    host.evaluate(doc);
+    EXPECT_EQ(cachePointCount(variation), 5) << "the second child's five points";
+
+    // The same variation put under the imported plant reads the plant's index 0: its first child.
+    BaseObject* plantTop = topObjects(doc).back();
+    ASSERT_EQ(tagsOf(plantTop, PluginId::DataTag).size(), 1u);
+    variation->Remove();
+    variation->InsertUnderLast(plantTop);
+    variation->SetDirty(DIRTYFLAGS_DATA);
+    host.evaluate(doc);
+    EXPECT_EQ(cachePointCount(variation), 3) << "the first child's three points";
+}
+
+TEST_F(VdrObjectImport, AFormulaOfTheCopyIndexAtTheTopReadsZeroInBothModes) {
+    // A hydra of three boxes at the top of the plant scales its copies by x + i, i the copy index
+    // (the classic "iter"): where the plant starts, i is 0 and the formula changes nothing, so both
+    // modes show the plant whose scale is the identity.
+    auto const file = [&](std::string const& name, std::string const& formula) {
+        return write(name, plant({"Star"}, structText("Star", "Hydra {\nNumber {3,1,500}\nScale 1,1,\"" + formula +
+                                                                  "\",0,5\n}\n",
+                                                      {"Arm"}) +
+                                               structText("Arm", "Primitive {\nType \"Box\"\nResolution 1\n}\n")));
+    };
+    std::string const plain = file("plain.vdr", "id");
+    std::string const indexed = file("indexed.vdr", "x+iter()");
+    for (Int32 mode : {2, 3}) {
+        SCOPED_TRACE(mode == 2 ? "mesh mode" : "object mode");
+        settings()->SetInt32(1004, mode);
+        BaseDocument* a = host.newDocument();
+        ASSERT_EQ(host.importFile(a, Filename(plain.c_str()), kFilter).error, FILEERROR_NONE);
+        BaseDocument* b = host.newDocument();
+        ASSERT_EQ(host.importFile(b, Filename(indexed.c_str()), kFilter).error, FILEERROR_NONE);
+        std::vector<Vector64> const want = shownPoints(a);
+        std::vector<Vector64> const got = shownPoints(b);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_LT(farthestFrom(got, want), 1e-9);
+        EXPECT_LT(farthestFrom(want, got), 1e-9);
+    }
+}
+
 TEST_F(VdrObjectImport, AHugeDiskResolutionMakesTheBoundedDisk) {
     // Three billion segments would wrap the disk's rings (n + 1) / 2 and sectors n + 5.
     std::string const path = write("disk.vdr", "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n"
