@@ -31,6 +31,30 @@ TEST(DataTag, InitWritesGrowthAndIndexOnly) {
     BaseObject::Free(op);
 }
 
+TEST(DataTag, TheStartStateTagHoldsEveryStateValue) {
+    // Where a plant's evaluation starts: growth, thickness and density 1, the first of one copy.
+    // Every value is written, the count too, which a tag made by hand lacks.
+    PluginHost host;
+    ASSERT_TRUE(host.start());
+    BaseTag* tag = AllocStartStateTag();
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->GetType(), PluginId::DataTag);
+    BaseContainer const* bc = tag->GetDataInstance();
+    EXPECT_EQ(bc->GetCount(), 5);
+    for (Int32 id : {6000, 6003, 6004}) {
+        EXPECT_EQ(bc->GetData(id).GetType(), DA_REAL) << id;
+        EXPECT_EQ(bc->GetFloat(id, -1.0), 1.0) << id;
+    }
+    EXPECT_EQ(bc->GetData(6001).GetType(), DA_LONG);
+    EXPECT_EQ(bc->GetInt32(6001, -1), 0);
+    EXPECT_EQ(bc->GetData(6002).GetType(), DA_LONG);
+    EXPECT_EQ(bc->GetInt32(6002, -1), 1);
+    BaseTag::Free(tag);
+
+    host.failNextAllocation();
+    EXPECT_EQ(AllocStartStateTag(), nullptr);
+}
+
 TEST(DataTag, DescriptionHoldsTheStateValues) {
     PluginHost host;
     ASSERT_TRUE(host.start());

@@ -568,6 +568,9 @@ TEST_F(VdrObjectImport, AnAllocationFailingAnywhereLeavesTheDocumentWholeOrAsItW
             ++failures;
             EXPECT_TRUE(allObjects(d).empty()) << n;
             EXPECT_TRUE(materials(d).empty()) << n;
+        } else {
+            for (BaseObject* op : topObjects(d))
+                EXPECT_EQ(tagsOf(op, PluginId::DataTag).size(), 1u) << n << ": a plant in, with its starting state";
         }
         whole = allObjects(d).size() == 14u && findNamed(d, "Bud_Instance") && !materials(d).empty();
     }
