@@ -694,15 +694,11 @@ std::string C4dVdrLoader::createArc(std::string const& name, double radius, doub
     return out;
 }
 
-std::string C4dVdrLoader::createAttractorPrim(std::string const& name, Matrix const&, double, double, int) {
+std::string C4dVdrLoader::createAttractorPrim(std::string const& name, Matrix const& matrix, double, double, int) {
+    // No host object attracts: a null marks the place, drawing nothing, as the file's own
+    // evaluation draws nothing there.
     std::string out;
-    BaseObject* op = createPlain(Osphere, name, Matrix64(), out);
-    if (!op)
-        return out;
-    op->SetPhong(true, false, VdrImportSetting::PhongAngle);
-    BaseContainer* bc = op->GetDataInstance();
-    bc->SetInt32(1111, 3);
-    bc->SetFloat(1110, 1.0);
+    createPlain(Onull, name, VerdoToC4d(matrix), out);
     return out;
 }
 

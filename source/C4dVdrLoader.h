@@ -77,7 +77,8 @@ public:
     std::string createCircle(std::string const& name, Matrix const& matrix, double radius, int segments) override;
     std::string createArc(std::string const& name, double radius, double endAngle, double startAngle,
                           double offset) override;
-    /// A unit sphere of 3 segments; the placement and the attractor's values are not used.
+    /// A null at the placement: nothing here attracts, and an attractor draws nothing. The
+    /// attractor's values are not used.
     std::string createAttractorPrim(std::string const& name, Matrix const& matrix, double center, double strength,
                                     int mode) override;
     std::string createVariation(std::string const& name, int mode, int seed, int index) override;

@@ -1247,6 +1247,47 @@ TEST_F(OddFiles, ASwitchShowsAndHidesTheSameInBothModes) {
     }
 }
 
+TEST_F(OddFiles, AnAttractorDrawsNothingInEitherMode) {
+    // No component of an imported plant attracts. An attractor beside a box, and one standing as
+    // a tree's cross-section, draw nothing: each file shows, in both modes, what its counterpart
+    // without the attractor shows (the box alone; the tree's four branch boxes without a stem).
+    std::string const attractor = "Primitive {\nType \"Attractor\"\nAttractor_Strength {5,-5,5}\n}\n"
+                                  "Transform {\nTranslation {0.6,0,0} {0,0,0} {0,0,0}\n}\n";
+    std::string const branchBox = structText("A", primitive("Box", 1));
+    std::string const tree = fourBranchTree("A");
+    std::string const tube = primitive("Tube", 0, "Points 6\n");
+    ASSERT_NE(tree.find(tube), std::string::npos);
+    auto const withPrimitive = [&](std::string const& p) {
+        std::string t = tree;
+        return t.replace(t.find(tube), tube.size(), p);
+    };
+    struct Row {
+        std::string file, without;
+        std::size_t faces;
+        char const* why;
+    } const rows[] = {
+        {importtest::plant({"Pull", "A"}, structText("Pull", attractor) + branchBox),
+         importtest::plant({"A"}, branchBox), 6, "beside a box"},
+        {importtest::plant({"Trunk"}, withPrimitive("Primitive {\nType \"Attractor\"\n}\n") + branchBox),
+         importtest::plant({"Trunk"}, withPrimitive("Primitive {\nType \"Undefined\"\n}\n") + branchBox), 24,
+         "a tree's cross-section"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            Shown const want = show(write("without.vdr", row.without), mode);
+            ASSERT_EQ(want.run.exit, 0) << want.run.err;
+            EXPECT_EQ(want.obj.faces, row.faces);
+            Shown const got = show(write("with.vdr", row.file), mode);
+            ASSERT_EQ(got.run.exit, 0) << got.run.err;
+            EXPECT_EQ(got.obj.faces, want.obj.faces);
+            EXPECT_EQ(got.obj.vertices.size(), want.obj.vertices.size());
+            expectBox(got.box, want.box, 1e-9);
+        }
+    }
+}
+
 // One bad value in a plant file: every count is clamped, but the clamped counts multiply down the
 // hierarchy (100,000 branches, each with its twigs and leaves). The geometry budget ends each run
 // soon after it crosses: the import either comes in within the budget or fails with its message.

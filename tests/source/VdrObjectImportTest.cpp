@@ -811,10 +811,8 @@ TEST_F(Converter, PrimitivesCarryTheirParameters) {
     EXPECT_TRUE(bc(sphere)->GetBool(1113)) << "the sphere option of the settings";
 
     std::string const attractor = loader.createAttractorPrim("Att", moved, 0.3, 2.0, 1);
-    EXPECT_EQ(loader.registered(attractor)->GetType(), Osphere);
-    EXPECT_EQ(bc(attractor)->GetFloat(1110), 1.0) << "a unit sphere whatever the attractor";
-    EXPECT_EQ(bc(attractor)->GetInt32(1111), 3);
-    EXPECT_EQ(loader.registered(attractor)->GetMl(), Matrix64()) << "the placement is not used";
+    EXPECT_EQ(loader.registered(attractor)->GetType(), Onull) << "drawing nothing, as in mesh mode";
+    EXPECT_EQ(loader.registered(attractor)->GetMl().off, Vector64(1, 3, 2)) << "where the attractor stands";
 
     std::string const disk = loader.createDisk("Disk", moved, 0.5, 6);
     EXPECT_EQ(bc(disk)->GetFloat(1161), 0.5);
