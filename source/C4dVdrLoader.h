@@ -149,7 +149,7 @@ private:
     /// a formula of `i`) sees what mesh mode sees. False when a tag cannot be made.
     bool tagStartState();
     /// Hides, in editor and render, every child of a pruning but its last: its envelopes, which
-    /// bound the plant and draw nothing.
+    /// draw nothing in mesh mode (and here, where nothing prunes, bound nothing either).
     void hideEnvelopes();
 
     std::vector<BaseObject*> topObjects_;

@@ -4,7 +4,9 @@
 
 #include "PluginIds.h"
 #include "Registration.h"
-#include "vd/ParameterSetData.h"
+#include "vd/Message.h"
+#include "vd/Node.h"
+#include "vd/ParameterSet.h"
 
 namespace {
 
@@ -29,15 +31,15 @@ BaseTag* AllocStartStateTag() {
     BaseTag* tag = BaseTag::Alloc(PluginId::DataTag);
     if (!tag)
         return nullptr;
-    // Taken from the engine's own starting set, so that the two ways of evaluating a plant cannot
-    // drift apart.
-    vd::ParameterSetData const start;
-    namespace R = vd::ReservedId;
+    // The values the engine's own evaluation of a plant starts from, taken from it so that the two
+    // ways of evaluating a plant cannot drift apart.
+    vd::EHierarchyHelp const start(vd::progress);
     BaseContainer* bc = tag->GetDataInstance();
-    for (long id : {R::Growth, R::Thickness, R::Density})
-        bc->SetFloat(static_cast<Int32>(id), start.getFloat(id));
-    for (long id : {R::CopyIndex, R::CopyCount})
-        bc->SetInt32(static_cast<Int32>(id), start.getInt(id));
+    bc->SetFloat(vd::ReservedId::Growth, start.state6000);
+    bc->SetFloat(vd::ReservedId::Thickness, start.state6003);
+    bc->SetFloat(vd::ReservedId::Density, start.state6004);
+    bc->SetInt32(vd::ReservedId::CopyIndex, start.stateIndex);
+    bc->SetInt32(vd::ReservedId::CopyCount, start.stateCount);
     return tag;
 }
 

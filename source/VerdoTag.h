@@ -17,6 +17,6 @@ public:
 };
 
 /// A new data tag holding the state a plant's evaluation starts from where no link handed any
-/// down: that of a fresh engine parameter set (growth, thickness and density 1, copy index 0, copy
-/// count 1). Null when no tag can be made.
+/// down: that of the engine's evaluation of a scene (growth, thickness and density 1, copy index 0,
+/// copy count 1). Null when no tag can be made.
 BaseTag* AllocStartStateTag();
