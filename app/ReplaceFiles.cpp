@@ -1,7 +1,9 @@
 #include "ReplaceFiles.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -241,6 +243,15 @@ bool writeTarget(std::string const& path, std::string& target, std::string& erro
                 return true;
             }
             error = "cannot write " + path + ": " + why;
+            return false;
+        }
+        // A process's links to its open files (/dev/stdout leads to /proc/self/fd/1) name no file
+        // that could be replaced: what they stand for may be a pipe or a terminal, or a file that
+        // the program's own output goes to.
+        struct statfs folder;
+        if (::statfs(folderOf(at).c_str(), &folder) == 0 && folder.f_type == PROC_SUPER_MAGIC) {
+            error = "cannot write " + path + ": " + (links > 0 ? "it leads to " + at + ", " : std::string("it is ")) +
+                    "a process's link to a file it holds open, not a file";
             return false;
         }
         std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');

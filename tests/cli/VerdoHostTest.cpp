@@ -1057,6 +1057,8 @@ TEST_F(VerdoHost, LinksAndDevicesAreNeverTurnedIntoFiles) {
          "a link to /dev/null where the MTL goes"},
         {"out.obj", "out.obj", fifo, "which is a fifo", "a link to a fifo"},
         {"out.obj", "out.obj", "out.obj", "cannot write out.obj: ", "a link to itself"},
+        {"out.obj", "out.obj", "/proc/self/fd/1", "it leads to /proc/self/fd/1, a process's link",
+         "as /dev/stdout does: a link to the program's own standard output (a file here)"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
