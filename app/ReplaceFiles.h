@@ -35,7 +35,9 @@ bool canWrite(std::string const& path, std::string& error);
 
 /// Where a file written to `path` goes: `path` itself, or, when a symbolic link stands there,
 /// the name it leads to, followed link by link. False with "cannot write PATH: REASON" when
-/// `canWrite` refuses that name (a link to a device, say) or the links lead round in a loop.
+/// `canWrite` refuses that name (a link to a device, say), when the links lead round in a loop, or
+/// when one is a process's link to a file it holds open (/dev/stdout leads to one), which names
+/// no file that could be replaced.
 bool writeTarget(std::string const& path, std::string& target, std::string& error);
 
 /// Renames as `renameat` does within the open folder `dir`; 0, or -1 and errno.
