@@ -283,11 +283,17 @@ bool objFiles(std::string const& objPath, ObjFiles& files, std::string& error) {
     files.mtlName = fs::path(mtlBeside).filename().string();
     if (!writeTarget(mtlBeside, files.mtl, error))
         return false;
+    if (mtlBeside == files.obj) {
+        error = files.obj == objPath ? "the OBJ file needs a name that does not end in .mtl"
+                                     : "cannot write " + objPath + ": it leads to " + files.obj +
+                                           ", and an OBJ whose name ends in .mtl would be its own MTL";
+        return false;
+    }
+    // Links or a second name of one file can make the two one file, which cannot hold both.
     std::error_code ec;
     if (fs::path(files.mtl).lexically_normal() == fs::path(files.obj).lexically_normal() ||
         fs::equivalent(files.mtl, files.obj, ec)) {
-        error = files.obj == objPath ? "the OBJ file needs a name that does not end in .mtl"
-                                     : "cannot write " + objPath + ": its MTL would be the OBJ itself, " + files.obj;
+        error = "cannot write " + objPath + ": its MTL, " + mtlBeside + ", is the OBJ's own file";
         return false;
     }
     return true;
