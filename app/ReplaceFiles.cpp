@@ -6,9 +6,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -254,7 +256,8 @@ bool writeTarget(std::string const& path, std::string& target, std::string& erro
                     "a process's link to a file it holds open, not a file";
             return false;
         }
-        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        // Some file systems give a link no size: room for the longest path then.
+        std::string to(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), PATH_MAX) + 1, '\0');
         ssize_t const n = ::readlink(at.c_str(), to.data(), to.size());
         if (n < 0) {
             error = "cannot write " + path + ": " + reason(errno);

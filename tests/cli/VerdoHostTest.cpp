@@ -24,8 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "../source/PluginHost.h"
-#include "Immutable.h"
 #include "../source/VdrImportSupport.h"
+#include "Immutable.h"
 #include "Modeling.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
