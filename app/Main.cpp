@@ -4,8 +4,10 @@
 // the plug-in menu, evaluates the document, prints it and writes its geometry as OBJ + MTL.
 // There is no viewport and no renderer: the OBJ is the picture.
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,21 @@ int fail(cli::Terminal& terminal, std::string const& message) {
     terminal.finish();
     std::cerr << "verdo-host: " << message << "\n";
     return kFailed;
+}
+
+/// Whether standard output is a pipe whose reader has gone (`| head` has read its lines).
+bool readerGone() {
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
+
+/// After the last line: a closed pipe only ended the printing early, which the reader chose;
+/// any other failure of standard output is told, though the job's files stand.
+void checkPrinted() {
+    std::cout << std::flush;
+    std::fflush(stdout);
+    if ((std::cout.fail() || std::ferror(stdout)) && !readerGone())
+        std::cerr << "verdo-host: warning: standard output could not be written in full\n";
 }
 
 Int32 menuId(std::string const& object) {
@@ -73,6 +90,9 @@ std::string importPlant(host::Session& session, BaseDocument* doc, cli::Options 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A reader that closes the pipe early (`| head`) ends the printing, not the job: writes to
+    // standard output then fail instead of ending the program, and the files are still written.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> const args(argv + 1, argv + argc);
     cli::Options options;
     std::string error;
@@ -95,16 +115,18 @@ int main(int argc, char** argv) {
         file = fs::absolute(file, ec);
         if (!fs::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary))
             return fail(terminal, "cannot read " + file.string());
-        // Writing the picture over the plant it was made from would lose the plant.
-        for (std::string const& out : {options.obj, cli::mtlPathFor(options.obj)})
-            if (!options.obj.empty() && fs::equivalent(file, out, ec))
-                return fail(terminal, "the OBJ would overwrite " + file.string());
     }
     // Found before the import rather than after it.
-    if (!options.obj.empty())
-        for (std::string const& out : {options.obj, cli::mtlPathFor(options.obj)})
-            if (!cli::canWrite(out, error))
-                return fail(terminal, error);
+    cli::ObjFiles out;
+    if (!options.obj.empty()) {
+        if (!cli::objFiles(options.obj, out, error))
+            return fail(terminal, error);
+        // Writing the picture over the plant it was made from would lose the plant.
+        std::error_code ec;
+        for (std::string const& path : {out.obj, out.mtl})
+            if (!file.empty() && fs::equivalent(file, path, ec))
+                return fail(terminal, "the OBJ would overwrite " + file.string());
+    }
 
     host::Session session;
     session.setPluginFolder(Filename(VERDO_PLUGIN_FOLDER));
@@ -153,8 +175,8 @@ int main(int argc, char** argv) {
             std::cerr << "verdo-host: warning: " << w << "\n";
         if (!written)
             return fail(terminal, error);
-        std::cout << "Wrote " << options.obj << " and " << cli::mtlPathFor(options.obj) << "\n";
+        std::cout << "Wrote " << out.obj << " and " << out.mtl << "\n";
     }
-    std::cout << std::flush;
+    checkPrinted();
     return 0;
 }

@@ -244,13 +244,66 @@ std::string mtlPathFor(std::string const& objPath) {
     return fs::path(objPath).replace_extension(".mtl").string();
 }
 
-bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materials, TextureFiles const& textures,
-              std::string const& objPath, std::string& error, std::vector<std::string>& warnings) {
-    std::string const mtlPath = mtlPathFor(objPath);
-    if (fs::path(mtlPath) == fs::path(objPath)) {
-        error = "the OBJ file needs a name that does not end in .mtl";
+namespace {
+
+/// A name as a message shows it: a control character as an escape, so that the message stays
+/// one line.
+std::string shown(std::string const& name) {
+    static char const hex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : name) {
+        auto const u = static_cast<unsigned char>(c);
+        if (u == '\n')
+            out += "\\n";
+        else if (u < 0x20 || u == 0x7f)
+            out.append("\\x").append(1, hex[u >> 4]).append(1, hex[u & 15]);
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+bool objFiles(std::string const& objPath, ObjFiles& files, std::string& error) {
+    // Checked before anything is looked up: a message naming the file must not break either.
+    if (breaksMtlLine(fs::path(objPath).filename().string())) {
+        error = "cannot write " + shown(objPath) +
+                ": its name holds a control character, which would break the OBJ's mtllib line";
         return false;
     }
+    if (!writeTarget(objPath, files.obj, error))
+        return false;
+    if (breaksMtlLine(fs::path(files.obj).filename().string())) {
+        error = "cannot write " + objPath + ": it leads to " + shown(files.obj) +
+                ", whose name holds a control character, which would break the OBJ's mtllib line";
+        return false;
+    }
+    std::string const mtlBeside = mtlPathFor(files.obj);
+    files.mtlName = fs::path(mtlBeside).filename().string();
+    if (!writeTarget(mtlBeside, files.mtl, error))
+        return false;
+    if (mtlBeside == files.obj) {
+        error = files.obj == objPath ? "the OBJ file needs a name that does not end in .mtl"
+                                     : "cannot write " + objPath + ": it leads to " + files.obj +
+                                           ", and an OBJ whose name ends in .mtl would be its own MTL";
+        return false;
+    }
+    // Links or a second name of one file can make the two one file, which cannot hold both.
+    std::error_code ec;
+    if (fs::path(files.mtl).lexically_normal() == fs::path(files.obj).lexically_normal() ||
+        fs::equivalent(files.mtl, files.obj, ec)) {
+        error = "cannot write " + objPath + ": its MTL, " + mtlBeside + ", is the OBJ's own file";
+        return false;
+    }
+    return true;
+}
+
+bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materials, TextureFiles const& textures,
+              std::string const& objPath, std::string& error, std::vector<std::string>& warnings) {
+    ObjFiles files;
+    if (!objFiles(objPath, files, error))
+        return false;
     // Names first: the OBJ names the MTL's materials.
     UniqueNames materialNames;
     std::map<BaseMaterial*, std::string> materialName;
@@ -265,7 +318,8 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
 
     // Each file is made as it is written and given up at the first number that is not finite.
     Numbers n;
-    TextureContext const tc{textures, fs::path(mtlPath).parent_path(), warnings, madeBefore(materials)};
+    // A viewer looks for the MTL, and from there for the textures, beside the OBJ.
+    TextureContext const tc{textures, fs::path(files.obj).parent_path(), warnings, madeBefore(materials)};
     auto const makeMtl = [&](Text::Write const& write) {
         Text mtl(write);
         mtl << "# Verdo materials\n\n";
@@ -282,7 +336,7 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
         obj << "# Verdo: " << geometry.meshes.size() << " polygon objects, "
             << static_cast<std::size_t>(geometry.pointCount()) << " points, "
             << static_cast<std::size_t>(geometry.polygonCount()) << " polygons\n";
-        obj << "mtllib " << fs::path(mtlPath).filename().string() << '\n';
+        obj << "mtllib " << files.mtlName << '\n';
         UniqueNames groupNames;
         std::size_t pointBase = 1;
         std::size_t uvBase = 1;
@@ -365,7 +419,7 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
         return true;
     };
 
-    if (replaceFiles({{mtlPath, makeMtl}, {objPath, makeObj}}, error))
+    if (replaceFiles({{files.mtl, makeMtl}, {files.obj, makeObj}}, error))
         return true;
     if (n.found())
         error = "cannot write " + objPath + ": \"" + n.bad() + "\" holds a coordinate or colour that is no finite number";

@@ -16,10 +16,25 @@ namespace cli {
 /// The MTL file that goes with an OBJ path.
 std::string mtlPathFor(std::string const& objPath);
 
+/// Where the files of an OBJ path go. The OBJ is written at `obj`: the path itself, or the file a
+/// symbolic link there leads to. The MTL goes beside that file under its name with the suffix
+/// "mtl" (`mtlName`, the name the OBJ's mtllib line gives it) and is written at `mtl`: that name,
+/// or where a link standing there leads.
+struct ObjFiles {
+    std::string obj;
+    std::string mtl;
+    std::string mtlName;
+};
+
+/// The files of `objPath`; false with a message when they cannot be written there (see
+/// `writeTarget`), when both would be one file, or when the OBJ's own name holds a control
+/// character, which would break the mtllib line (a space is fine).
+bool objFiles(std::string const& objPath, ObjFiles& files, std::string& error);
+
 /// Whether the material names a texture file on a channel the MTL writes.
 bool hasTexture(BaseMaterial* material);
 
-/// Writes both files, or neither, leaving the files there were as they were (see
+/// Writes both files (see `objFiles`), or neither, leaving the files there were as they were (see
 /// `replaceFiles`): each is made as it is written, every number in the shortest form that reads
 /// back as the value held. False with a message when one cannot be written, or when a coordinate
 /// is no finite number (the message names the object), since viewers cannot read such a file.

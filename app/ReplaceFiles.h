@@ -2,7 +2,6 @@
 /// Writing several files as one: either every file gets its new text, or every file that was
 /// there before stays as it was and nothing this run made is left behind.
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,19 +27,44 @@ struct FileText {
     MakeText make;
 };
 
-/// Whether a file can be written at path as far as can be told before writing: false with
-/// "cannot write PATH: REASON" when a folder stands there or its folder does not exist.
+/// Whether a file can be written at path as it stands, as far as can be told before writing:
+/// a regular file there is replaced, a free name is taken. False with "cannot write PATH:
+/// REASON" when a folder, a symbolic link, a device, a fifo or a socket stands there (none of
+/// them is ever replaced by a file), or when its folder does not exist.
 bool canWrite(std::string const& path, std::string& error);
 
+/// Where a file written to `path` goes: `path` itself, or, when a symbolic link stands there,
+/// the name it leads to, followed link by link. False with "cannot write PATH: REASON" when
+/// `canWrite` refuses that name (a link to a device, say), when the links lead round in a loop, or
+/// when one is a process's link to a file it holds open (/dev/stdout leads to one), which names
+/// no file that could be replaced.
+bool writeTarget(std::string const& path, std::string& target, std::string& error);
+
+/// Renames as `renameat` does within the open folder `dir`; 0, or -1 and errno.
+int renameInFolder(int dir, char const* from, char const* to);
+
+/// Gives the file `name` in the open folder `dir` the second name `second` (not yet taken): a
+/// hard link, or a copy of its bytes and permissions where no link can be made (a file system
+/// without hard links). 0, or -1 and errno, with nothing left under `second`.
+int keepInFolder(int dir, char const* name, char const* second);
+
+/// The file operations `replaceFiles` does within a folder; tests hand in ones that fail on
+/// purpose.
+struct FolderOps {
+    std::function<int(int dir, char const* from, char const* to)> rename = renameInFolder;
+    std::function<int(int dir, char const* name, char const* second)> keep = keepInFolder;
+};
+
 /// Writes each text (in the order of `files`) to a new file of its own beside its path, and only
-/// when every one is complete renames them over their paths; an old file that a rename replaces is kept under a
-/// second name until every rename has succeeded, and put back when one fails (on a file system
-/// without hard links, where no second name can be made, such an old file cannot be put back).
+/// when every one is complete renames them over their paths. Before the first rename, every old
+/// file that a later failed rename would have to put back gets a second name (`keepInFolder`);
+/// when one cannot get it, nothing is replaced. When a rename fails, the files already renamed
+/// over go and their old files come back. The temporary and second names are short names of
+/// their own in the file's folder, so they fit wherever the file's own name fits.
 /// False with "cannot write PATH: REASON" when a file cannot be written or replaced (`canWrite`,
-/// no permission, a full disk); the paths must differ. A text whose maker gives up ends the
-/// writing the same way, with false and `error` left as it was. `rename` renames a file as `std::rename`
-/// does; tests hand in one that fails on purpose.
-bool replaceFiles(std::vector<FileText> const& files, std::string& error,
-                  std::function<int(char const*, char const*)> const& rename = std::rename);
+/// no permission, a full disk, an immutable file); the paths must differ and are never followed
+/// through links. A text whose maker gives up ends the writing the same way, with false and
+/// `error` left as it was.
+bool replaceFiles(std::vector<FileText> const& files, std::string& error, FolderOps const& ops = {});
 
 } // namespace cli

@@ -330,3 +330,61 @@ TEST(ObjWriter, EachMaterialNamesItsOwnTexture) {
     }
     fs::remove_all(folder);
 }
+
+TEST(ObjWriter, WhereTheOBJAndItsMtlGo) {
+    // Each row's folder holds the given regular files (by name) and links (name -> target).
+    namespace fs = std::filesystem;
+    fs::path const folder = fs::temp_directory_path() / "verdo_objwriter_files";
+    struct Row {
+        std::vector<std::string> files;
+        std::vector<std::pair<std::string, std::string>> links;
+        std::string given;
+        std::string obj, mtl, mtlName; ///< empty obj: refused with `message`
+        std::string message;
+        char const* why;
+    } const rows[] = {
+        {{}, {}, "p.obj", "p.obj", "p.mtl", "p.mtl", "", "plain names"},
+        {{}, {}, "my plant.obj", "my plant.obj", "my plant.mtl", "my plant.mtl", "", "a space is allowed"},
+        {{"m/real.obj"}, {{"p.obj", "m/real.obj"}}, "p.obj", "m/real.obj", "m/real.mtl", "real.mtl", "",
+         "the MTL goes beside the file the link leads to, named after it"},
+        {{"m/own.mtl"}, {{"p.mtl", "m/own.mtl"}}, "p.obj", "p.obj", "m/own.mtl", "p.mtl", "",
+         "the MTL's link is followed; the OBJ names it by the link"},
+        {{}, {}, "tab\tx.obj", "", "", "", "tab\\x09x.obj: its name holds a control character",
+         "a tab in the name"},
+        {{"m/a\rb.obj"}, {{"p.obj", "m/a\rb.obj"}}, "p.obj", "", "", "", "/m/a\\x0db.obj, whose name holds",
+         "a control character in the name a link leads to"},
+        {{}, {{"q.obj", "x.mtl"}}, "q.obj", "", "", "", "would be its own MTL", "a link to an MTL name"},
+        {{"p.obj"}, {{"p.mtl", "p.obj"}}, "p.obj", "", "", "", "p.mtl, is the OBJ's own file",
+         "the MTL's link leads to the OBJ"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        fs::remove_all(folder);
+        fs::create_directories(folder / "m");
+        for (std::string const& f : row.files)
+            std::ofstream(folder / f) << "old";
+        for (auto const& [name, target] : row.links)
+            fs::create_symlink(target, folder / name);
+        cli::ObjFiles files;
+        std::string error;
+        bool const ok = cli::objFiles((folder / row.given).string(), files, error);
+        EXPECT_EQ(ok, !row.obj.empty()) << error;
+        if (ok) {
+            EXPECT_EQ(fs::path(files.obj).lexically_normal(), (folder / row.obj).lexically_normal());
+            EXPECT_EQ(fs::path(files.mtl).lexically_normal(), (folder / row.mtl).lexically_normal());
+            EXPECT_EQ(files.mtlName, row.mtlName);
+        } else {
+            EXPECT_NE(error.find(row.message), std::string::npos) << error;
+        }
+    }
+    // The same file under two names.
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::ofstream(folder / "p.obj") << "old";
+    fs::create_hard_link(folder / "p.obj", folder / "p.mtl");
+    cli::ObjFiles files;
+    std::string error;
+    EXPECT_FALSE(cli::objFiles((folder / "p.obj").string(), files, error));
+    EXPECT_NE(error.find("is the OBJ's own file"), std::string::npos) << error;
+    fs::remove_all(folder);
+}

@@ -1,11 +1,15 @@
 // verdo-host run as a user runs it: the built program is started with a command line, and what
 // it prints, answers and writes is read back from the outside.
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +25,7 @@
 
 #include "../source/PluginHost.h"
 #include "../source/VdrImportSupport.h"
+#include "Immutable.h"
 #include "Modeling.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
@@ -77,6 +82,55 @@ protected:
     std::string write(std::string const& name, std::string const& text) const {
         std::ofstream(folder / name, std::ios::binary) << text;
         return (folder / name).string();
+    }
+    /// Runs the program with its standard output into a pipe whose reader reads `lines` lines and
+    /// then closes it (0: closed before the program starts), as `| head -n` does. The exit
+    /// status, or 128 + the signal that ended the program, as a shell tells it.
+    int runIntoClosingPipe(std::vector<std::string> const& args, int lines) const {
+        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::string const err = (folder / "stderr").string();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        if (lines == 0)
+            ::close(fds[0]);
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            // As a shell starts a program: SIGPIPE ends it unless it says otherwise.
+            std::signal(SIGPIPE, SIG_DFL);
+            int const errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::chdir(folder.c_str()) != 0 || errFd < 0 || ::dup2(fds[1], 1) < 0 || ::dup2(errFd, 2) < 0)
+                ::_exit(126);
+            if (lines > 0)
+                ::close(fds[0]);
+            ::close(fds[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (lines > 0) {
+            char c = 0;
+            for (int seen = 0; seen < lines && ::read(fds[0], &c, 1) == 1;)
+                seen += c == '\n';
+            ::close(fds[0]);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    /// The names in the folder, but for the program's standard output and error.
+    std::set<std::string> names(fs::path const& where) const {
+        std::set<std::string> out;
+        for (auto const& e : fs::directory_iterator(where))
+            if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
+                out.insert(e.path().filename().string());
+        return out;
     }
 
     fs::path folder;
@@ -666,6 +720,12 @@ TEST_F(VerdoHost, CommandLineCases) {
          {{"p.obj", any}, {"p.mtl", any}}, "old files are replaced, nothing else is left"},
         {{"import", "copy.vdr", "--obj", "copy.vdr"}, 1, "would overwrite", false, {{"copy.vdr", sample}},
          {{"copy.vdr", sample}}, "the OBJ would replace the plant file"},
+        {{"import", "--obj", "nl\nx.obj"}, 1, "cannot write nl\\nx.obj: its name holds a control character", false,
+         {}, {}, "a line feed in the OBJ's name would cut its mtllib line: refused before the import"},
+        {{"import", "--obj", "p.obj"}, 1, "cannot write p.obj: it is a fifo", false, {{"p.obj", "<fifo>"}},
+         {{"p.obj", "<fifo>"}}, "a fifo is never replaced by a file"},
+        {{"import", "--obj", "p.obj"}, 1, "cannot write p.mtl: it is a fifo", false,
+         {{"p.obj", "old"}, {"p.mtl", "<fifo>"}}, {{"p.obj", "old"}, {"p.mtl", "<fifo>"}}, "nor where the MTL goes"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -674,6 +734,8 @@ TEST_F(VerdoHost, CommandLineCases) {
         for (auto const& [name, text] : row.before) {
             if (text == folderMark)
                 fs::create_directories(folder / name);
+            else if (text == "<fifo>")
+                ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
             else
                 write(name, text);
         }
@@ -687,7 +749,9 @@ TEST_F(VerdoHost, CommandLineCases) {
             std::string const name = entry.path().filename().string();
             if (name == "stdout" || name == "stderr")
                 continue;
-            after[name] = entry.is_directory() ? folderMark : readFile(entry.path());
+            after[name] = entry.is_directory() ? folderMark
+                          : entry.is_fifo()    ? "<fifo>" // never opened: that would wait for a writer
+                                               : readFile(entry.path());
         }
         std::vector<std::string> names, wantNames;
         for (auto const& [name, text] : after)
@@ -912,6 +976,173 @@ TEST_F(VerdoHost, CurvatureSplineIsWrittenAsALine) {
     ObjFile const o = readObj(folder / "c.obj");
     EXPECT_EQ(o.faces, 0u);
     EXPECT_GE(o.lines, 1u) << "a spline shows as its line form";
+}
+
+TEST_F(VerdoHost, AClosedPipeEndsThePrintingNotTheJob) {
+    // `verdo-host ... | head -1`: the reader goes, the files are written whole all the same and
+    // the exit status says so.
+    ASSERT_EQ(run({"import", "--obj", "p.obj"}).exit, 0);
+    std::string const obj = readFile(folder / "p.obj");
+    std::string const mtl = readFile(folder / "p.mtl");
+    ASSERT_FALSE(readObj(folder / "p.obj").vertices.empty());
+    struct Row {
+        int lines;
+        char const* why;
+    } const rows[] = {
+        {1, "the reader reads the banner and goes"},
+        {0, "no reader at all: the first line already fails"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        fs::remove(folder / "p.obj");
+        fs::remove(folder / "p.mtl");
+        EXPECT_EQ(runIntoClosingPipe({"import", "--obj", "p.obj"}, row.lines), 0) << readFile(folder / "stderr");
+        EXPECT_EQ(readFile(folder / "p.obj"), obj) << "the OBJ is written whole";
+        EXPECT_EQ(readFile(folder / "p.mtl"), mtl);
+        EXPECT_EQ(readFile(folder / "stderr"), "") << "a closed pipe is the reader's choice, not a fault";
+        EXPECT_EQ(names(folder), (std::set<std::string>{"p.mtl", "p.obj"}));
+    }
+    // A job that fails still says so.
+    fs::create_directories(folder / "q.obj");
+    EXPECT_EQ(runIntoClosingPipe({"import", "--obj", "q.obj"}, 1), 1);
+    EXPECT_NE(readFile(folder / "stderr").find("cannot write q.obj: it is a folder"), std::string::npos);
+}
+
+TEST_F(VerdoHost, LinksAndDevicesAreNeverTurnedIntoFiles) {
+    // A link to a regular file (or a free name) is written through: the file it leads to is
+    // replaced, and the MTL goes beside that file, named after it, where its mtllib line finds
+    // it. A link to anything else, a device or a fifo, is refused before the import, and stays.
+    fs::path const models = folder / "models";
+    auto const fresh = [&] {
+        fs::remove_all(folder);
+        fs::create_directories(models);
+    };
+
+    fresh();
+    std::ofstream(models / "plant.obj") << "old obj";
+    fs::create_symlink("models/plant.obj", folder / "out.obj");
+    Outcome r = run({"import", "--obj", "out.obj"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(hasLine(r.out, "Wrote models/plant.obj and models/plant.mtl")) << r.out;
+    EXPECT_EQ(fs::read_symlink(folder / "out.obj"), "models/plant.obj") << "the link stays as it was";
+    ObjFile const through = readObj(models / "plant.obj");
+    EXPECT_EQ(through.mtllib, "plant.mtl");
+    EXPECT_FALSE(through.vertices.empty());
+    EXPECT_FALSE(through.diffuse.empty()) << "the MTL is found beside the file";
+    EXPECT_EQ(names(folder), (std::set<std::string>{"models", "out.obj"}));
+    EXPECT_EQ(names(models), (std::set<std::string>{"plant.mtl", "plant.obj"}));
+
+    fresh();
+    std::ofstream(models / "own.mtl") << "old mtl";
+    fs::create_symlink("models/own.mtl", folder / "p.mtl");
+    r = run({"import", "--obj", "p.obj"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(folder / "p.mtl"));
+    EXPECT_EQ(readObj(folder / "p.obj").mtllib, "p.mtl");
+    EXPECT_NE(readFile(models / "own.mtl").find("newmtl "), std::string::npos) << "the MTL's link is written through";
+    EXPECT_EQ(names(folder), (std::set<std::string>{"models", "p.mtl", "p.obj"}));
+
+    // Refused: each stays what it was, and nothing is written.
+    fs::path const fifo = models / "fifo";
+    struct Row {
+        std::string obj;
+        std::string linkAt;
+        fs::path linkTo;
+        char const* message;
+        char const* why;
+    } const rows[] = {
+        {"out.obj", "out.obj", "/dev/null", "cannot write out.obj: it leads to /dev/null, which is a device",
+         "a link to /dev/null"},
+        {"p.obj", "p.mtl", "/dev/null", "cannot write p.mtl: it leads to /dev/null, which is a device",
+         "a link to /dev/null where the MTL goes"},
+        {"out.obj", "out.obj", fifo, "which is a fifo", "a link to a fifo"},
+        {"out.obj", "out.obj", "out.obj", "cannot write out.obj: ", "a link to itself"},
+        {"out.obj", "out.obj", "/proc/self/fd/1", "it leads to /proc/self/fd/1, a process's link",
+         "as /dev/stdout does: a link to the program's own standard output (a file here)"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        fresh();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        fs::create_symlink(row.linkTo, folder / row.linkAt);
+        r = run({"import", "--obj", row.obj});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+        EXPECT_FALSE(hasLine(r.out, "// Verdo 5.0 (")) << "refused before the import";
+        EXPECT_EQ(fs::read_symlink(folder / row.linkAt), row.linkTo);
+        EXPECT_EQ(names(folder), (std::set<std::string>{"models", row.linkAt}));
+        EXPECT_EQ(names(models), (std::set<std::string>{"fifo"}));
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(VerdoHost, EveryLegalNameIsWritten) {
+    // The temporary and second names fit wherever the name itself fits: the longest name a
+    // folder takes (255 bytes), and the longest path the system takes (4095 bytes).
+    std::string path = folder.string();
+    while (4095 - path.size() - 1 > 255)
+        path += "/" + std::string(std::min<std::size_t>(200, 4095 - path.size() - 103), 'd');
+    fs::create_directories(path);
+    path += "/" + std::string(4095 - path.size() - 1 - 4, 'p') + ".obj";
+    ASSERT_EQ(path.size(), 4095u);
+    struct Row {
+        std::string obj;
+        std::string mtllib;
+        bool old;
+        char const* why;
+    } const rows[] = {
+        {std::string(246, 'n') + ".obj", std::string(246, 'n') + ".mtl", false, "a 250-byte name"},
+        {std::string(251, 'n') + ".obj", std::string(251, 'n') + ".mtl", true, "a 255-byte name over old files"},
+        {path, fs::path(path).replace_extension(".mtl").filename().string(), true, "a 4095-byte path over old files"},
+        {"my plant.obj", "my plant.mtl", false, "a space is no control character"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        fs::path const obj = fs::path(row.obj).is_absolute() ? fs::path(row.obj) : folder / row.obj;
+        fs::path const mtl = fs::path(obj).replace_extension(".mtl");
+        if (row.old) {
+            std::ofstream(obj) << "old obj";
+            std::ofstream(mtl) << "old mtl";
+        }
+        Outcome const r = run({"import", "--obj", row.obj});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        std::string const text = readFile(obj);
+        EXPECT_NE(text.find("\nmtllib " + row.mtllib + "\n"), std::string::npos) << text.substr(0, 200);
+        EXPECT_FALSE(readObj(obj).vertices.empty());
+        EXPECT_NE(readFile(mtl).find("newmtl "), std::string::npos);
+        // Nothing is left beside them.
+        std::set<std::string> want = {obj.filename().string(), mtl.filename().string()};
+        if (obj.parent_path() == folder)
+            want.insert(fs::path(path).lexically_relative(folder).begin()->string());
+        EXPECT_EQ(names(obj.parent_path()), want);
+        fs::remove(obj);
+        fs::remove(mtl);
+    }
+}
+
+TEST_F(VerdoHost, AFailedReplacementLeavesBothOldFilesAsTheyWere) {
+    // The OBJ cannot be replaced (it is immutable): the MTL, renamed over first, is put back from
+    // its second name. A name within 12 bytes of the longest once left no room for that second
+    // name, and the new MTL stayed beside the old OBJ.
+    for (std::string const& name : {std::string("p"), std::string(242, 'p'), std::string(251, 'p')}) {
+        SCOPED_TRACE(name.size());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        std::string const obj = name + ".obj";
+        std::string const mtl = name + ".mtl";
+        write(obj, "# old\nmtllib " + mtl + "\nv 0 0 0\n");
+        write(mtl, "newmtl old\nKd 1 0 0\n");
+        testsupport::Immutable immutable;
+        if (std::string const why = immutable.add(folder / obj); !why.empty())
+            GTEST_SKIP() << "this file system makes no immutable file (" << why << "); the failed replacement is not tried";
+        Outcome const r = run({"import", "--obj", obj});
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(r.err.find("cannot write " + obj + ": "), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(folder / obj), "# old\nmtllib " + mtl + "\nv 0 0 0\n");
+        EXPECT_EQ(readFile(folder / mtl), "newmtl old\nKd 1 0 0\n");
+        EXPECT_EQ(names(folder), (std::set<std::string>{mtl, obj})) << "nothing left behind";
+    }
 }
 
 // Odd plant files against their plain counterparts, in both modes
