@@ -9,6 +9,12 @@
 /// A budget of N polygons allows N polygons, 4N points (a box whose faces keep their own corners
 /// has four points a polygon) and N / 25 host objects (each copy of a child, with the objects
 /// inside it).
+///
+/// It bounds the work too, since work may make nothing (copies of an empty struct, a sweep with no
+/// cross-section): N steps, where a step is one copy placed (a node the scene walk visits, a copy,
+/// merge step or generator rebuild of the host layer) or one station, step or ring a component
+/// computes. A plant that makes its N polygons takes far fewer steps: every copy and every station
+/// that draws makes at least a polygon or two.
 
 #include <string>
 
@@ -31,9 +37,15 @@ public:
     long long maxPolygons() const { return maxPolygons_; }
     long long maxPoints() const { return 4 * maxPolygons_; }
     long long maxObjects() const;
+    long long maxSteps() const { return maxPolygons_; }
     long long polygons() const { return polygons_; }
     long long points() const { return points_; }
     long long objects() const { return objects_; }
+    long long steps() const { return steps_; }
+
+    /// Counts work about to be done (copies placed, stations computed); false when it would cross
+    /// the budget, as `take`. Negative amounts count as nothing.
+    bool takeSteps(long long steps);
 
     /// Names what crossed the budget (a struct, an object): the first name given once it is
     /// crossed is kept, so the innermost maker that notices names it.
@@ -44,12 +56,12 @@ public:
     std::string const& crossedBy() const { return crossedBy_; }
 
     /// The error of a crossed budget for what made it (a struct's or object's name):
-    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects).
+    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, N steps).
     std::string message(std::string const& what) const;
 
 private:
     long long maxPolygons_;
-    long long polygons_ = 0, points_ = 0, objects_ = 0;
+    long long polygons_ = 0, points_ = 0, objects_ = 0, steps_ = 0;
     bool exceeded_ = false;
     std::string crossedBy_;
 };
