@@ -232,6 +232,7 @@ BaseObject* VerdoObjectData::rebuild(BaseObject* op, HierarchyHelp* hh) {
     std::vector<vd::LinkSegment> links;
     int served = 0;
     vd::GeometryBudget budget = newBudget();
+    RebuildScope const counted(budget);
     std::string const name = StdString(op->GetName(), STRINGENCODING_8BIT);
     C4dPolygonMesh polygons;
     {
