@@ -237,6 +237,9 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
                 sub.progressRange = share;
                 if (!local) {
                     child->evaluate(sub, out);
+                    // A crossing in the last placement ends this walk all the same.
+                    if (out.budget() && out.budget()->exceeded())
+                        return false;
                 } else {
                     // Gathered in the deformer's own coordinates, into a stream of its own
                     // whose names are declared there and nowhere else.
