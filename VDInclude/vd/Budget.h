@@ -3,8 +3,8 @@
 /// by `boundCount`, but counts multiply down a hierarchy (100,000 branches, each with its twigs and
 /// leaves), so a budget of the whole call is what bounds their products. Geometry is counted where
 /// it is made, once per kind: the polygon stream counts what it writes into a mesh, the host layer
-/// what it merges and copies. The first `take` that crosses the budget answers false, and so does
-/// every later one: the caller stops along its usual failure path.
+/// what it merges and copies. The first `take` (or `takeSteps`) that crosses the budget answers
+/// false, and so does every later one: the caller stops along its usual failure path.
 ///
 /// A budget of N polygons allows N polygons, 4N points (a box whose faces keep their own corners
 /// has four points a polygon) and N / 25 host objects (each copy of a child, with the objects
@@ -21,7 +21,8 @@
 namespace vd {
 
 /// The default: a plant as large as a user builds, with room to spare on a machine of a few
-/// gigabytes (the peak is some 250 bytes per polygon).
+/// gigabytes (the peak is some 250 bytes per polygon, up to some 600 when the polygons come as
+/// many small copies).
 inline constexpr long long defaultMaxPolygons = 5000000;
 
 class GeometryBudget {
