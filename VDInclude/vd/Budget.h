@@ -11,10 +11,12 @@
 /// inside it).
 ///
 /// It bounds the work too, since work may make nothing (copies of an empty struct, a sweep with no
-/// cross-section): N steps, where a step is one copy placed (a node the scene walk visits, a copy,
-/// merge step or generator rebuild of the host layer) or one station, step or ring a component
-/// computes. A plant that makes its N polygons takes far fewer steps: every copy and every station
-/// that draws makes at least a polygon or two.
+/// cross-section): 2N steps, where a step is one copy placed (a node the scene walk visits, a copy,
+/// merge step or generator rebuild of the host layer) or one station, step, ring or copy frame a
+/// component computes. A plant that makes its N polygons takes fewer steps: a copy that draws
+/// makes a polygon or more for the two steps or so it takes (its frame and its node, or its frame
+/// and its merge), and a station that draws makes a polygon around the stem for each point of the
+/// cross-section.
 
 #include <string>
 
@@ -38,7 +40,7 @@ public:
     long long maxPolygons() const { return maxPolygons_; }
     long long maxPoints() const { return 4 * maxPolygons_; }
     long long maxObjects() const;
-    long long maxSteps() const { return maxPolygons_; }
+    long long maxSteps() const { return 2 * maxPolygons_; }
     long long polygons() const { return polygons_; }
     long long points() const { return points_; }
     long long objects() const { return objects_; }
@@ -57,7 +59,7 @@ public:
     std::string const& crossedBy() const { return crossedBy_; }
 
     /// The error of a crossed budget for what made it (a struct's or object's name):
-    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, N steps).
+    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, 2N steps).
     std::string message(std::string const& what) const;
 
 private:

@@ -858,11 +858,12 @@ TEST(SceneEvaluate, EveryNodeWalkedIsAStepOfTheBudget) {
         vd::EHierarchyHelp help(vd::progress);
         return s.root.evaluate(help, stream);
     };
+    // A budget of N polygons holds 2N steps.
     vd::GeometryBudget budget;
-    EXPECT_TRUE(walk(12, budget));
+    EXPECT_TRUE(walk(6, budget));
     EXPECT_EQ(budget.steps(), 12);
     EXPECT_FALSE(budget.exceeded());
-    EXPECT_FALSE(walk(11, budget));
+    EXPECT_FALSE(walk(5, budget));
     EXPECT_TRUE(budget.exceeded());
     EXPECT_EQ(budget.crossedBy(), "B") << "the node whose placement crossed it";
 }
