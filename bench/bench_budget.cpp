@@ -98,7 +98,7 @@ std::vector<WorkCase> const& workCases() {
         std::string const empty = structText("Nothing", "");
         std::string const tree = structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\n");
         std::string const leaf = structText("Blade", "Leaf {\nSegments 100000\n}\n");
-        std::string const horn = structText("Horn", "Horn {\nSteps 100000,100000,\"id\",1,1000000\n}\n");
+        std::string const horn = structText("Horn", "Horn {\nSegments {100000,1,1000000}\n}\n");
         std::string const tipped =
             structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\nPrimitive {\nType \"Undefined\"\n}\n", {"Tip"}) +
             structText("Tip", "Primitive {\nType \"Box\"\nResolution 1\n}\n");

@@ -1266,7 +1266,7 @@ TEST_F(VerdoHost, WorkThatMakesNothingEndsWithinTheGeometryBudget) {
     std::string const empty = structText("Nothing", "");
     std::string const tree = structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\n");
     std::string const leaf = structText("Blade", "Leaf {\nSegments 100000\n}\n");
-    std::string const horn = structText("Horn", "Horn {\nSteps 100000,100000,\"id\",1,1000000\n}\n");
+    std::string const horn = structText("Horn", "Horn {\nSegments {100000,1,1000000}\n}\n");
     struct Row {
         char const* why;
         std::string root;
@@ -1281,7 +1281,7 @@ TEST_F(VerdoHost, WorkThatMakesNothingEndsWithinTheGeometryBudget) {
          hydraOver("Outer", 1000, "Stem") + tree},
         {"a hydra of 1,000 over a leaf of 100,000 segments, no cross-section", "Outer",
          hydraOver("Outer", 1000, "Blade") + leaf},
-        {"a hydra of 1,000 over a horn of 100,000 steps, no cross-section", "Outer",
+        {"a hydra of 1,000 over a horn of 100,000 segments, no cross-section", "Outer",
          hydraOver("Outer", 1000, "Horn") + horn},
         {"a hydra of 100,000 over such a tree", "Outer", hydraOver("Outer", 100000, "Stem") + tree},
         {"a hydra of 1,000 over a bare tree of 100,000 segments with a box at its tip", "Outer",
