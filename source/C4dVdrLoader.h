@@ -29,7 +29,8 @@ public:
     /// Frees every object made that hangs neither in the document nor under another object.
     ~C4dVdrLoader() override;
 
-    /// Loads as the converter does; on failure (or when the load throws, before the exception goes
+    /// Loads as the converter does, then fits the free-form deformations it inserted to what they
+    /// deform (`ScaleFfdsToBounds`); on failure (or when either throws, before the exception goes
     /// on) takes back what the load put into the document.
     bool load(vd::ParameterSet const& settings, std::string const& path) override;
 
