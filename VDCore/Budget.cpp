@@ -21,9 +21,18 @@ bool GeometryBudget::take(long long polygons, long long points, long long object
     return !exceeded_;
 }
 
+bool GeometryBudget::takeSteps(long long steps) {
+    if (exceeded_)
+        return false;
+    steps_ += std::max(steps, 0LL);
+    exceeded_ = steps_ > maxSteps();
+    return !exceeded_;
+}
+
 std::string GeometryBudget::message(std::string const& what) const {
     return "\"" + what + "\" makes more than the geometry budget of " + std::to_string(maxPolygons_) +
-           " polygons (" + std::to_string(maxPoints()) + " points, " + std::to_string(maxObjects()) + " objects)";
+           " polygons (" + std::to_string(maxPoints()) + " points, " + std::to_string(maxObjects()) + " objects, " +
+           std::to_string(maxSteps()) + " steps)";
 }
 
 } // namespace vd

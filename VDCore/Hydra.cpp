@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "vd/Budget.h"
 #include "vd/Count.h"
+#include "vd/GeomStream.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -99,7 +101,7 @@ bool Hydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& fla
 
 // Evaluation
 
-int Hydra::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& links,
+int Hydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& links,
                     double) {
     HydraSettings s;
     s.number = params.getFloat(idNumber, nullptr);
@@ -120,6 +122,10 @@ int Hydra::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vec
     if (!(mask & LinkDistributed))
         return 0;
 
+    // Every copy's frame is work, whether or not a child is placed on it.
+    if (GeometryBudget* budget = out.budget();
+        budget && !budget->takeSteps(std::max(copyCount(s.number, s.fractionalCount), 0)))
+        return 0;
     LinkSegment copies(LinkDistributed);
     if (!hydraLinks(s, copies.links))
         return 0;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "vd/Budget.h"
 #include "vd/Count.h"
+#include "vd/GeomStream.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
 #include "vd/Message.h"
@@ -221,7 +223,7 @@ bool Phyllotaxis::getMesh(EditableMesh&) const {
 
 // Evaluation
 
-int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& links,
+int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& links,
                           double lod) {
     if (!(mask & LinkDistributed))
         return 0;
@@ -261,6 +263,10 @@ int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream&, int mask, st
         s.number = reduced;
     }
 
+    // Every copy's frame is work, whether or not a child is placed on it.
+    if (GeometryBudget* budget = out.budget();
+        budget && !budget->takeSteps(std::max(copyCount(s.number, s.fractionalCount), 0)))
+        return 0;
     LinkSegment copies(LinkDistributed);
     if (phyllotaxisLinks(*profile, s, copies.links) == 0)
         return 0;

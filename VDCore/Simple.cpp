@@ -14,6 +14,10 @@ bool Simple::makesMesh(ParameterSet const&) const {
     return false;
 }
 
+bool Simple::writesNothing(ParameterSet const&) const {
+    return false;
+}
+
 bool Simple::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                               unsigned int nChildren) const {
     flags.insert(flags.end(), nChildren, LinkOther);

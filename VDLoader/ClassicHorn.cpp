@@ -30,6 +30,10 @@ bool ClassicHorn::makesMesh(ParameterSet const&) const {
     return true;
 }
 
+bool ClassicHorn::writesNothing(ParameterSet const& params) const {
+    return !classicHasProfile(params);
+}
+
 bool ClassicHorn::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                                    unsigned int nChildren) const {
     static constexpr LinkTypeFlag kFirst[] = {LinkPrimitive, LinkDistributed, LinkEnd};
@@ -72,6 +76,9 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     } else {
         growSpine(curve, steps, length, zFactor, spine);
     }
+    // Every frame costs work, with or without a surface to sweep.
+    if (!classicTakeSteps(out, spine.size()))
+        return 0;
 
     // The photo tropism, found in the orientation inverse(1004) * 1005 and expressed relative to
     // the parent; it turns the whole spine.

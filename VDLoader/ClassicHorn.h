@@ -65,6 +65,8 @@ public:
     std::string type() const override;
     /// True.
     bool makesMesh(ParameterSet const& params) const override;
+    /// True without a cross-section (a primitive child with a spline): nothing to sweep.
+    bool writesNothing(ParameterSet const& params) const override;
     /// Child 0 type 1 (the cross-section), child 1 type 4 (ribs), child 2 type 8 (tip), others 16.
     bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
                           unsigned int nChildren) const override;

@@ -54,6 +54,9 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
 
     // The blade always has length 1 before the size scales it.
     growSpine(curve, steps, 1.0, zFactor, spine);
+    // Every frame costs work, with or without a surface to sweep.
+    if (!classicTakeSteps(out, spine.size()))
+        return 0;
 
     CurveParam const* photo = params.getCurve(ClassicLeafId::Phototropism);
     CurveParam const* gravi = params.getCurve(ClassicLeafId::Gravitropism);

@@ -22,6 +22,10 @@ bool ClassicRevo::makesMesh(ParameterSet const&) const {
     return true;
 }
 
+bool ClassicRevo::writesNothing(ParameterSet const& params) const {
+    return !classicHasProfile(params);
+}
+
 bool ClassicRevo::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                                    unsigned int nChildren) const {
     for (unsigned int i = 0; i < nChildren; ++i)
@@ -65,6 +69,8 @@ int ClassicRevo::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     // A surface needs two rings; with fewer points t = i / (n - 1) would not be a number.
     mt::BaseMatrix<double> sectionParent;
     if (profile.size() >= 2 && classicPrimitiveProfile(params, section, sectionParent)) {
+        if (!classicTakeSteps(out, profile.size()))
+            return 0;
         spine.clear();
         spine.reserve(profile.size());
         double const last = static_cast<double>(profile.size() - 1);

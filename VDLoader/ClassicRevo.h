@@ -27,6 +27,8 @@ public:
     std::string type() const override;
     /// True.
     bool makesMesh(ParameterSet const& params) const override;
+    /// True without a cross-section (a primitive child with a spline): nothing to sweep.
+    bool writesNothing(ParameterSet const& params) const override;
     /// Child 0 type 1 (the cross-section), others 16.
     bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
                           unsigned int nChildren) const override;

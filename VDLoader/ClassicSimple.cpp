@@ -29,6 +29,10 @@ std::string ClassicSimple::type() const {
     return "ClassicSimple";
 }
 
+bool ClassicSimple::writesNothing(ParameterSet const&) const {
+    return true;
+}
+
 // Evaluation
 
 int ClassicSimple::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& segments,

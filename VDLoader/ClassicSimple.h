@@ -55,6 +55,8 @@ public:
     /// "ClassicSimple".
     std::string type() const override;
     // `makesMesh` (false) and `getLinkBehaviour` (type 16 for every child) are those of `Simple`.
+    /// True: the plain component only places. A sweep answers for its own.
+    bool writesNothing(ParameterSet const& params) const override;
     /// When `mask` holds 16, appends one open segment of type 16 with one link, without state
     /// values, turned by the photo tropism, and answers 16; otherwise appends nothing and answers
     /// 0. The turn is found in the orientation inverse(1004) * 1005 and expressed relative to the

@@ -1,6 +1,8 @@
 #include "ClassicSweep.h"
 
 #include "vd/BaseNode.h"
+#include "vd/Budget.h"
+#include "vd/GeomStream.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
 
@@ -17,6 +19,16 @@ bool classicPrimitiveProfile(ParameterSet const& params, SplineData& profile,
         return false;
     parentToObject = primitive->getParentToObject();
     return true;
+}
+
+bool classicHasProfile(ParameterSet const& params) {
+    BaseNode const* primitive = params.getObject(ReservedId::Primitive);
+    return primitive && primitive->getObjSpline();
+}
+
+bool classicTakeSteps(OGeomStream& out, std::size_t n) {
+    GeometryBudget* budget = out.budget();
+    return !budget || budget->takeSteps(static_cast<long long>(n));
 }
 
 mt::BaseMatrix<double> conjugateBySize(mt::BaseMatrix<double> const& m, double size) {

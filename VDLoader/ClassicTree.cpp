@@ -132,6 +132,10 @@ bool ClassicTree::makesMesh(ParameterSet const&) const {
     return true;
 }
 
+bool ClassicTree::writesNothing(ParameterSet const& params) const {
+    return !classicHasProfile(params);
+}
+
 bool ClassicTree::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& flags,
                                    unsigned int nChildren) const {
     static constexpr LinkTypeFlag kFirst[] = {LinkPrimitive, LinkDistributed, LinkEnd};
@@ -502,6 +506,9 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     getNodeParameters(*nodeDensity, N, version, s6004, nodes);
     double length = 0.0;
     createTreeSpline(nodes, A, B, version, C, *zigzag, *bend, shape, *turnCurve, stations, length, s6004, path);
+    // Every station costs work, with or without a surface to sweep.
+    if (!classicTakeSteps(out, stations.size()))
+        return 0;
     evaluateTreeSpline(B, version, path, stations, length, shape, s6004, frames);
 
     // Before version 6 the whole spine turns half about the stem's z axis.

@@ -111,6 +111,8 @@ public:
     std::string type() const override;
     /// True.
     bool makesMesh(ParameterSet const& params) const override;
+    /// True without a cross-section (a primitive child with a spline): nothing to sweep.
+    bool writesNothing(ParameterSet const& params) const override;
     /// Child 0 type 1 (the cross-section), child 1 type 4 (branches), child 2 type 8 (the tip),
     /// every further child 16.
     bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,

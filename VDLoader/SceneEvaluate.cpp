@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PlacementParameters.h"
@@ -91,9 +92,47 @@ private:
     NodeScratch* scratch_ = nullptr;
 };
 
+/// What `Node::makesNothing` has found in the walk under way on this thread; a walk starts afresh
+/// at its root, since the graph may change between walks.
+std::unordered_map<Node const*, bool>& nothingKnown() {
+    thread_local std::unordered_map<Node const*, bool> known;
+    return known;
+}
+
 } // namespace
 
+bool Node::makesNothing() const {
+    auto const found = nothingKnown().find(this);
+    if (found != nothingKnown().end())
+        return found->second;
+    bool nothing = true;
+    if (!hide_ && object_) {
+        // A deformer writes what it gathers; any other component says for itself.
+        PlacementParameters params(parameters_);
+        std::vector<LinkTypeFlag> flags;
+        object_->getLinkBehaviour(params, flags, static_cast<unsigned int>(children_.size()));
+        Node const* primitive = nullptr;
+        for (std::size_t i = 0; i < children_.size() && i < flags.size(); ++i)
+            if (flags[i] == LinkPrimitive)
+                primitive = children_[i];
+        params.layer.setPrimitive(primitive);
+        nothing = !object_->isDeformer() && object_->writesNothing(params);
+        for (std::size_t i = 0; nothing && i < children_.size() && i < flags.size(); ++i)
+            if (children_[i] && flags[i] != LinkPrimitive)
+                nothing = children_[i]->makesNothing();
+    }
+    nothingKnown()[this] = nothing;
+    return nothing;
+}
+
 bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
+    if (help.depth == 0)
+        nothingKnown().clear();
+    // Each placement is work, whether or not it makes anything.
+    if (GeometryBudget* budget = out.budget(); budget && !budget->takeSteps(1)) {
+        budget->noteCrossing(getName());
+        return false;
+    }
     help.world = help.world * parentToObject_;
     if (materialID_ >= 0)
         help.materialID = materialID_;
@@ -171,6 +210,10 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
         Node const* child = children_[i];
         if (!child)
             continue;
+        // A subtree that makes nothing is not walked once per link: the walk would only cost.
+        // Under a deformer each placement still names the gathered mesh, so it is walked there.
+        if (!local && child->makesNothing())
+            continue;
         for (LinkSegment const& seg : segments) {
             if (seg.type != flags[i])
                 continue;
@@ -194,6 +237,9 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
                 sub.progressRange = share;
                 if (!local) {
                     child->evaluate(sub, out);
+                    // A crossing in the last placement ends this walk all the same.
+                    if (out.budget() && out.budget()->exceeded())
+                        return false;
                 } else {
                     // Gathered in the deformer's own coordinates, into a stream of its own
                     // whose names are declared there and nowhere else.
@@ -211,6 +257,8 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
                         }
                         child->evaluate(sub, gather);
                         gather.flush();
+                        if (ahead)
+                            out.budget()->takeSteps(ahead->steps() - out.budget()->steps());
                         if (ahead && ahead->exceeded()) {
                             out.budget()->take(ahead->polygons() - out.budget()->polygons(),
                                                ahead->points() - out.budget()->points());

@@ -2,14 +2,21 @@
 // modes) with the default geometry budget: each run ends within the budget, and the table shows
 // what that costs in time and heap. The floor is the unchanged plant, imported the same way in
 // the same run; cold per iteration (a fresh document each time).
+//
+// Then plants of a few lines whose work makes nothing, or little (copies of an empty struct,
+// sweeps without a cross-section, copies of copies), at the default budget, each as a ratio of
+// time and heap to a plant that fills the budget (a hydra of 800 over a hydra of 1,000 over a box,
+// 4.8 million polygons), imported the same way in the same run. No row should pass 1.5.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "HeapPeak.h"
 #include "PluginHost.h"
@@ -53,14 +60,83 @@ std::string variantFile(Variant const& v) {
     return path;
 }
 
-/// Seconds per import of each case, for the ratios printed after the table.
+/// A struct holding `body` and its children.
+std::string structText(std::string const& name, std::string const& body, std::vector<std::string> const& children = {}) {
+    std::string text = "Struct {\nName \"" + name + "\"\n" + body;
+    if (!children.empty()) {
+        text += "Children {\n";
+        for (std::string const& c : children)
+            text += "\"" + c + "\"\n";
+        text += "}\n";
+    }
+    return text + "}\n";
+}
+
+std::string generatorOver(char const* kind, std::string const& name, int copies, std::string const& child) {
+    std::string const radius = std::string(kind) == "PhiBall" ? "Radius {2,0,10}\n" : "";
+    return structText(name, std::string(kind) + " {\nNumber {" + std::to_string(copies) + ",1,1000000}\n" + radius + "}\n",
+                      {child});
+}
+
+std::string hydraOver(std::string const& name, int copies, std::string const& child) {
+    return generatorOver("Hydra", name, copies, child);
+}
+
+/// A plant file: a camera over `root`, then the structs.
+std::string plantText(std::string const& root, std::string const& structs) {
+    return "Version 0.93\nModel {\n" + structText("Cam", "Camera {\n}\n", {root}) + structs + "}\n";
+}
+
+struct WorkCase {
+    char const* name;
+    std::string text;
+};
+
+std::vector<WorkCase> const& workCases() {
+    static std::vector<WorkCase> const cases = [] {
+        std::string const box = structText("Box", "Primitive {\nType \"Box\"\nResolution 1\n}\n");
+        std::string const empty = structText("Nothing", "");
+        std::string const tree = structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\n");
+        std::string const leaf = structText("Blade", "Leaf {\nSegments 100000\n}\n");
+        std::string const horn = structText("Horn", "Horn {\nSegments {100000,1,1000000}\n}\n");
+        std::string const tipped =
+            structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\nPrimitive {\nType \"Undefined\"\n}\n", {"Tip"}) +
+            structText("Tip", "Primitive {\nType \"Box\"\nResolution 1\n}\n");
+        return std::vector<WorkCase>{
+            {"fill", plantText("Outer", hydraOver("Outer", 800, "Inner") + hydraOver("Inner", 1000, "Box") + box)},
+            {"hydra10k_hydra10k_empty",
+             plantText("Outer", hydraOver("Outer", 10000, "Inner") + hydraOver("Inner", 10000, "Nothing") + empty)},
+            {"hydra30k_hydra30k_empty",
+             plantText("Outer", hydraOver("Outer", 30000, "Inner") + hydraOver("Inner", 30000, "Nothing") + empty)},
+            {"hydra100k_x4_empty", plantText("A", hydraOver("A", 100000, "B") + hydraOver("B", 100000, "C") +
+                                                      hydraOver("C", 100000, "D") + hydraOver("D", 100000, "Nothing") +
+                                                      empty)},
+            {"hydra1k_tree100k", plantText("Outer", hydraOver("Outer", 1000, "Stem") + tree)},
+            {"hydra1k_leaf100k", plantText("Outer", hydraOver("Outer", 1000, "Blade") + leaf)},
+            {"hydra1k_horn100k", plantText("Outer", hydraOver("Outer", 1000, "Horn") + horn)},
+            {"hydra1k_tree100k_tip_box", plantText("Outer", hydraOver("Outer", 1000, "Stem") + tipped)},
+            {"hydra100k_tree100k", plantText("Outer", hydraOver("Outer", 100000, "Stem") + tree)},
+            {"hydra100k_leaf100k", plantText("Outer", hydraOver("Outer", 100000, "Blade") + leaf)},
+            {"hydra100k_horn100k", plantText("Outer", hydraOver("Outer", 100000, "Horn") + horn)},
+            {"phiball1k_x3_box", plantText("A", generatorOver("PhiBall", "A", 1000, "B") +
+                                                    generatorOver("PhiBall", "B", 1000, "C") +
+                                                    generatorOver("PhiBall", "C", 1000, "Box") + box)},
+        };
+    }();
+    return cases;
+}
+
+/// Seconds and heap per import of each case, for the ratios printed after the table.
 std::map<std::string, double>& seconds() {
     static std::map<std::string, double> s;
     return s;
 }
+std::map<std::string, double>& heaps() {
+    static std::map<std::string, double> h;
+    return h;
+}
 
-void BM_Import(benchmark::State& state, Variant v, VdrImportMode mode) {
-    std::string const path = variantFile(v);
+void importCase(benchmark::State& state, std::string const& path, VdrImportMode mode) {
     benchsupport::PluginHost& host = pluginHost();
     long long peak = 0;
     Int32 result = FILEERROR_NONE;
@@ -74,6 +150,16 @@ void BM_Import(benchmark::State& state, Variant v, VdrImportMode mode) {
     state.counters["refused"] = result == FILEERROR_NONE ? 0.0 : 1.0;
 }
 
+void BM_Import(benchmark::State& state, Variant v, VdrImportMode mode) {
+    importCase(state, variantFile(v), mode);
+}
+
+void BM_Work(benchmark::State& state, WorkCase const* c, VdrImportMode mode) {
+    std::string const path = (pluginHost().folder / (std::string(c->name) + ".vdr")).string();
+    std::ofstream(path) << c->text;
+    importCase(state, path, mode);
+}
+
 void registerAll() {
     for (Variant const& v : kVariants)
         for (VdrImportMode mode : {VdrImportMode::Mesh, VdrImportMode::Objects}) {
@@ -83,6 +169,15 @@ void registerAll() {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
                 ->Repetitions(3);
+        }
+    for (WorkCase const& c : workCases())
+        for (VdrImportMode mode : {VdrImportMode::Mesh, VdrImportMode::Objects}) {
+            std::string const name =
+                std::string("BM_Work/") + c.name + (mode == VdrImportMode::Mesh ? "/mesh" : "/objects");
+            benchmark::RegisterBenchmark(name.c_str(), BM_Work, &c, mode)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->Repetitions(1);
         }
 }
 
@@ -99,15 +194,24 @@ public:
                 double const s = r.GetAdjustedRealTime();
                 if (best == 0.0 || s < best)
                     best = s;
+                auto const heap = r.counters.find("heap_MB");
+                if (heap != r.counters.end())
+                    heaps()[name] = std::max(heaps()[name], static_cast<double>(heap->second));
             }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (auto const& [name, s] : seconds()) {
             std::string mode = name.find("/mesh") != std::string::npos ? "/mesh" : "/objects";
-            auto const floor = seconds().find("BM_Import/unchanged" + mode);
-            if (floor != seconds().end() && floor->second > 0.0)
-                std::printf("%-40s %10.1fx the unchanged plant\n", name.c_str(), s / floor->second);
+            bool const work = name.rfind("BM_Work/", 0) == 0;
+            std::string const floorName = work ? "BM_Work/fill" + mode : "BM_Import/unchanged" + mode;
+            auto const floor = seconds().find(floorName);
+            if (floor == seconds().end() || !(floor->second > 0.0))
+                continue;
+            double const heapFloor = heaps()[floorName];
+            std::printf("%-48s time %8.3fx  heap %8.3fx  the %s\n", name.c_str(), s / floor->second,
+                        heapFloor > 0.0 ? heaps()[name] / heapFloor : 0.0,
+                        work ? "plant that fills the budget" : "unchanged plant");
         }
     }
 };

@@ -122,6 +122,10 @@ bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path)
     try {
         if (VdrToVd4Loader::load(params, path) && tagStartState()) {
             hideEnvelopes();
+            // Only what this import inserted: the user's own deformations keep their size. Inside
+            // the load, so that an allocation failing here takes the document back as well.
+            for (BaseObject* op : topObjects())
+                ScaleFfdsToBounds(op);
             return true;
         }
     } catch (...) {

@@ -29,8 +29,9 @@ public:
     /// Frees every object made that hangs neither in the document nor under another object.
     ~C4dVdrLoader() override;
 
-    /// Loads as the converter does and gives each object at the top a data tag with the state the
-    /// file's own evaluation starts from; on failure (or when the load throws, before the exception
+    /// Loads as the converter does, gives each object at the top a data tag with the state the
+    /// file's own evaluation starts from, then fits the free-form deformations it inserted to what
+    /// they deform (`ScaleFfdsToBounds`); on failure (or when any step throws, before the exception
     /// goes on) takes back what the load put into the document.
     bool load(vd::ParameterSet const& settings, std::string const& path) override;
 

@@ -168,9 +168,9 @@ Weight copyWeight(BaseObject* child, BaseDocument* doc, vd::GeometryBudget* budg
     Weight w = weigh(child);
     if (stateFollowsLink(child))
         return w;
-    unsigned long const crossed = budgetsCrossed();
+    RebuildWork const before = rebuildWork();
     BaseObject* state = GetCurrentStateSafe(child, doc, 0);
-    crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT));
+    takeRebuildsSince(budget, before, StdString(child->GetName(), STRINGENCODING_8BIT));
     if (state) {
         Weight const made = weigh(state);
         BaseObject::Free(state);
@@ -183,17 +183,24 @@ Weight copyWeight(BaseObject* child, BaseDocument* doc, vd::GeometryBudget* budg
 
 /// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
 /// in order, after one status step per link and skipping degenerate links; stops when place
-/// answers false.
-template <typename Place> void forEachLink(std::vector<vd::LinkSegment> const& links, int t, Place place) {
+/// answers false. Each placement is a step of `budget` (when given), made or not: false when one
+/// would cross it, which ends the placing before that link.
+template <typename Place>
+bool forEachLink(std::vector<vd::LinkSegment> const& links, int t, vd::GeometryBudget* budget, Place place) {
     for (vd::LinkSegment const& segment : links) {
         if (!(segment.type & t))
             continue;
         for (vd::Link const& link : segment.links) {
             stepStatus();
-            if (!degenerate(link) && !place(link, segment.links.size()))
-                return;
+            if (degenerate(link))
+                continue;
+            if (budget && !budget->takeSteps(1))
+                return false;
+            if (!place(link, segment.links.size()))
+                return true;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -212,7 +219,7 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp* hh, std::vector<vd::Li
     bool previousTagged = false;
     int placed = 0;
     Weight const each = budget ? copyWeight(child, hh ? hh->GetDocument() : nullptr, budget) : Weight{};
-    forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+    bool const within = forEachLink(links, t, budget, [&](vd::Link const& link, std::size_t segmentLinks) {
         // Counted before the copy is made: the copy that would cross is not.
         if (budget && !budget->take(each.polygons, each.points, each.objects)) {
             if (stopped)
@@ -258,6 +265,8 @@ int MultiplyObjectsAlongLinks(BaseObject*, HierarchyHelp* hh, std::vector<vd::Li
             *stopped = true;
         return false;
     });
+    if (!within && stopped)
+        *stopped = true;
     if (placed == 0)
         BaseObject::Free(child);
     return placed;
@@ -276,7 +285,7 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     bool const sameState = !stateFollowsLink(child);
     BaseObject* kept = nullptr;
     int merged = 0;
-    forEachLink(links, t, [&](vd::Link const& link, std::size_t segmentLinks) {
+    bool const within = forEachLink(links, t, budget, [&](vd::Link const& link, std::size_t segmentLinks) {
         Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
         BaseObject* cs = kept;
         // A kept state needs neither the link's tag nor the child's placement.
@@ -298,9 +307,9 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             child->SetMl(placed);
             child->SetMg(opMg * placed);
             MakeDirty(child);
-            unsigned long const crossed = budgetsCrossed();
+            RebuildWork const before = rebuildWork();
             cs = GetCurrentStateSafe(child, doc, 0);
-            if (crossedBelow(budget, crossed, StdString(child->GetName(), STRINGENCODING_8BIT))) {
+            if (takeRebuildsSince(budget, before, StdString(child->GetName(), STRINGENCODING_8BIT))) {
                 BaseObject::Free(cs);
                 if (stopped)
                     *stopped = true;
@@ -320,6 +329,8 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             *stopped = true;
         return false;
     });
+    if (!within && stopped)
+        *stopped = true;
     BaseObject::Free(kept);
     BaseObject::Free(child);
     return merged;

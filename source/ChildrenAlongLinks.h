@@ -10,7 +10,8 @@
 /// placing as soon as the thread's break request is set, or as soon as what they place would cross
 /// the geometry budget they are given: a copy counts the objects, polygons and points of the
 /// child's hierarchy (its caches included), a merge the polygons and points it merges and the
-/// objects it inserts.
+/// objects it inserts. Each placement is a step of the budget too, and so is the work of every
+/// rebuild its child's state takes (see `rebuildWork`).
 #include <vector>
 
 #include "c4d.h"

@@ -32,13 +32,17 @@ void C4dMessageHandler::verbatim(std::string const& text) {
     print("", text);
 }
 
-void C4dProgressHandler::init(std::string const&) {}
+void C4dProgressHandler::init(std::string const&) {
+    shown_ = kNone;
+}
 
 void C4dProgressHandler::clear() {
+    shown_ = kNone;
     StatusClear();
 }
 
 void C4dProgressHandler::spin() {
+    shown_ = kNone;
     StatusSetSpin();
 }
 
@@ -55,7 +59,8 @@ void C4dProgressHandler::setVal(double fraction) {
         shown = INT_MIN;
     else
         shown = static_cast<Int32>(percent);
-    StatusSetBar(shown);
+    if (shown_.exchange(shown) != shown)
+        StatusSetBar(shown);
 }
 
 bool C4dProgressHandler::getCancel() const {
@@ -63,6 +68,7 @@ bool C4dProgressHandler::getCancel() const {
 }
 
 bool InitMessages() {
+    c4dprogress.init("");
     vd::msg.setHandler(&c4dmsg);
     vd::progress.setHandler(&c4dprogress);
     return true;

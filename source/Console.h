@@ -1,7 +1,10 @@
 #pragma once
 /// The receivers that carry the engine's messages to the host console and its progress to the
-/// host status bar. Both are process-wide, hold no state, and are installed by `InitMessages`.
+/// host status bar. Both are process-wide, installed by `InitMessages`; the progress keeps only
+/// the percentage it last showed.
 
+#include <atomic>
+#include <climits>
 #include <string>
 
 #include "vd/Message.h"
@@ -18,7 +21,8 @@ public:
 };
 
 /// Progress on the status bar: a fraction done becomes a percentage; there is no title and no
-/// cancelling.
+/// cancelling. A percentage the bar shows already is not sent again: a walk over millions of
+/// copies reports each of them, and the bar changes at most a hundred times.
 class C4dProgressHandler : public vd::ProgressHandler {
 public:
     void init(std::string const& title) override;
@@ -26,6 +30,12 @@ public:
     void spin() override;
     void setVal(double fraction) override;
     bool getCancel() const override;
+
+private:
+    /// The percentage last sent; `kNone` when the bar shows none (at first, after a clear, a spin
+    /// or a new title). Engine walks report from several threads, each in turn.
+    static constexpr long long kNone = LLONG_MIN;
+    std::atomic<long long> shown_{kNone};
 };
 
 extern C4dMessageHandler c4dmsg;

@@ -7,7 +7,7 @@
 namespace {
 
 std::atomic<long long> budgetPolygons{vd::defaultMaxPolygons};
-thread_local unsigned long crossings = 0;
+thread_local RebuildWork done;
 
 } // namespace
 
@@ -19,20 +19,27 @@ void setMaxPolygons(long long polygons) {
     budgetPolygons.store(polygons < 1 ? vd::defaultMaxPolygons : polygons, std::memory_order_relaxed);
 }
 
-unsigned long budgetsCrossed() {
-    return crossings;
+RebuildWork rebuildWork() {
+    return done;
 }
 
-bool crossedBelow(vd::GeometryBudget* budget, unsigned long before, std::string const& child) {
-    if (!budget || crossings == before)
+void noteRebuild(vd::GeometryBudget const& budget) {
+    done.steps += 1 + budget.steps();
+}
+
+bool takeRebuildsSince(vd::GeometryBudget* budget, RebuildWork before, std::string const& child) {
+    if (!budget)
         return false;
-    budget->take(budget->maxPolygons() + 1, 0);
+    if (done.crossed != before.crossed)
+        budget->take(budget->maxPolygons() + 1, 0);
+    else
+        budget->takeSteps(done.steps - before.steps);
     budget->noteCrossing(child);
-    return true;
+    return budget->exceeded();
 }
 
 std::string reportBudget(vd::GeometryBudget const& budget, std::string const& fallback) {
-    ++crossings;
+    ++done.crossed;
     std::string const text = budget.message(budget.crossedBy().empty() ? fallback : budget.crossedBy());
     GePrint(String(("Verdo Error: " + text).c_str()));
     return text;

@@ -16,14 +16,36 @@ inline vd::GeometryBudget newBudget() {
     return vd::GeometryBudget(maxPolygons());
 }
 
-/// How many budgets this thread has seen crossed so far. A rebuild that evaluates the state of its
-/// child (a merge, or the weight of a copy) compares it before and after: a child whose own rebuild
-/// crossed its budget would cross the parent's too, which holds all of it.
-unsigned long budgetsCrossed();
+/// What the rebuilds on this thread have done so far: how many budgets they crossed, and their
+/// steps (each rebuild one step, and the steps its budget counted). A rebuild that evaluates the
+/// state of its child (a merge, or the weight of a copy) reads it before and after: the child's
+/// rebuilds are work of the parent's, which holds all of them, and a child whose own rebuild
+/// crossed its budget would cross the parent's too.
+struct RebuildWork {
+    unsigned long crossed = 0;
+    long long steps = 0;
+};
+RebuildWork rebuildWork();
 
-/// Crosses `budget` for what `child` would make (its own rebuild crossed a budget) when
-/// `budgetsCrossed()` has grown past `before`; answers whether it did.
-bool crossedBelow(vd::GeometryBudget* budget, unsigned long before, std::string const& child);
+/// Adds a finished rebuild and the steps `budget` counted to `rebuildWork()`.
+void noteRebuild(vd::GeometryBudget const& budget);
+
+/// Calls `noteRebuild(budget)` on every way out of a rebuild.
+class RebuildScope {
+public:
+    explicit RebuildScope(vd::GeometryBudget const& budget) : budget_(budget) {}
+    ~RebuildScope() { noteRebuild(budget_); }
+    RebuildScope(RebuildScope const&) = delete;
+    RebuildScope& operator=(RebuildScope const&) = delete;
+
+private:
+    vd::GeometryBudget const& budget_;
+};
+
+/// Counts into `budget` the steps of the rebuilds since `before` (an earlier `rebuildWork()`), and
+/// crosses it for what `child` would make when one of them crossed its own; answers whether
+/// `budget` is crossed now.
+bool takeRebuildsSince(vd::GeometryBudget* budget, RebuildWork before, std::string const& child);
 
 /// Prints the error of a crossed budget on the console ("Verdo Error: ..."), naming `fallback`
 /// when the budget does not know what crossed it; answers the line without its prefix.

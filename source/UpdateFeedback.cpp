@@ -20,6 +20,7 @@ void VerdoUpdateFeedback::startObject(String const& objectName, int steps) {
         r.done = 0;
         r.startTime = GeGetTimer();
         r.shown = false;
+        r.percent = -1;
         r.name = objectName;
     }
     ++r.depth;
@@ -37,8 +38,13 @@ void VerdoUpdateFeedback::statusStepBar() {
         StatusSetText(GeLoadString(kBuildingText, r.name));
     }
     // Without announced steps there is no share to show (and nothing to divide by).
-    if (r.shown && r.total > 0)
-        StatusSetBar(static_cast<Int32>(Int64(r.done) * 100 / r.total));
+    if (r.shown && r.total > 0) {
+        long long const percent = Int64(r.done) * 100 / r.total;
+        if (percent != r.percent) {
+            r.percent = percent;
+            StatusSetBar(static_cast<Int32>(percent));
+        }
+    }
 }
 
 void VerdoUpdateFeedback::finishObject() {

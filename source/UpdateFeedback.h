@@ -31,6 +31,8 @@ private:
         int startTime = 0;
         String name;
         bool shown = false;
+        /// The bar's percentage last sent, -1 for none: a step that leaves it is not sent again.
+        long long percent = -1;
     };
     /// The reports of the threads with a rebuild under way, each from its outermost start to its
     /// outermost finish.

@@ -253,9 +253,6 @@ Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, Base
     C4dVdrLoader loader(name, doc, filterFlags, settings);
     if (!loader.load(params, stdPath(name)))
         return readError(name);
-    // Only what this import inserted: the user's own deformations keep their size.
-    for (BaseObject* op : loader.topObjects())
-        loader.ScaleFfdsToBounds(op);
     return FILEERROR_NONE;
 }
 

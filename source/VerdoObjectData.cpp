@@ -232,9 +232,17 @@ BaseObject* VerdoObjectData::rebuild(BaseObject* op, HierarchyHelp* hh) {
     std::vector<vd::LinkSegment> links;
     int served = 0;
     vd::GeometryBudget budget = newBudget();
+    RebuildScope const counted(budget);
     std::string const name = StdString(op->GetName(), STRINGENCODING_8BIT);
+    // The lines of the spline children (a path, a cross-section, a curvature spline's steps) are
+    // work of this rebuild, a step a point, whether or not anything is swept along them.
+    for (std::size_t i = 0; i < n; ++i) {
+        BaseObject const* clone = children.clones[i];
+        if (clone && !children.owned[i] && clone->GetType() == Oline)
+            budget.takeSteps(static_cast<LineObject const*>(clone)->GetPointCount());
+    }
     C4dPolygonMesh polygons;
-    {
+    if (!budget.exceeded()) {
         vd::OPolygonStream stream(polygons, true);
         stream.setBudget(&budget);
         served = evaluate(params, stream, mask, links, hh->GetLOD());

@@ -134,7 +134,9 @@ public:
     // Evaluation
 
     /// Evaluates this node and its subtree into `out`. Updates `help` (world matrix, material,
-    /// prune node); each placed child gets a copy of its own. False when a deformer's local mesh
+    /// prune node); each placed child gets a copy of its own. A child whose subtree is known to
+    /// make nothing (see `makesNothing`) is not walked, except under a deformer. Each node walked
+    /// counts a step against the stream's geometry budget. False when a deformer's local mesh
     /// cannot be made, or when the stream's geometry budget is crossed (the walk then stops, and
     /// the budget names the innermost node that noticed); true otherwise, also for a hidden node.
     bool evaluate(EHierarchyHelp& help, OGeomStream& out) const;
@@ -142,6 +144,10 @@ public:
 private:
     /// True when `target` is this node or lies in its subtree.
     bool reaches(Node const* target) const;
+    /// True when a placement of this node is known to make nothing and to place nothing that makes
+    /// anything: it is hidden, has no component, or has one that writes nothing and deforms
+    /// nothing, and each child it may place makes nothing in turn. Kept per walk.
+    bool makesNothing() const;
     /// 1 when inserted, 0 when no node of that name was found, -1 when the match was refused.
     int insertSearch(Node* child, std::string const& parentName);
 

@@ -38,6 +38,10 @@ public:
     virtual std::string type() const;
     /// True when `evaluate` emits geometry of the component's own.
     virtual bool makesMesh(ParameterSet const& params) const;
+    /// True when `evaluate` is known to write nothing into its stream with these parameters (the
+    /// cross-section child among them), whatever the placement's state: a walk may then skip a
+    /// subtree of such components. The default, false, claims nothing.
+    virtual bool writesNothing(ParameterSet const& params) const;
     /// Appends one link type per child, in child order. The default gives each child type 16.
     virtual bool getLinkBehaviour(ParameterSet const& params, std::vector<LinkTypeFlag>& flags,
                                   unsigned int nChildren) const;

@@ -1571,6 +1571,95 @@ TEST_F(VerdoHost, APlantJustWithinTheBudgetComesInWhole) {
     EXPECT_EQ(one.out.find("Evaluated: 1 polygon object"), std::string::npos) << "nothing came in";
 }
 
+namespace {
+
+/// A struct of a hydra of `copies` over `child`.
+std::string hydraOver(std::string const& name, int copies, std::string const& child) {
+    return importtest::structText(name, "Hydra {\nNumber {" + std::to_string(copies) + ",1,1000000}\n}\n", {child});
+}
+
+/// A struct of a phi-ball of `copies` over `child`.
+std::string phiBallOver(std::string const& name, int copies, std::string const& child) {
+    return importtest::structText(name, "PhiBall {\nNumber {" + std::to_string(copies) + ",1,1000000}\nRadius {2,0,10}\n}\n",
+                                  {child});
+}
+
+std::string const kBox = "Primitive {\nType \"Box\"\nResolution 1\n}\n";
+
+} // namespace
+
+// Plants of a few lines whose work makes nothing, or little: copies of an empty struct, sweeps
+// without a cross-section, copies of copies. Every one is work the budget counts, so each run ends
+// soon, with what it made or with the budget's message, in both modes.
+TEST_F(VerdoHost, WorkThatMakesNothingEndsWithinTheGeometryBudget) {
+    using importtest::structText;
+    std::string const empty = structText("Nothing", "");
+    std::string const tree = structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\n");
+    std::string const leaf = structText("Blade", "Leaf {\nSegments 100000\n}\n");
+    std::string const horn = structText("Horn", "Horn {\nSegments {100000,1,1000000}\n}\n");
+    struct Row {
+        char const* why;
+        std::string root;
+        std::string structs;
+    } const rows[] = {
+        {"a hydra of 10,000 over a hydra of 10,000 over an empty struct", "Outer",
+         hydraOver("Outer", 10000, "Inner") + hydraOver("Inner", 10000, "Nothing") + empty},
+        {"four nested hydras of 100,000 over an empty struct", "A",
+         hydraOver("A", 100000, "B") + hydraOver("B", 100000, "C") + hydraOver("C", 100000, "D") +
+             hydraOver("D", 100000, "Nothing") + empty},
+        {"a hydra of 1,000 over a tree of 100,000 segments, no cross-section", "Outer",
+         hydraOver("Outer", 1000, "Stem") + tree},
+        {"a hydra of 1,000 over a leaf of 100,000 segments, no cross-section", "Outer",
+         hydraOver("Outer", 1000, "Blade") + leaf},
+        {"a hydra of 1,000 over a horn of 100,000 segments, no cross-section", "Outer",
+         hydraOver("Outer", 1000, "Horn") + horn},
+        {"a hydra of 100,000 over such a tree", "Outer", hydraOver("Outer", 100000, "Stem") + tree},
+        {"a hydra of 1,000 over a bare tree of 100,000 segments with a box at its tip", "Outer",
+         hydraOver("Outer", 1000, "Stem") +
+             structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\nPrimitive {\nType \"Undefined\"\n}\n",
+                        {"Tip"}) +
+             structText("Tip", kBox)},
+        {"three nested phi-balls of 1,000 over a box", "A",
+         phiBallOver("A", 1000, "B") + phiBallOver("B", 1000, "C") + phiBallOver("C", 1000, "Box") +
+             structText("Box", kBox)},
+    };
+    std::string const budget = "makes more than the geometry budget of 20000 polygons";
+    for (Row const& row : rows) {
+        std::string const file = write("work.vdr", importtest::plant({row.root}, row.structs));
+        for (char const* mode : {"mesh", "objects"}) {
+            SCOPED_TRACE(std::string(row.why) + ", " + mode);
+            Outcome const r = run({"import", file, "--mode", mode, "--max-polygons", "20000"});
+            ASSERT_TRUE(r.exit == 0 || r.exit == 1) << "ended by a signal: " << r.exit << r.err;
+            if (r.exit == 1) {
+                EXPECT_NE(r.err.find(budget), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find("failed: \""), std::string::npos) << "names the struct: " << r.err;
+            } else {
+                EXPECT_NE(r.out.find("Evaluated: "), std::string::npos) << r.out;
+            }
+        }
+    }
+}
+
+TEST_F(VerdoHost, APlantThatFillsTheBudgetComesInWholeInBothModes) {
+    // 20 copies of 25 boxes: 500 boxes of 6 quads, 3,000 polygons; the copies and rebuilds
+    // that place them take far fewer steps than that.
+    std::string const file =
+        write("fill.vdr", importtest::plant({"Outer"}, hydraOver("Outer", 20, "Inner") + hydraOver("Inner", 25, "Box") +
+                                                           importtest::structText("Box", kBox)));
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Outcome const whole = run({"import", file, "--mode", mode, "--max-polygons", "3000"});
+        EXPECT_EQ(whole.exit, 0) << whole.err;
+        EXPECT_NE(whole.out.find("Evaluated: 1 polygon object, 3000 polygons, "), std::string::npos) << whole.out;
+        EXPECT_EQ((whole.out + whole.err).find("geometry budget"), std::string::npos) << whole.out << whole.err;
+
+        Outcome const one = run({"import", file, "--mode", mode, "--max-polygons", "2999"});
+        EXPECT_NE((one.out + one.err).find("makes more than the geometry budget of 2999 polygons"), std::string::npos)
+            << one.out << one.err;
+        EXPECT_EQ(one.out.find("3000 polygons"), std::string::npos) << "not whole: " << one.out;
+    }
+}
+
 TEST_F(VerdoHost, MaxPolygonsTakesAWholeNumber) {
     for (char const* value : {"0", "-5", "1e6", "12x", "10000000000000"}) {
         SCOPED_TRACE(value);

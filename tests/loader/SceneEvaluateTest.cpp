@@ -15,6 +15,7 @@
 #include "vd/CurveParam.h"
 #include "vd/GeomStream.h"
 #include "vd/MeshData.h"
+#include "vd/Budget.h"
 #include "vd/Message.h"
 #include "vd/PolygonStream.h"
 #include "vd/SceneGraph.h"
@@ -173,9 +174,12 @@ public:
     std::optional<std::vector<vd::LinkSegment>> segments;
     int kind = 0;
     Vector move{0, 0, 0};
+    /// Claims to write nothing (set it only together with `quad = false`).
+    bool silent = false;
 
     std::string type() const override { return typeName; }
     int isDeformer() const override { return kind; }
+    bool writesNothing(vd::ParameterSet const&) const override { return silent; }
 
     bool getLinkBehaviour(vd::ParameterSet const& p, std::vector<vd::LinkTypeFlag>& out,
                           unsigned int nChildren) const override {
@@ -800,6 +804,68 @@ TEST(SceneEvaluate, SharedNodeInsideAndOutsideADeformerKeepsItsName) {
         // The root, the top-level leaf and the deformer's gathered mesh (named after the leaf).
         EXPECT_EQ(r.names, (std::vector<std::string>{"World", "Leaf", "Leaf"})) << row.why;
     }
+}
+
+// Work that makes nothing
+
+TEST(SceneEvaluate, ASubtreeThatMakesNothingIsNotWalkedPerLink) {
+    struct Row {
+        char const* why;
+        bool bottomDraws;
+        bool underDeformer;
+        std::vector<std::string> order;
+    } const rows[] = {
+        {"B and C write nothing: B is never placed", false, false, {"A", "D", "D", "D"}},
+        {"C draws: B and C are walked at every link", true, false, {"A", "B", "C", "C", "B", "C", "C", "B", "C", "C", "D", "D", "D"}},
+        {"under a deformer each placement of B is walked (it names the gathered mesh); C still is not",
+         false, true, {"A", "B", "B", "B", "D", "D", "D"}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        // A places B and D on three links each; B places C on two.
+        Scene s;
+        TestComponent& a = s.add("A");
+        a.quad = false;
+        a.kind = row.underDeformer ? vd::Simple::DeformMesh : 0;
+        a.segments = std::vector<vd::LinkSegment>{segmentOf(vd::LinkOther, std::vector<vd::Link>(3))};
+        TestComponent& b = s.add("B", "A");
+        b.quad = false;
+        b.silent = true;
+        b.segments = std::vector<vd::LinkSegment>{segmentOf(vd::LinkOther, std::vector<vd::Link>(2))};
+        TestComponent& c = s.add("C", "B");
+        c.quad = row.bottomDraws;
+        c.silent = !row.bottomDraws;
+        s.add("D", "A");
+        vd::MeshData mesh;
+        s.evaluateInto(mesh);
+        EXPECT_EQ(s.journal.order(), row.order);
+        EXPECT_EQ(mesh.polygons.size(), row.bottomDraws ? 9u : 3u) << "one quad per D, and per C when it draws";
+    }
+}
+
+TEST(SceneEvaluate, EveryNodeWalkedIsAStepOfTheBudget) {
+    // The root, A, and B at each of A's ten links: twelve steps, none of which makes anything.
+    auto walk = [](long long budgetSize, vd::GeometryBudget& budget) {
+        Scene s;
+        TestComponent& a = s.add("A");
+        a.quad = false;
+        a.segments = std::vector<vd::LinkSegment>{segmentOf(vd::LinkOther, std::vector<vd::Link>(10))};
+        s.add("B", "A").quad = false;
+        budget = vd::GeometryBudget(budgetSize);
+        vd::MeshData mesh;
+        vd::OPolygonStream stream(mesh, true);
+        stream.setBudget(&budget);
+        vd::EHierarchyHelp help(vd::progress);
+        return s.root.evaluate(help, stream);
+    };
+    // A budget of N polygons holds 2N steps.
+    vd::GeometryBudget budget;
+    EXPECT_TRUE(walk(6, budget));
+    EXPECT_EQ(budget.steps(), 12);
+    EXPECT_FALSE(budget.exceeded());
+    EXPECT_FALSE(walk(5, budget));
+    EXPECT_TRUE(budget.exceeded());
+    EXPECT_EQ(budget.crossedBy(), "B") << "the node whose placement crossed it";
 }
 
 // Progress

@@ -176,6 +176,39 @@ TEST_F(Budget, AMenuHydraOfABillionCopiesStopsAtTheBudget) {
     }
 }
 
+TEST_F(Budget, NestedHydrasOfEmptyCopiesStopAtTheBudget) {
+    // A merging hydra of 1,000 over a merging hydra of 1,000 over a null: nothing is made, but the
+    // inner hydra is rebuilt for every copy of the outer. Each rebuild is work of the outer's:
+    // 1,000 frames, then per copy a merge step and the inner rebuild's 2,001 steps (its frames, its
+    // merge steps and itself), past the 100,000 steps of a budget of 50,000 polygons.
+    setMaxPolygons(50000);
+    auto nest = [&](BaseDocument* d, char const* name, BaseObject* parent) {
+        BaseObject* h = BaseObject::Alloc(PluginId::HydraObject);
+        h->SetName(String(name));
+        h->GetDataInstance()->SetFloat(1500, 1000.0);
+        h->GetDataInstance()->SetBool(1115, false);
+        if (parent)
+            h->InsertUnderLast(parent);
+        else
+            d->InsertObject(h, nullptr, nullptr);
+        return h;
+    };
+    BaseObject* outer = nest(doc, "Outer", nullptr);
+    BaseObject* inner = nest(doc, "Inner", outer);
+    BaseObject* nothing = BaseObject::Alloc(Onull);
+    nothing->InsertUnderLast(inner);
+    host.evaluate(doc);
+    EXPECT_EQ(outer->GetCache(), nullptr);
+    EXPECT_TRUE(consoleHas(host, "\"Inner\" makes more than the geometry budget of 50000 polygons"));
+
+    // Ten copies of it are well within.
+    host.clearOutput();
+    outer->GetDataInstance()->SetFloat(1500, 10.0);
+    outer->SetDirty(DIRTYFLAGS_DATA);
+    host.evaluate(doc);
+    EXPECT_FALSE(consoleHas(host, "geometry budget"));
+}
+
 TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
     for (Int32 mode : {static_cast<Int32>(VdrImportMode::Mesh), static_cast<Int32>(VdrImportMode::Objects)}) {
         SCOPED_TRACE(mode);

@@ -63,6 +63,21 @@ TEST(ProgressHandler, ShowsTheFractionAsPercentTruncated) {
     }
 }
 
+TEST(ProgressHandler, APercentageShownAlreadyIsNotSentAgain) {
+    // A walk reports every copy it places; the bar changes at most once per percent.
+    host::Session host;
+    c4dprogress.clear();
+    host.clearOutput();
+    for (double f : {0.101, 0.102, 0.109, 0.11, 0.11, 0.5})
+        c4dprogress.setVal(f);
+    c4dprogress.clear();
+    c4dprogress.setVal(0.5);
+    using E = host::StatusEvent;
+    EXPECT_EQ(host.status(), (std::vector<E>{{E::Bar, 10, ""}, {E::Bar, 11, ""}, {E::Bar, 50, ""}, {E::Clear, 0, ""},
+                                             {E::Bar, 50, ""}}))
+        << "after a clear the bar shows anew";
+}
+
 TEST(ProgressHandler, OtherOperations) {
     host::Session host;
     c4dprogress.init("Loading...");

@@ -60,6 +60,19 @@ TEST_F(Feedback, ASlowRebuildShowsItsNameThenTheBarThenClears) {
         (Events{{E::Text, 0, "Building Tree"}, {E::Bar, 66, ""}, {E::Bar, 100, ""}, {E::Clear, 0, ""}}));
 }
 
+TEST_F(Feedback, ThePercentageIsSentOnlyWhenItChanges) {
+    // 1,000 steps of a slow rebuild show 101 percentages, from 0 (the first step is 0.1%) to 100.
+    feedback.startObject("Tree", 1000);
+    host.advanceClock(600);
+    for (int i = 0; i < 1000; ++i)
+        feedback.statusStepBar();
+    feedback.finishObject();
+    std::vector<host::StatusEvent> const& status = host.status();
+    ASSERT_EQ(status.size(), 103u) << "the text, a bar for each of 0 to 100 and the clearing";
+    for (int k = 0; k <= 100; ++k)
+        EXPECT_EQ(status[static_cast<std::size_t>(k) + 1].percent, k);
+}
+
 TEST_F(Feedback, OnlyTheOutermostObjectIsReported) {
     feedback.startObject("Outer", 2);
     feedback.startObject("Inner", 10); // a child rebuilt for its current state
