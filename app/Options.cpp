@@ -55,7 +55,8 @@ std::string usage() {
            "and, with --obj, writes its evaluated geometry as a Wavefront OBJ with its MTL beside it.\n"
            "The console shows the plug-in's messages as they come; its debug lines only with --verbose.\n"
            "--max-polygons sets the geometry budget of the import and of every object's rebuild (5000000\n"
-           "polygons by default): a plant that would make more is refused with an error.\n"
+           "polygons by default, with work of twice as many steps: copies placed, stations computed): a\n"
+           "plant that would make or do more is refused with an error.\n"
            "Options and names may come in any order; after -- every word is a name.\n";
 }
 
