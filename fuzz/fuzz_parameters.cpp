@@ -8,8 +8,8 @@
 // included), and the document is evaluated as the host does before drawing, then the hair is
 // generated. Besides crashes, hangs and sanitizer reports it traps when a polygon object anywhere
 // in the document (caches included) indexes a point it does not hold, and, when every value put
-// in was tame (finite, at most 1e6 in size, curves without formulas), when a point of a polygon
-// object or a guide is not finite.
+// in was finite (of any size, the ends of the doubles included; curves without formulas), when a
+// point of a polygon object, of a spline's line form or of a guide is not finite.
 //
 // The parameters are found, not listed: every value an object's or tag's container holds after
 // its creation (the component's defaults, the host settings beside them) is overwritten with a
@@ -18,7 +18,7 @@
 //
 // Bounds, so that no input asks for minutes of legitimate work:
 // - one value of an input may be huge (beyond 1000: 100,001, a million, a billion, 3e9, 1e300,
-//   the largest int), and only on the top generator, the objects beside it (its paths and their
+//   the largest double, the largest int), and only on the top generator, the objects beside it (its paths and their
 //   deformers, the polygon children's data tags) and the grass tag; later huge picks and every
 //   pick for the second generator's part give small values. Every count is bounded by the
 //   program's own clamp, but one bounded count times another is still more than a run can wait
@@ -81,9 +81,10 @@ public:
             return tameFloat();
         unsigned const kind = byte() % 16;
         double v = 0.0;
-        if (kind < 7) {
-            v = awkward(kind);
-            // 1e300 is huge; -1e300, like every negative count, asks for nothing.
+        if (kind < 7 || kind == 9) {
+            v = kind < 7 ? awkward(kind) : end();
+            // 1e300 and the largest double are huge; their negatives, like every negative count,
+            // ask for nothing.
             if (std::isfinite(v) && v > 1e6 && !huge())
                 v = small();
         } else if (kind == 7) {
@@ -94,7 +95,7 @@ public:
         } else {
             v = small();
         }
-        if (!(std::fabs(v) <= 1e6))
+        if (!std::isfinite(v))
             tameValues = false;
         return v;
     }
@@ -137,7 +138,7 @@ public:
         }
     }
 
-    /// Whether every value so far was finite, at most 1e6 in size, and every curve formula "id".
+    /// Whether every value so far was finite and every curve formula "id".
     bool tameValues = true;
     /// Whether the values of the node being set may be anything; else `tameFloat` and small ints.
     bool wild = true;
@@ -145,6 +146,21 @@ public:
     bool formulas = true;
 
 private:
+    /// One of the ends of the doubles and the neighbours of 1, where a count or a size that is
+    /// divided by, or multiplied with another, leaves the finite numbers.
+    double end() {
+        // The largest double and its negative, the smallest normal, the negative subnormal (the
+        // positive one is awkward), 1e-300, the doubles just below and just above 1, and 1e-8.
+        static constexpr std::array<double, 8> kEnds = {std::numeric_limits<double>::max(),
+                                                        -std::numeric_limits<double>::max(),
+                                                        std::numeric_limits<double>::min(),
+                                                        -std::numeric_limits<double>::denorm_min(),
+                                                        1e-300,
+                                                        0x1.fffffffffffffp-1,
+                                                        0x1.0000000000001p+0,
+                                                        1e-8};
+        return kEnds[pick(kEnds.size())];
+    }
     /// A small value with a fraction, within the tame bound.
     double small() { return static_cast<double>(static_cast<std::int8_t>(byte())) / 128.0 * tame; }
     /// True once per input.
@@ -413,10 +429,6 @@ void dump(Plant const& plant, BaseList2D* node) {
     }
 }
 
-bool finite(Vector64 const& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
@@ -456,7 +468,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             std::size_t const n = static_cast<std::size_t>(guides->GetCount()) *
                                   (static_cast<std::size_t>(guides->GetSegmentCount()) + 1);
             for (std::size_t i = 0; i < n; ++i)
-                if (!finite(guides->GetPoints()[i]))
+                if (!fuzzing::finite(guides->GetPoints()[i]))
                     std::abort();
         }
     }
