@@ -8,8 +8,9 @@
 // included), and the document is evaluated as the host does before drawing, then the hair is
 // generated. Besides crashes, hangs and sanitizer reports it traps when a polygon object anywhere
 // in the document (caches included) indexes a point it does not hold, and, when every value put
-// in was finite (of any size, the ends of the doubles included; curves without formulas), when a
-// point of a polygon object, of a spline's line form or of a guide is not finite.
+// in was finite (of any size, the ends of the doubles included; curves without formulas, their
+// values held to what a curve holds), when a point of a polygon object, of a spline's line form or
+// of a guide is not finite.
 //
 // The parameters are found, not listed: every value an object's or tag's container holds after
 // its creation (the component's defaults, the host settings beside them) is overwritten with a
@@ -117,8 +118,11 @@ public:
         }
     }
 
+    /// A curve of values a curve holds: every road by which a user's curve arrives (a stored
+    /// record, the editor, a sub-parameter) keeps its values within `vd::CurveParam::valueLimit`.
     vd::CurveParam curve() {
-        return fuzzing::fuzzCurve(*this, [this] { return anyFloat(); }, formulas, tameValues);
+        return fuzzing::fuzzCurve(
+            *this, [this] { return vd::CurveParam::clampValue(anyFloat()); }, formulas, tameValues);
     }
 
     /// A float of the second generator's part: no huge value, though NaN and the infinities

@@ -24,8 +24,10 @@
 /// by its copies), and a subnormal count turns any length into infinity.
 ///
 /// Sizes (a length, a radius, a stretch, a factor by which a component scales what it makes) are
-/// held to `sizeLimit` by `boundSize`, so that a product of a few of them and of curve values
-/// stays finite.
+/// held to `sizeLimit` by `boundSize`, so that a product of a few of them, of curve values and of
+/// a length divided by a count stays finite: the length and z stretch of a curvature spline, the
+/// radius of a hydra, the spacing weight and detail compensation of a phyllotaxis, the thickness
+/// a branch inherits, and the length, length variation and noise of grass guides.
 
 #include <climits>
 #include <cmath>
