@@ -46,9 +46,10 @@ Int32 const kInts[] = {std::numeric_limits<Int32>::min(), -1, 0, 1, 2, std::nume
 /// detail 0.
 enum class Setting { Defaults, Switched };
 
-/// A plant of every component object and tag in a document of its own:
-/// - a branch with a data tag, an 8-point circle, a curvature spline path carrying a tropism and
-///   a deviation, and a quad at its nodes and one at its tip;
+/// A plant of every component object and tag in a document of its own, the generators under a
+/// null whose data tag hands them its state values:
+/// - a branch with an 8-point circle, a curvature spline path carrying a tropism and a deviation,
+///   and a quad at its nodes and one at its tip;
 /// - a hydra of variations of two quads;
 /// - a phyllotaxis of quads along an arc;
 /// - a hair object grown by a grass tag on a quad.
@@ -260,7 +261,7 @@ protected:
         Plant probe = grow(setting);
         std::vector<Parameter> const parameters = parametersOf(probe);
         BaseDocument::Free(probe.doc);
-        // Every object and tag has some: 35 ints (switches included) and 20 floats.
+        // Every object and tag has some, switches included (they are ints to the host).
         EXPECT_GE(parameters.size(), 50u);
 
         std::vector<std::string> faults;
