@@ -119,10 +119,15 @@ public:
     }
 
     /// A curve of values a curve holds: every road by which a user's curve arrives (a stored
-    /// record, the editor, a sub-parameter) keeps its values within `vd::CurveParam::valueLimit`.
+    /// record, the editor, a sub-parameter) keeps its finite values within
+    /// `vd::CurveParam::valueLimit`. NaN and the infinities stay (they clear `tameValues`): held
+    /// to the limit, an infinite density handed down would become the largest density.
     vd::CurveParam curve() {
-        return fuzzing::fuzzCurve(
-            *this, [this] { return vd::CurveParam::clampValue(anyFloat()); }, formulas, tameValues);
+        auto const value = [this] {
+            double const v = anyFloat();
+            return std::isfinite(v) ? vd::CurveParam::clampValue(v) : v;
+        };
+        return fuzzing::fuzzCurve(*this, value, formulas, tameValues);
     }
 
     /// A float of the second generator's part: no huge value, though NaN and the infinities
