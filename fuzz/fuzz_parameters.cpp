@@ -19,12 +19,12 @@
 //
 // Bounds, so that no input asks for minutes of legitimate work:
 // - one value of an input may be huge (beyond 1000: 100,001, a million, a billion, 3e9, 1e300,
-//   the largest double, the largest int), and only on the top generator, the objects beside it (its paths and their
-//   deformers, the polygon children's data tags) and the grass tag; later huge picks and every
-//   pick for the second generator's part give small values. Every count is bounded by the
-//   program's own clamp, but one bounded count times another is still more than a run can wait
-//   for (the second generator is evaluated once per copy of the first), and that cost is the
-//   nesting's, not a single value's;
+//   the largest double, the largest int), and only on the top generator, the objects beside it
+//   (its paths and their deformers, the polygon children's data tags) and the grass tag; later
+//   huge picks and every pick for the second generator's part give small values. Every count is
+//   bounded by the program's own clamp, but one bounded count times another is still more than a
+//   run can wait for (the second generator is evaluated once per copy of the first), and that
+//   cost is the nesting's, not a single value's;
 // - the second generator's part includes what the top branch hands its nodes' copies as their
 //   density (the node density curve, 1310) when a second generator hangs there: a second branch
 //   multiplies its node count by it, and a density of a million (a negative value through a
