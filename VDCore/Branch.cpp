@@ -144,7 +144,7 @@ int Branch::evaluateLinks(ParameterSet const& params, int mask, std::vector<Link
 
 int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegment>& links, double) {
     double const inheritedGrowth = params.getFloat(idStateGrowth, nullptr);
-    double const inheritedThickness = params.getFloat(idStateThickness, nullptr);
+    double const inheritedThickness = boundSize(params.getFloat(idStateThickness, nullptr));
     double const inheritedDensity = params.getFloat(idStateDensity, nullptr);
 
     double growth = params.getFloat(idGrowth, nullptr);

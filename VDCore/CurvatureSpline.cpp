@@ -34,7 +34,10 @@ void curvatureWalk(double steps, bool fractionalCount, double zStretch, double l
                    CurvatureRatesAt const& ratesAt, CurvatureFrames& frames) {
     frames.clear();
     // An infinite walk is no walk; a long one is bounded as a whole, so the shape keeps its length.
+    // The steps divide the length: below the floor there is no step, as with a count of 0.
     steps = finiteCount(steps);
+    zStretch = boundSize(zStretch);
+    length = boundSize(length);
     double turnStep = length / (steps + 1.0);
     double moveStep = length / steps;
     double count = fractionalCount ? std::ceil(steps) : std::floor(steps);

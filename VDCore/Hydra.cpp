@@ -105,7 +105,7 @@ int Hydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std:
                     double) {
     HydraSettings s;
     s.number = params.getFloat(idNumber, nullptr);
-    s.radius = params.getFloat(idRadius, nullptr);
+    s.radius = boundSize(params.getFloat(idRadius, nullptr));
     s.growth = params.getFloat(idStateGrowth, nullptr);
     s.fractionalCount = params.getBool(idFractionalCount, nullptr);
     s.useNodeGrowth = params.getBool(idUseNodeGrowth, nullptr);

@@ -230,7 +230,7 @@ int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream& out, int mask
 
     PhyllotaxisSettings s;
     s.number = params.getFloat(idNumber, nullptr);
-    s.scaleSpacing = params.getFloat(idScaleSpacing, nullptr);
+    s.scaleSpacing = boundSize(params.getFloat(idScaleSpacing, nullptr));
     s.fractionalCount = params.getBool(idFractionalCount, nullptr);
     s.followSpline = params.getBool(idFollowSpline, nullptr);
     int const reduceByDetail = params.getInt(idReduceByDetail, nullptr);
@@ -253,11 +253,12 @@ int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     if (reduceByDetail == 1) {
         // Fewer copies at a low level of detail; the remaining ones grow in x and y to cover
         // about the same surface.
-        double const n = s.number;
-        double const minimum = std::min(params.getFloat(idMinimumNumber, nullptr), n);
-        double const reduced = lod * n + (1.0 - lod) * minimum;
+        // The counts are bounded first, so the growth of the remaining copies is a finite factor.
+        double const n = finiteCount(s.number);
+        double const minimum = std::min(finiteCount(params.getFloat(idMinimumNumber, nullptr)), n);
+        double const reduced = finiteCount(lod * n + (1.0 - lod) * minimum);
         if (reduced > 0.0) {
-            double const p = params.getFloat(idDetailCompensation, nullptr);
+            double const p = boundSize(params.getFloat(idDetailCompensation, nullptr));
             s.compensation = p * (n / reduced) + (1.0 - p);
         }
         s.number = reduced;

@@ -8,8 +8,9 @@
 // included), and the document is evaluated as the host does before drawing, then the hair is
 // generated. Besides crashes, hangs and sanitizer reports it traps when a polygon object anywhere
 // in the document (caches included) indexes a point it does not hold, and, when every value put
-// in was tame (finite, at most 1e6 in size, curves without formulas), when a point of a polygon
-// object or a guide is not finite.
+// in was finite (of any size, the ends of the doubles included; curves without formulas, their
+// values held to what a curve holds), when a point of a polygon object, of a spline's line form or
+// of a guide is not finite.
 //
 // The parameters are found, not listed: every value an object's or tag's container holds after
 // its creation (the component's defaults, the host settings beside them) is overwritten with a
@@ -18,12 +19,12 @@
 //
 // Bounds, so that no input asks for minutes of legitimate work:
 // - one value of an input may be huge (beyond 1000: 100,001, a million, a billion, 3e9, 1e300,
-//   the largest int), and only on the top generator, the objects beside it (its paths and their
-//   deformers, the polygon children's data tags) and the grass tag; later huge picks and every
-//   pick for the second generator's part give small values. Every count is bounded by the
-//   program's own clamp, but one bounded count times another is still more than a run can wait
-//   for (the second generator is evaluated once per copy of the first), and that cost is the
-//   nesting's, not a single value's;
+//   the largest double, the largest int), and only on the top generator, the objects beside it
+//   (its paths and their deformers, the polygon children's data tags) and the grass tag; later
+//   huge picks and every pick for the second generator's part give small values. Every count is
+//   bounded by the program's own clamp, but one bounded count times another is still more than a
+//   run can wait for (the second generator is evaluated once per copy of the first), and that
+//   cost is the nesting's, not a single value's;
 // - the second generator's part includes what the top branch hands its nodes' copies as their
 //   density (the node density curve, 1310) when a second generator hangs there: a second branch
 //   multiplies its node count by it, and a density of a million (a negative value through a
@@ -81,9 +82,10 @@ public:
             return tameFloat();
         unsigned const kind = byte() % 16;
         double v = 0.0;
-        if (kind < 7) {
-            v = awkward(kind);
-            // 1e300 is huge; -1e300, like every negative count, asks for nothing.
+        if (kind < 7 || kind == 9) {
+            v = kind < 7 ? awkward(kind) : end();
+            // 1e300 and the largest double are huge; their negatives, like every negative count,
+            // ask for nothing.
             if (std::isfinite(v) && v > 1e6 && !huge())
                 v = small();
         } else if (kind == 7) {
@@ -94,7 +96,7 @@ public:
         } else {
             v = small();
         }
-        if (!(std::fabs(v) <= 1e6))
+        if (!std::isfinite(v))
             tameValues = false;
         return v;
     }
@@ -116,8 +118,16 @@ public:
         }
     }
 
+    /// A curve of values a curve holds: every road by which a user's curve arrives (a stored
+    /// record, the editor, a sub-parameter) keeps its finite values within
+    /// `vd::CurveParam::valueLimit`. NaN and the infinities stay (they clear `tameValues`): held
+    /// to the limit, an infinite density handed down would become the largest density.
     vd::CurveParam curve() {
-        return fuzzing::fuzzCurve(*this, [this] { return anyFloat(); }, formulas, tameValues);
+        auto const value = [this] {
+            double const v = anyFloat();
+            return std::isfinite(v) ? vd::CurveParam::clampValue(v) : v;
+        };
+        return fuzzing::fuzzCurve(*this, value, formulas, tameValues);
     }
 
     /// A float of the second generator's part: no huge value, though NaN and the infinities
@@ -137,7 +147,7 @@ public:
         }
     }
 
-    /// Whether every value so far was finite, at most 1e6 in size, and every curve formula "id".
+    /// Whether every value so far was finite and every curve formula "id".
     bool tameValues = true;
     /// Whether the values of the node being set may be anything; else `tameFloat` and small ints.
     bool wild = true;
@@ -145,6 +155,21 @@ public:
     bool formulas = true;
 
 private:
+    /// One of the ends of the doubles and the neighbours of 1, where a count or a size that is
+    /// divided by, or multiplied with another, leaves the finite numbers.
+    double end() {
+        // The largest double and its negative, the smallest normal, the negative subnormal (the
+        // positive one is awkward), 1e-300, the doubles just below and just above 1, and 1e-8.
+        static constexpr std::array<double, 8> kEnds = {std::numeric_limits<double>::max(),
+                                                        -std::numeric_limits<double>::max(),
+                                                        std::numeric_limits<double>::min(),
+                                                        -std::numeric_limits<double>::denorm_min(),
+                                                        1e-300,
+                                                        0x1.fffffffffffffp-1,
+                                                        0x1.0000000000001p+0,
+                                                        1e-8};
+        return kEnds[pick(kEnds.size())];
+    }
     /// A small value with a fraction, within the tame bound.
     double small() { return static_cast<double>(static_cast<std::int8_t>(byte())) / 128.0 * tame; }
     /// True once per input.
@@ -413,10 +438,6 @@ void dump(Plant const& plant, BaseList2D* node) {
     }
 }
 
-bool finite(Vector64 const& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
@@ -456,7 +477,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             std::size_t const n = static_cast<std::size_t>(guides->GetCount()) *
                                   (static_cast<std::size_t>(guides->GetSegmentCount()) + 1);
             for (std::size_t i = 0; i < n; ++i)
-                if (!finite(guides->GetPoints()[i]))
+                if (!fuzzing::finite(guides->GetPoints()[i]))
                     std::abort();
         }
     }

@@ -18,6 +18,16 @@
 /// A finite value beyond a bound is taken as the bound, not refused: a hydra of 1e9 copies makes
 /// 100,000. Real plants stay far below both. Where an infinite count means nothing (the copies
 /// and steps of the engine's components), `finiteCount` and `copyCount` treat it like NaN.
+///
+/// Those counts also have a floor, `countFloor`: a count of smaller size makes nothing, as a
+/// count of 0 does. The walks divide by the count they are given (a length by its steps, a ring
+/// by its copies), and a subnormal count turns any length into infinity.
+///
+/// Sizes (a length, a radius, a stretch, a factor by which a component scales what it makes) are
+/// held to `sizeLimit` by `boundSize`, so that a product of a few of them, of curve values and of
+/// a length divided by a count stays finite: the length and z stretch of a curvature spline, the
+/// radius of a hydra, the spacing weight and detail compensation of a phyllotaxis, the thickness
+/// a branch inherits, and the length, length variation and noise of grass guides.
 
 #include <climits>
 #include <cmath>
@@ -29,6 +39,10 @@ namespace vd {
 inline constexpr int countLimit = 100000;
 /// The most segments along one side of a grid.
 inline constexpr int resolutionLimit = 256;
+/// The least size of a count that makes anything.
+inline constexpr double countFloor = 1e-8;
+/// The largest size of a length or factor; curves hold values of the same bound.
+inline constexpr double sizeLimit = 1e15;
 
 /// x held to [-limit, limit]: finite values beyond it and the infinities become the nearer
 /// bound, the fraction of a value inside is kept, NaN stays NaN (every count test takes it as
@@ -51,9 +65,24 @@ inline int boundCount(int n, int limit = countLimit) {
     return n;
 }
 
-/// A count whose infinity means nothing: NaN for NaN and the infinities, else `boundCount`.
+/// A count whose infinity means nothing: NaN for NaN and the infinities, 0 for a size below
+/// `countFloor`, else `boundCount`. What a walk divides by is this value, never the raw one.
 inline double finiteCount(double x, int limit = countLimit) {
-    return std::isfinite(x) ? boundCount(x, limit) : std::numeric_limits<double>::quiet_NaN();
+    if (!std::isfinite(x))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (std::fabs(x) < countFloor)
+        return 0.0;
+    return boundCount(x, limit);
+}
+
+/// x held to [-sizeLimit, sizeLimit]: finite values beyond it and the infinities become the
+/// nearer bound; NaN stays NaN.
+inline double boundSize(double x) {
+    if (x > sizeLimit)
+        return sizeLimit;
+    if (x < -sizeLimit)
+        return -sizeLimit;
+    return x;
 }
 
 /// The number of copies a generator makes from its float number of copies: ceil(number) when

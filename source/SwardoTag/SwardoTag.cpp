@@ -66,9 +66,10 @@ bool SwardoTagData::readSettings(BaseTag* tag) {
     guideCount = vd::boundCount(bc->GetInt32(SwardoId::GuideCount, 0));
     guidesPerRoot = vd::boundCount(bc->GetInt32(SwardoId::GuidesPerRoot, 0));
     segments = vd::boundCount(bc->GetInt32(SwardoId::Segments, 0));
-    length = bc->GetFloat(SwardoId::Length, 0.0);
-    lengthVariation = bc->GetFloat(SwardoId::LengthVariation, 0.0);
-    noise = bc->GetFloat(SwardoId::Noise, 0.0);
+    // Sizes are bounded like the engine's, so a guide's length and its noise stay finite.
+    length = vd::boundSize(bc->GetFloat(SwardoId::Length, 0.0));
+    lengthVariation = vd::boundSize(bc->GetFloat(SwardoId::LengthVariation, 0.0));
+    noise = vd::boundSize(bc->GetFloat(SwardoId::Noise, 0.0));
     // Tufts have no size below one guide; make none rather than divide by zero.
     if (guidesPerRoot < 1) {
         surface = nullptr;

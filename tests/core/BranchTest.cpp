@@ -363,6 +363,20 @@ TEST_F(BranchTest, RingsAreScaledByTheInheritedThickness) {
         EXPECT_NEAR(ring.frame.getRight().length(), 1.5, 1e-12);
 }
 
+TEST_F(BranchTest, AnInheritedThicknessBeyondTheBoundScalesAsTheBound) {
+    // The largest double times a thickness of 1.5 was infinite; held to the size bound the rings
+    // and the sweep stay finite, 1.5e15 across.
+    constantThickness(1.5);
+    for (double inherited : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()}) {
+        SCOPED_TRACE(inherited);
+        inherit(1.0, inherited, 1.0);
+        links(vd::LinkPrimitive);
+        ASSERT_FALSE(linksOf(vd::LinkPrimitive).empty());
+        for (vd::Link const& ring : linksOf(vd::LinkPrimitive))
+            EXPECT_NEAR(ring.frame.getRight().length(), 1.5 * vd::sizeLimit, 1.5);
+    }
+}
+
 // Nodes
 
 TEST_F(BranchTest, NodesAreSpacedByTheIntegralOfTheDistribution) {

@@ -211,6 +211,74 @@ TEST(CurvatureWalk, HugeStepCountsWalkTheBoundedCountOverTheSameLength) {
     }
 }
 
+TEST(CurvatureWalk, StepCountsBelowTheFloorMakeOnlyTheStart) {
+    // The length is divided by the steps: a subnormal count (5e-324 turned 1 into infinity) walks
+    // no step, as a count of 0 does; the walk is its start alone.
+    double const counts[] = {std::numeric_limits<double>::denorm_min(), 1e-310, std::numeric_limits<double>::min(),
+                             1e-300, 0.99 * vd::countFloor, -std::numeric_limits<double>::denorm_min()};
+    for (bool fractional : {true, false}) {
+        for (double steps : counts) {
+            SCOPED_TRACE(steps);
+            vd::CurvatureFrames frames;
+            vd::curvatureWalk(steps, fractional, 1.0, 1.0, constantRates(Vector(1, 1, 1), Vector(0, 0, 500)),
+                              frames);
+            ASSERT_EQ(frames.size(), 1u);
+            EXPECT_EQ(frames[0].second, 0.0);
+            expectNear(positionOf(frames[0].first), Point(0, 0, 0));
+        }
+    }
+}
+
+TEST(CurvatureWalk, TheSmallestCountWalksTheWholeLengthInOneShortStep) {
+    // At the floor a fractional count makes one step shortened to the fraction N of a step L / N:
+    // N * L / N = L, so the walk still ends L times the move, 500, from the start, turned about x
+    // by a = sin(N pi / 2) * L / (N + 1), about N pi / 2. The fraction 1 - (1 - N) is exact only
+    // to about 5e-9 of N.
+    double const n = vd::countFloor;
+    double const a = std::sin(n * kPi / 2) / (n + 1.0);
+    vd::CurvatureFrames frames;
+    vd::curvatureWalk(n, true, 1.0, 1.0, constantRates(Vector(1, 0, 0), Vector(0, 0, 500)), frames);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].second, 1.0);
+    Point const end = positionOf(frames[1].first);
+    EXPECT_NEAR(end.x, 0.0, 1e-12);
+    EXPECT_NEAR(end.y, 500 * std::sin(a), 1e-12);
+    EXPECT_NEAR(end.z, 500 * std::cos(a), 500 * 1e-8);
+}
+
+TEST(CurvatureWalk, SizesBeyondTheBoundWalkAsTheBound) {
+    // The largest doubles as length or stretch: every move is finite, and the walk is the walk of
+    // the bound itself.
+    double const max = std::numeric_limits<double>::max();
+    struct Case {
+        const char* why;
+        double zStretch, length, boundZStretch, boundLength;
+    };
+    const Case cases[] = {
+        {"the largest length", 1.0, max, 1.0, vd::sizeLimit},
+        {"the most negative length", 1.0, -max, 1.0, -vd::sizeLimit},
+        {"the largest stretch", max, 1.0, vd::sizeLimit, 1.0},
+        {"the most negative stretch", -max, 1.0, -vd::sizeLimit, 1.0},
+        {"both", max, max, vd::sizeLimit, vd::sizeLimit},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.why);
+        vd::CurvatureFrames frames, bound;
+        auto const rates = constantRates(Vector(0.3, 0.2, 0.1), Vector(1, 2, 500));
+        vd::curvatureWalk(20.0, true, c.zStretch, c.length, rates, frames);
+        vd::curvatureWalk(20.0, true, c.boundZStretch, c.boundLength, rates, bound);
+        ASSERT_EQ(frames.size(), 21u);
+        ASSERT_EQ(bound.size(), 21u);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            Point const p = positionOf(frames[i].first);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+            for (int r = 0; r < 4; ++r)
+                for (int k = 0; k < 4; ++k)
+                    EXPECT_EQ(frames[i].first.at(r, k), bound[i].first.at(r, k)) << i << ": " << r << ", " << k;
+        }
+    }
+}
+
 TEST(CurvatureWalk, CurvesReadAtParameterBeforeEachStep) {
     std::vector<double> asked;
     vd::CurvatureFrames frames;

@@ -214,13 +214,26 @@ TEST(HydraLinks, NoCopiesForNumbersWithoutACount) {
         {-3.0, "negative"},
         {std::nan(""), "not a number"},
         {inf, "infinite: no count"},
+        // One copy of 5e-324 would stand at t = 0 / 5e-324 scaled by 5e-324: below the floor a
+        // number makes no copy.
+        {std::numeric_limits<double>::denorm_min(), "the smallest subnormal"},
+        {std::numeric_limits<double>::min(), "the smallest normal"},
+        {1e-300, "1e-300"},
+        {std::nextafter(vd::countFloor, 0.0), "just below the floor"},
     };
     Curves curves;
     for (auto const& c : cases) {
-        std::vector<Link> links;
-        EXPECT_FALSE(vd::hydraLinks(curves.settings(c.number, true), links)) << c.why;
-        EXPECT_TRUE(links.empty()) << c.why;
+        for (bool fractional : {true, false}) {
+            std::vector<Link> links;
+            EXPECT_FALSE(vd::hydraLinks(curves.settings(c.number, fractional), links)) << c.why;
+            EXPECT_TRUE(links.empty()) << c.why;
+        }
     }
+    // At the floor the one copy is scaled by its rest, the number itself.
+    std::vector<Link> links;
+    ASSERT_TRUE(vd::hydraLinks(curves.settings(vd::countFloor, true), links));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_NEAR(links[0].frame.getUp().length(), vd::countFloor, 1e-20);
 }
 
 TEST(HydraLinks, HugeNumbersMakeTheBoundedCountAroundTheWholeRing) {

@@ -550,30 +550,53 @@ TEST(Phyllotaxis, EvaluatesTheDefaultsIntoOneSegment) {
 }
 
 TEST(Phyllotaxis, DetailReduction) {
+    double const max = std::numeric_limits<double>::max();
+    double const tiny = std::numeric_limits<double>::denorm_min();
     struct {
         int reduce;
         double lod;
         std::size_t count;
         double widen; // x and y scale of every copy
         char const* why;
+        double number = 50.0, minimum = 5.0, compensation = 0.6;
     } const cases[] = {
         {1, 1.0, 50, 1.0, "full detail: nothing changes"},
         {1, 0.0, 5, 0.6 * 10 + 0.4, "no detail: the minimum, each copy widened"},
         {1, 0.5, 28, 0.6 * 50 / 27.5 + 0.4, "half detail: 27.5 copies, rounded up"},
         {2, 0.0, 50, 1.0, "another reduction mode: no reduction"},
         {0, 0.0, 50, 1.0, "no reduction"},
+        // The counts are bounded before the reduction, the compensation as a size.
+        {1, 0.0, 5, 0.6 * (vd::countLimit / 5.0) + 0.4, "the largest number reduces from the bound", max},
+        {1, 0.0, 5, vd::sizeLimit * 10 + (1 - vd::sizeLimit), "the largest compensation", 50, 5, max},
+        {1, 0.0, 5, -vd::sizeLimit * 10 + (1 + vd::sizeLimit), "the most negative compensation", 50, 5, -max},
+        {1, 0.0, 0, 1.0, "a minimum below the floor leaves no copy", 50, tiny},
+        {1, 0.0, 0, 1.0, "a minimum of 1e-300 too", 50, 1e-300},
     };
     for (auto const& c : cases) {
+        SCOPED_TRACE(c.why);
         Head h;
         h.params.setInt(1401, c.reduce);
+        h.params.setFloat(1500, c.number);
+        h.params.setFloat(1406, c.minimum);
+        h.params.setFloat(1407, c.compensation);
         std::vector<vd::LinkSegment> links;
-        EXPECT_EQ(h.evaluate(links, vd::LinkDistributed, c.lod), vd::LinkDistributed) << c.why;
-        ASSERT_EQ(links.size(), 1u) << c.why;
-        ASSERT_EQ(links[0].links.size(), c.count) << c.why;
+        int const made = h.evaluate(links, vd::LinkDistributed, c.lod);
+        if (c.count == 0) {
+            EXPECT_EQ(made, 0);
+            EXPECT_TRUE(links.empty());
+            continue;
+        }
+        EXPECT_EQ(made, vd::LinkDistributed);
+        ASSERT_EQ(links.size(), 1u);
+        ASSERT_EQ(links[0].links.size(), c.count);
+        for (Link const& l : links[0].links) {
+            Point const p = l.frame.getPosition();
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
         Matrix const& first = links[0].links[0].frame;
-        EXPECT_NEAR(rowLength(first, 0), c.widen, 1e-12) << c.why;
-        EXPECT_NEAR(rowLength(first, 1), c.widen, 1e-12) << c.why;
-        EXPECT_NEAR(rowLength(first, 2), 1.0, 1e-12) << c.why;
+        EXPECT_NEAR(rowLength(first, 0), std::abs(c.widen), 1e-12 * std::abs(c.widen));
+        EXPECT_NEAR(rowLength(first, 1), std::abs(c.widen), 1e-12 * std::abs(c.widen));
+        EXPECT_NEAR(rowLength(first, 2), 1.0, 1e-12);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <iterator>
 #include <random>
 #include <set>
@@ -286,6 +287,41 @@ TEST(GrassTag, DegenerateCountsMakeNoUndefinedArithmetic) {
         EXPECT_EQ(guides->GetSegmentCount() + 1, row.points);
         for (Vector const& p : g.points())
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
+TEST(GrassTag, SizesAtTheLargestDoublesGrowFiniteGuides) {
+    // Each alone stays finite; together the length and its variation, or the noise summed over
+    // a tuft, passed the largest double. Held to the size bound, every guide point is finite and
+    // a guide is at most 2e15 long.
+    double const max = std::numeric_limits<double>::max();
+    struct Row {
+        double length, variation, noise;
+        char const* why;
+    };
+    Row const rows[] = {
+        {max, max, 0.1, "length and variation the largest double"},
+        {-max, -max, 0.1, "both the most negative double"},
+        {10.0, 5.0, max, "the largest noise"},
+        {max, max, max, "all three"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        Grass g;
+        g.grow(kSquare, {{0, 1, 2, 3}});
+        g.bc()->SetFloat(SwardoId::Length, row.length);
+        g.bc()->SetFloat(SwardoId::LengthVariation, row.variation);
+        g.bc()->SetFloat(SwardoId::Noise, row.noise);
+        std::vector<HairGuides*> const answers = g.generate();
+        ASSERT_EQ(answers.size(), 3u);
+        ASSERT_NE(answers[1], nullptr);
+        int bad = 0, far = 0;
+        for (Vector const& p : g.points()) {
+            bad += !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            far += !(std::abs(p.x) + std::abs(p.y) + std::abs(p.z) <= 4.0 * vd::sizeLimit);
+        }
+        EXPECT_EQ(bad, 0) << "points not finite";
+        EXPECT_EQ(far, 0) << "points beyond the longest guide";
     }
 }
 
