@@ -22,6 +22,30 @@ constexpr long idDistanceReference = 9006;
 constexpr long idCopyIndex = ReservedId::CopyIndex;
 constexpr long idCopyCount = ReservedId::CopyCount;
 
+// The draw at `index` (0 the first) of the sequence of `seed`. Copies ask for their indices in
+// turn, and drawing each one's whole prefix anew costs time quadratic in the copies (5e9 draws for
+// a hydra of 100,000): each thread keeps its generator where its last call left it and draws on
+// from there, starting afresh only for another seed or an earlier index.
+double randomDrawAt(int seed, int index) {
+    struct Sequence {
+        mt::Random random;
+        int seed = 0;
+        long long drawn = 0;
+        double last = 0.0;
+    };
+    thread_local Sequence sequence;
+    long long const wanted = static_cast<long long>(index) + 1;
+    if (sequence.drawn == 0 || sequence.seed != seed || wanted < sequence.drawn) {
+        sequence.random.seed(static_cast<unsigned long>(seed));
+        sequence.seed = seed;
+        sequence.drawn = 0;
+        sequence.last = 0.0;
+    }
+    for (; sequence.drawn < wanted; ++sequence.drawn)
+        sequence.last = sequence.random.get();
+    return sequence.last;
+}
+
 } // namespace
 
 unsigned int childAt(double q, unsigned int n) {
@@ -39,12 +63,10 @@ unsigned int chooseVariation(int mode, int index, int count, int seed, int switc
             return 0;
         return childAt(double(index) / double(count) * n, n);
     case VariationRandom: {
-        mt::Random random(static_cast<unsigned long>(seed));
-        double draw = 0.0;
-        // One draw per index: an index typed into a data tag must not buy unbounded draws.
+        // One draw per index: an index typed into a data tag must not buy unbounded draws. A
+        // negative index draws nothing.
         int const last = boundCount(index);
-        for (int i = 0; i <= last; ++i)
-            draw = random.get();
+        double const draw = last >= 0 ? randomDrawAt(seed, last) : 0.0;
         return childAt(draw / (1.0 / n), n);
     }
     case VariationSwitch:

@@ -103,6 +103,30 @@ TEST(VariationChoice, RandomFollowsOneSequencePerSeed) {
     }
 }
 
+TEST(VariationChoice, RandomDrawsAreTheSequencesInAnyOrderOfAsking) {
+    // Copies ask in turn, but a rebuild may ask again from the start, jump back, or alternate
+    // seeds: each answer is still the draw a fresh generator gives at that index.
+    auto fresh = [](int seed, int index, unsigned int n) {
+        mt::Random random(static_cast<unsigned long>(seed));
+        double draw = 0.0;
+        for (int i = 0; i <= index; ++i)
+            draw = random.get();
+        return static_cast<unsigned int>(std::floor(draw * n));
+    };
+    struct Ask {
+        int seed, index;
+    } const asks[] = {{4357, 700},  {4357, 3},    {4357, 3},   {4357, 624}, {4357, 623}, {99991, 5},
+                      {4357, 5},    {99991, 1300}, {99991, 0}, {-7, 2},     {-7, -1},    {-7, 2},
+                      {4357, 1248}, {4357, 1249}, {1, 0},      {1, 10}};
+    for (unsigned int n : {7u, 1000u}) {
+        for (Ask const& a : asks) {
+            unsigned int const expected = a.index < 0 ? 0u : fresh(a.seed, a.index, n);
+            EXPECT_EQ(chooseVariation(2, a.index, 1, a.seed, 0, n), expected)
+                << "seed " << a.seed << " index " << a.index << " n " << n;
+        }
+    }
+}
+
 struct ChildAtCase {
     double q;
     unsigned int n, expected;
