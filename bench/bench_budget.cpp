@@ -20,6 +20,7 @@
 
 #include "HeapPeak.h"
 #include "PluginHost.h"
+#include "PlantText.h"
 
 namespace {
 
@@ -60,31 +61,13 @@ std::string variantFile(Variant const& v) {
     return path;
 }
 
-/// A struct holding `body` and its children.
-std::string structText(std::string const& name, std::string const& body, std::vector<std::string> const& children = {}) {
-    std::string text = "Struct {\nName \"" + name + "\"\n" + body;
-    if (!children.empty()) {
-        text += "Children {\n";
-        for (std::string const& c : children)
-            text += "\"" + c + "\"\n";
-        text += "}\n";
-    }
-    return text + "}\n";
-}
-
-std::string generatorOver(char const* kind, std::string const& name, int copies, std::string const& child) {
-    std::string const radius = std::string(kind) == "PhiBall" ? "Radius {2,0,10}\n" : "";
-    return structText(name, std::string(kind) + " {\nNumber {" + std::to_string(copies) + ",1,1000000}\n" + radius + "}\n",
-                      {child});
-}
-
-std::string hydraOver(std::string const& name, int copies, std::string const& child) {
-    return generatorOver("Hydra", name, copies, child);
-}
+using importtest::hydraOver;
+using importtest::phiBallOver;
+using importtest::structText;
 
 /// A plant file: a camera over `root`, then the structs.
 std::string plantText(std::string const& root, std::string const& structs) {
-    return "Version 0.93\nModel {\n" + structText("Cam", "Camera {\n}\n", {root}) + structs + "}\n";
+    return importtest::plant({root}, structs);
 }
 
 struct WorkCase {
@@ -94,14 +77,14 @@ struct WorkCase {
 
 std::vector<WorkCase> const& workCases() {
     static std::vector<WorkCase> const cases = [] {
-        std::string const box = structText("Box", "Primitive {\nType \"Box\"\nResolution 1\n}\n");
+        std::string const box = structText("Box", importtest::kBoxPrimitive);
         std::string const empty = structText("Nothing", "");
         std::string const tree = structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\n");
         std::string const leaf = structText("Blade", "Leaf {\nSegments 100000\n}\n");
         std::string const horn = structText("Horn", "Horn {\nSegments {100000,1,1000000}\n}\n");
         std::string const tipped =
             structText("Stem", "Tree {\nSegments {100000,1,1000000}\n}\nPrimitive {\nType \"Undefined\"\n}\n", {"Tip"}) +
-            structText("Tip", "Primitive {\nType \"Box\"\nResolution 1\n}\n");
+            structText("Tip", importtest::kBoxPrimitive);
         return std::vector<WorkCase>{
             {"fill", plantText("Outer", hydraOver("Outer", 800, "Inner") + hydraOver("Inner", 1000, "Box") + box)},
             {"hydra10k_hydra10k_empty",
@@ -118,9 +101,9 @@ std::vector<WorkCase> const& workCases() {
             {"hydra100k_tree100k", plantText("Outer", hydraOver("Outer", 100000, "Stem") + tree)},
             {"hydra100k_leaf100k", plantText("Outer", hydraOver("Outer", 100000, "Blade") + leaf)},
             {"hydra100k_horn100k", plantText("Outer", hydraOver("Outer", 100000, "Horn") + horn)},
-            {"phiball1k_x3_box", plantText("A", generatorOver("PhiBall", "A", 1000, "B") +
-                                                    generatorOver("PhiBall", "B", 1000, "C") +
-                                                    generatorOver("PhiBall", "C", 1000, "Box") + box)},
+            {"phiball1k_x3_box", plantText("A", phiBallOver("A", 1000, "B") +
+                                                    phiBallOver("B", 1000, "C") +
+                                                    phiBallOver("C", 1000, "Box") + box)},
         };
     }();
     return cases;

@@ -1573,18 +1573,10 @@ TEST_F(VerdoHost, APlantJustWithinTheBudgetComesInWhole) {
 
 namespace {
 
-/// A struct of a hydra of `copies` over `child`.
-std::string hydraOver(std::string const& name, int copies, std::string const& child) {
-    return importtest::structText(name, "Hydra {\nNumber {" + std::to_string(copies) + ",1,1000000}\n}\n", {child});
-}
+using importtest::hydraOver;
+using importtest::phiBallOver;
 
-/// A struct of a phi-ball of `copies` over `child`.
-std::string phiBallOver(std::string const& name, int copies, std::string const& child) {
-    return importtest::structText(name, "PhiBall {\nNumber {" + std::to_string(copies) + ",1,1000000}\nRadius {2,0,10}\n}\n",
-                                  {child});
-}
-
-std::string const kBox = "Primitive {\nType \"Box\"\nResolution 1\n}\n";
+std::string const kBox = importtest::kBoxPrimitive;
 
 } // namespace
 

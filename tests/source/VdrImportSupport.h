@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../PlantText.h"
 #include "PluginHost.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
@@ -33,27 +34,6 @@ inline std::string readFile(std::string const& path) {
 inline void writeFile(fs::path const& path, std::string const& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-}
-
-/// A struct's Children block naming `children`.
-inline std::string childrenBlock(std::vector<std::string> const& children) {
-    std::string text = "Children {\n";
-    for (std::string const& c : children)
-        text += "\"" + c + "\"\n";
-    return text + "}\n";
-}
-
-/// A plant file: a camera root holding the named structs, then the structs' own blocks.
-inline std::string plant(std::vector<std::string> const& children, std::string const& structs) {
-    return "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\n" + childrenBlock(children) + "}\n" +
-           structs + "}\n";
-}
-
-/// One struct named `name` with `body` (its blocks) and its children, if any.
-inline std::string structText(std::string const& name, std::string const& body,
-                              std::vector<std::string> const& children = {}) {
-    std::string const text = "Struct {\nName \"" + name + "\"\n" + body;
-    return text + (children.empty() ? "" : childrenBlock(children)) + "}\n";
 }
 
 inline std::vector<BaseObject*> topObjects(BaseDocument* doc) {
