@@ -44,6 +44,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(folder); }
     std::string at(char const* name) const { return (folder / name).string(); }
+    /// Empties the folder and puts back the old files a row asks for.
+    void oldFiles(bool obj, bool mtl) const {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (obj)
+            std::ofstream(at("p.obj")) << "old obj";
+        if (mtl)
+            std::ofstream(at("p.mtl")) << "old mtl";
+    }
 
     fs::path folder;
 };
@@ -68,12 +77,7 @@ TEST_F(ReplaceFiles, BothNewOrBothOld) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        if (row.oldObj)
-            std::ofstream(at("p.obj")) << "old obj";
-        if (row.oldMtl)
-            std::ofstream(at("p.mtl")) << "old mtl";
+        oldFiles(row.oldObj, row.oldMtl);
         auto const before = listing(folder);
         int calls = 0;
         cli::FolderOps ops;
@@ -173,12 +177,7 @@ TEST_F(ReplaceFiles, AnOldFileThatCannotBeKeptStopsTheReplacingFirst) {
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        if (row.oldObj)
-            std::ofstream(at("p.obj")) << "old obj";
-        if (row.oldMtl)
-            std::ofstream(at("p.mtl")) << "old mtl";
+        oldFiles(row.oldObj, row.oldMtl);
         auto const before = listing(folder);
         cli::FolderOps ops;
         int renames = 0;
