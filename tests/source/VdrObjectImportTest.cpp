@@ -361,6 +361,21 @@ TEST_F(VdrObjectImport, MaterialsComeAsTextureTagsWithBothOffsetsWhenAskedFor) {
     }
 }
 
+namespace {
+
+/// The points of the polygon objects in op's cache, as the document's evaluation left it.
+Int32 cachePointCount(BaseObject* op) {
+    std::vector<BaseObject*> all;
+    collect(op->GetCache(), all);
+    Int32 points = 0;
+    for (BaseObject* o : all)
+        if (o->GetType() == Opolygon)
+            points += static_cast<PolygonObject*>(o)->GetPointCount();
+    return points;
+}
+
+} // namespace
+
 TEST_F(VdrObjectImport, TheImportedPlantEvaluatesIntoFiniteGeometry) {
     ASSERT_EQ(open(dataFile("object_plant.vdr")).error, FILEERROR_NONE);
     host.evaluate(doc);
@@ -386,29 +401,8 @@ TEST_F(VdrObjectImport, TheImportedPlantEvaluatesIntoFiniteGeometry) {
     BaseObject* twig = findNamed(doc, "Twig");
     ASSERT_NE(twig, nullptr);
     ASSERT_NE(twig->GetCache(), nullptr) << "a branch over a profile spline sweeps it";
-    std::vector<BaseObject*> swept;
-    collect(twig->GetCache(), swept);
-    Int32 sweptPoints = 0;
-    for (BaseObject* op : swept)
-        if (op->GetType() == Opolygon)
-            sweptPoints += static_cast<PolygonObject*>(op)->GetPointCount();
-    EXPECT_GT(sweptPoints, 0);
+    EXPECT_GT(cachePointCount(twig), 0);
 }
-
-namespace {
-
-/// The points of the polygon objects in op's cache, as the document's evaluation left it.
-Int32 cachePointCount(BaseObject* op) {
-    std::vector<BaseObject*> all;
-    collect(op->GetCache(), all);
-    Int32 points = 0;
-    for (BaseObject* o : all)
-        if (o->GetType() == Opolygon)
-            points += static_cast<PolygonObject*>(o)->GetPointCount();
-    return points;
-}
-
-} // namespace
 
 TEST_F(VdrObjectImport, ThePlantStartsFromTheStateItsOwnEvaluationStartsFrom) {
     // Two roots, the camera's plant and an unconnected box: each top object carries, first among
