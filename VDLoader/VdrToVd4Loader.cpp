@@ -102,10 +102,19 @@ std::string VdrToVd4Loader::createClassicHydra(ComponentParams const& params, do
 
 std::string VdrToVd4Loader::createClassicWreath(ComponentParams const& params, double number, double radius) {
     ComponentParams turned = params;
-    // The quarter turn acts first, in the object's own frame.
+    // The quarter turn acts first, in the object's own frame: it lays the hydra's ring, which
+    // stands about x, about z as the classic wreath's.
     turned.matrix = mt::yrotate<double>(pi / 2.0) * params.matrix;
-    return createHydra(turned, std::floor(number), radius, false, CurveParam(0.0, 2.0 * pi, 0.0, 2.0 * pi, "id"),
-                       CurveParam(0.0, pi, pi / 2.0, pi / 2.0, "id"), 0, CurveParam(0.0, pi, 0.0, 0.0, "id"),
+    // On that ring a copy at angle a sits at (r cos a, r sin a) turned by a; the classic copy i
+    // sits at (r sin b, r cos b) turned by -b, b = 2 pi i / n. So the ring runs from pi/2 against
+    // b, and a quarter spin turns the copy back. The hydra steps by a share of its floor(n)
+    // copies, the classic wreath by 2 pi / n: the ring spans floor(n) / n of the circle, so a
+    // fractional count leaves the classic gap after the last copy.
+    double const whole = std::floor(number);
+    double const share = number >= 1.0 && std::isfinite(number) ? whole / number : 1.0;
+    double const end = pi / 2.0 - 2.0 * pi * share;
+    return createHydra(turned, whole, radius, false, CurveParam(end, pi / 2.0, pi / 2.0, end, "id"),
+                       CurveParam(0.0, pi, pi / 2.0, pi / 2.0, "id"), 0, CurveParam(0.0, pi, pi / 2.0, pi / 2.0, "id"),
                        CurveParam(0.0, 1.0, 1.0, 1.0, "id"));
 }
 

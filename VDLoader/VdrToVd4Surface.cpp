@@ -60,6 +60,10 @@ struct CurvatureCurves {
     }
 };
 
+mt::Point scaled(mt::Point const& p, double s) {
+    return mt::Point(p.x * s, p.y * s, p.z * s);
+}
+
 /// A constant curve on [min, max].
 CurveParam constant(double min, double max, double value) {
     return CurveParam(min, max, value, value, "id");
@@ -97,9 +101,11 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
     std::string path;
     if (spine) {
         if (setting(ImportSetting::HornSplineInterpolated)) {
+            // The classic horn lays its frames at the spine's points times its size (the unit
+            // scale), as every length of the file is taken.
             Points points;
             for (auto const& [t, p] : spine.keys())
-                points.push_back(p);
+                points.push_back(scaled(p, size));
             unsigned int subdivision = 0;
             if (steps >= 1.0) {
                 double const perPoint = std::floor(steps - 1.0) / double(points.size());
@@ -111,8 +117,7 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
             Points points;
             points.reserve(static_cast<std::size_t>(samples));
             for (int k = 0; k < samples; ++k) {
-                mt::Point const p = spine.evaluate(stepParameter(k, steps));
-                points.emplace_back(p.x * 10.0, p.y * 10.0, p.z * 10.0);
+                points.push_back(scaled(spine.evaluate(stepParameter(k, steps)), size));
             }
             path = createSpline(params.name + "_Spline", false, Matrix(), ImportSplineType::Linear, false, 0, points);
         }
@@ -219,20 +224,25 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
 std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std::string const& primitive,
                                               Points const& profile, CurveParam const& displace) {
     // A profile whose height turns back (a step of 1e-8 or less keeps the direction) cannot be
-    // a branch. A profile of fewer than two points has no step and counts as monotonous.
-    bool turnsBack = false;
+    // a branch, nor can one of no height (fewer than two points, or all at one height): its path
+    // would have no length to sweep along, where the classic revo lays its rings flat.
+    double height = 0.0;
+    for (std::size_t i = 1; i < profile.size(); ++i)
+        height += std::abs(profile[i].z - profile[i - 1].z);
+    bool classicMesh = height == 0.0;
     if (profile.size() >= 2) {
         double prev = profile[1].z - profile[0].z;
-        for (std::size_t i = 2; i < profile.size() && !turnsBack; ++i) {
+        for (std::size_t i = 2; i < profile.size() && !classicMesh; ++i) {
             double const d = profile[i].z - profile[i - 1].z;
             if (std::abs(d) > 1e-8 && std::abs(prev) > 1e-8 && (d > 0.0) != (prev > 0.0))
-                turnsBack = true;
+                classicMesh = true;
             if (std::abs(d) > 1e-8)
                 prev = d;
         }
     }
 
-    if (turnsBack) {
+    if (classicMesh) {
+        // Evaluated at once with the classic component, into a finished mesh.
         ClassicRevo revo;
         revo.profile = profile;
         std::unique_ptr<BaseNode> const section = getObject(primitive);
@@ -249,6 +259,10 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
             revo.evaluate(set, out, LinkPrimitive, segments, 1.0);
             out.flush();
         }
+        // A revo that draws nothing (a profile of one point, no cross-section) still holds its
+        // children in place.
+        if (mesh.getPolyCount() == 0)
+            return createNull(params);
         return createMesh(params.name, false, params.matrix, mesh, true);
     }
 
@@ -270,7 +284,7 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
     for (std::size_t i = 0; i < profile.size(); ++i) {
         if (i > 0)
             climbed += (heights[i] - heights[i - 1]).length();
-        // A profile of no height has no fraction to climb: every point stands at its start.
+        // Heights that are no numbers climb no fraction: every point stands at its start.
         radius.emplace(total > 0.0 ? climbed / total : 0.0, profile[i].x);
         minX = std::min(minX, profile[i].x);
         maxX = std::max(maxX, profile[i].x);

@@ -7,12 +7,17 @@
 
 namespace importtest {
 
+/// A block of names (a struct's Children, a tree's Branches, a horn's Ribs) naming `names`.
+inline std::string nameList(std::string const& block, std::vector<std::string> const& names) {
+    std::string text = block + " {\n";
+    for (std::string const& n : names)
+        text += "\"" + n + "\"\n";
+    return text + "}\n";
+}
+
 /// A struct's Children block naming `children`.
 inline std::string childrenBlock(std::vector<std::string> const& children) {
-    std::string text = "Children {\n";
-    for (std::string const& c : children)
-        text += "\"" + c + "\"\n";
-    return text + "}\n";
+    return nameList("Children", children);
 }
 
 /// A plant file: a camera root holding the named structs, then the structs' own blocks.

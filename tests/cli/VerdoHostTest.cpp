@@ -26,6 +26,7 @@
 #include "../source/PluginHost.h"
 #include "../source/VdrImportSupport.h"
 #include "Immutable.h"
+#include "ProgramRun.h"
 #include "Modeling.h"
 #include "PluginIds.h"
 #include "VdrLoader.h"
@@ -33,184 +34,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace clitest;
 
 std::string const kSample = std::string(VERDO_SOURCE_DIR) + "/samples/plant.vdr";
 std::string const kBoxFlower = std::string(VERDO_TEST_DATA_DIR) + "/vdr/tree_with_box_flower.vdr";
-
-std::string readFile(fs::path const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string quote(std::string const& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-/// A fresh folder per test; the program runs with it as its working folder.
-class VerdoHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("verdo_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    Outcome run(std::vector<std::string> const& args) const {
-        std::string cmd = "cd " + quote(folder.string()) + " && " + quote(VERDO_HOST_PROGRAM);
-        for (std::string const& a : args)
-            cmd += " " + quote(a);
-        cmd += " >" + quote((folder / "stdout").string()) + " 2>" + quote((folder / "stderr").string());
-        int const status = std::system(cmd.c_str());
-        Outcome r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readFile(folder / "stdout");
-        r.err = readFile(folder / "stderr");
-        return r;
-    }
-    std::string write(std::string const& name, std::string const& text) const {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return (folder / name).string();
-    }
-    /// Runs the program with its standard output into a pipe whose reader reads `lines` lines and
-    /// then closes it (0: closed before the program starts), as `| head -n` does. The exit
-    /// status, or 128 + the signal that ended the program, as a shell tells it.
-    int runIntoClosingPipe(std::vector<std::string> const& args, int lines) const {
-        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        std::string const err = (folder / "stderr").string();
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return -1;
-        if (lines == 0)
-            ::close(fds[0]);
-        pid_t const pid = ::fork();
-        if (pid == 0) {
-            // As a shell starts a program: SIGPIPE ends it unless it says otherwise.
-            std::signal(SIGPIPE, SIG_DFL);
-            int const errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (::chdir(folder.c_str()) != 0 || errFd < 0 || ::dup2(fds[1], 1) < 0 || ::dup2(errFd, 2) < 0)
-                ::_exit(126);
-            if (lines > 0)
-                ::close(fds[0]);
-            ::close(fds[1]);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (lines > 0) {
-            char c = 0;
-            for (int seen = 0; seen < lines && ::read(fds[0], &c, 1) == 1;)
-                seen += c == '\n';
-            ::close(fds[0]);
-        }
-        int status = 0;
-        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    /// The names in the folder, but for the program's standard output and error.
-    std::set<std::string> names(fs::path const& where) const {
-        std::set<std::string> out;
-        for (auto const& e : fs::directory_iterator(where))
-            if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
-                out.insert(e.path().filename().string());
-        return out;
-    }
-
-    fs::path folder;
-};
-
-/// What a viewer reads from an OBJ and its MTL.
-struct ObjFile {
-    std::vector<std::array<double, 3>> vertices;
-    std::size_t texCoords = 0;
-    std::size_t faces = 0;
-    std::size_t lines = 0;
-    std::vector<std::string> groups;
-    /// Faces by the material in use.
-    std::map<std::string, std::size_t> facesByMaterial;
-    std::string mtllib;
-    /// MTL: each material's diffuse colour.
-    std::map<std::string, std::array<double, 3>> diffuse;
-    /// Every index that points at nothing, as "line: text".
-    std::vector<std::string> badIndices;
-};
-
-ObjFile readObj(fs::path const& path) {
-    ObjFile o;
-    std::istringstream in(readFile(path));
-    std::string line, material;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        std::istringstream l(line);
-        std::string key;
-        l >> key;
-        if (key == "v") {
-            std::array<double, 3> v{};
-            l >> v[0] >> v[1] >> v[2];
-            o.vertices.push_back(v);
-        } else if (key == "vt") {
-            ++o.texCoords;
-        } else if (key == "g") {
-            std::string name;
-            l >> name;
-            o.groups.push_back(name);
-        } else if (key == "usemtl") {
-            l >> material;
-        } else if (key == "mtllib") {
-            l >> o.mtllib;
-        } else if (key == "f" || key == "l") {
-            std::string corner;
-            int corners = 0;
-            while (l >> corner) {
-                ++corners;
-                std::size_t const slash = corner.find('/');
-                long const v = std::stol(corner.substr(0, slash));
-                long const t = slash == std::string::npos ? 1 : std::stol(corner.substr(slash + 1));
-                if (v < 1 || static_cast<std::size_t>(v) > o.vertices.size() || t < 1 ||
-                    static_cast<std::size_t>(t) > std::max<std::size_t>(o.texCoords, 1))
-                    o.badIndices.push_back(std::to_string(number) + ": " + line);
-            }
-            if (key == "f") {
-                ++o.faces;
-                ++o.facesByMaterial[material];
-                if (corners < 3 || corners > 4)
-                    o.badIndices.push_back(std::to_string(number) + ": " + line);
-            } else {
-                ++o.lines;
-            }
-        }
-    }
-    std::istringstream mtl(readFile(path.parent_path() / o.mtllib));
-    std::string current;
-    while (std::getline(mtl, line)) {
-        std::istringstream l(line);
-        std::string key;
-        l >> key;
-        if (key == "newmtl")
-            l >> current;
-        else if (key == "Kd")
-            l >> o.diffuse[current][0] >> o.diffuse[current][1] >> o.diffuse[current][2];
-    }
-    return o;
-}
 
 /// The pieces of an OBJ that face inward, one line each: faces joined by shared points (points
 /// alike to six significant digits count as one), a piece facing inward when its signed volume about the centre of
@@ -1515,6 +1342,116 @@ TEST_F(OddFiles, AnAttractorDrawsNothingInEitherMode) {
             EXPECT_EQ(got.obj.faces, want.obj.faces);
             EXPECT_EQ(got.obj.vertices.size(), want.obj.vertices.size());
             expectBox(got.box, want.box, 1e-9);
+        }
+    }
+}
+
+TEST_F(OddFiles, AHornAlongItsKnotsIsAsTallInBothModesAtAnyUnit) {
+    // Knots (0, 0, 0) and (0, 0, 2), four segments: the spine is the classic spline between them,
+    // Hermite with end tangents 2 / 1.325 along the chord, times the unit. Mesh mode lays frames at
+    // t = 0, 1/4, 1/2, 3/4 (a step short of the last knot), objects mode its path at t = 0 .. 1.
+    auto const hermite = [](double u) {
+        double const p1 = 2.0, m = 2.0 / 1.325;
+        return (m - 2 * p1 + m) * u * u * u + (3 * p1 - 2 * m - m) * u * u + m * u;
+    };
+    std::string const horn = "Horn {\nSegments {4,1,100}\nSpline\nKnots {\nSize 2\n0,0,0\n0,0,2\n}\n}\n";
+    std::string const file = write(
+        "horn.vdr", importtest::plant({"Stalk"}, structText("Stalk", horn + primitive("Tube", 1, "Points 6\n"))));
+    for (double const unit : {100.0, 37.0}) {
+        SCOPED_TRACE(unit);
+        std::map<std::string, Shown> shown;
+        for (char const* mode : kModes) {
+            Shown& s = shown[mode];
+            s.run = run({"import", file, "--unit", std::to_string(unit), "--mode", mode, "--obj", "h.obj"});
+            ASSERT_EQ(s.run.exit, 0) << s.run.err;
+            for (auto const& [material, b] : materialBoxes(folder / "h.obj"))
+                for (std::size_t k = 0; k < 3; ++k) {
+                    s.box[k] = std::min(s.box[k], b[k]);
+                    s.box[k + 3] = std::max(s.box[k + 3], b[k + 3]);
+                }
+        }
+        EXPECT_NEAR(shown["mesh"].box[1], 0.0, 1e-9);
+        EXPECT_NEAR(shown["objects"].box[1], 0.0, 1e-9);
+        EXPECT_NEAR(shown["mesh"].box[4], hermite(0.75) * unit, 1e-9 * unit) << "154.6 at unit 100";
+        EXPECT_NEAR(shown["objects"].box[4], 2.0 * unit, 1e-9 * unit) << "the last knot";
+    }
+}
+
+TEST_F(OddFiles, AWreathStandsOnTheSameCircleInBothModes) {
+    // Boxes 100 units a side on a wreath of radius 200: copy i at angle b = 2 pi i / n from the
+    // wreath's y axis (the host's -z) towards x, turned with its place; a fractional n keeps the
+    // gap after the last copy. Each copy is 6 faces; its centre is the mean of its corners.
+    for (double const n : {6.0, 6.5, 4.0}) {
+        SCOPED_TRACE(n);
+        std::ostringstream wreath;
+        wreath << "Wreath {\nNumber {" << n << ",1,500}\nTranslation {2,0,10}\n}\n";
+        std::string const file = write("wreath.vdr", importtest::plant({"Ring"}, structText("Ring", wreath.str(), {"K"}) +
+                                                                         structText("K", primitive("Box", 1))));
+        std::map<std::string, std::vector<std::array<double, 3>>> corners;
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            ASSERT_EQ(run({"import", file, "--mode", mode, "--obj", "w.obj"}).exit, 0);
+            ObjFile const obj = readObj(folder / "w.obj");
+            std::size_t const copies = static_cast<std::size_t>(std::floor(n));
+            ASSERT_EQ(obj.faces, 6 * copies);
+            std::vector<std::array<double, 3>> centres;
+            for (std::size_t c = 0; c < copies; ++c) {
+                std::array<double, 3> m{0, 0, 0};
+                for (std::size_t f = 6 * c; f < 6 * c + 6; ++f)
+                    for (std::size_t i : obj.corners[f])
+                        for (std::size_t k = 0; k < 3; ++k)
+                            m[k] += obj.vertices[i][k] / 24.0;
+                centres.push_back(m);
+            }
+            for (std::size_t c = 0; c < copies; ++c) {
+                double const b = 2 * kPi * double(c) / n;
+                EXPECT_NEAR(centres[c][0], 200 * std::sin(b), 1e-9) << c;
+                EXPECT_NEAR(centres[c][1], 0.0, 1e-9) << c;
+                EXPECT_NEAR(centres[c][2], -200 * std::cos(b), 1e-9) << c;
+            }
+            for (auto const& v : obj.vertices)
+                corners[mode].push_back({std::round(v[0] * 1e6) / 1e6, std::round(v[1] * 1e6) / 1e6,
+                                         std::round(v[2] * 1e6) / 1e6});
+            std::sort(corners[mode].begin(), corners[mode].end());
+            corners[mode].erase(std::unique(corners[mode].begin(), corners[mode].end()), corners[mode].end());
+        }
+        EXPECT_EQ(corners["mesh"], corners["objects"]) << "each copy turned alike";
+    }
+}
+
+TEST_F(OddFiles, ARevoOfNoHeightLiesFlatAlikeInBothModes) {
+    // A revo without its profile block takes the default shape: radii 0, 0.5 and 1 at height 0.
+    // Its rings of the six-sided tube (radius 50) lie flat: two bands of six quadrangles, a hexagon
+    // within x +-50 sin 60 and z +-50 at y 0, in both modes; before, objects mode drew its twelve
+    // faces as points at the origin. A box it holds stands at its place in both.
+    for (bool const child : {false, true}) {
+        SCOPED_TRACE(child);
+        std::string const revo = structText("Vase", "Revo {\n}\n" + primitive("Tube", 1, "Points 6\n"),
+                                            child ? std::vector<std::string>{"K"} : std::vector<std::string>{});
+        std::string const file =
+            write("revo.vdr", importtest::plant({"Vase"}, revo + (child ? structText("K", primitive("Box", 1)) : "")));
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            Shown const s = show(file, mode);
+            ASSERT_EQ(s.run.exit, 0) << s.run.err;
+            EXPECT_EQ(s.obj.faces, child ? 18u : 12u);
+            double const s60 = 50 * std::sqrt(0.75);
+            if (child)
+                expectBox(s.box, {-50, -50, -50, 50, 50, 50}, 1e-9);
+            else
+                expectBox(s.box, {-s60, 0, -50, s60, 0, 50}, 1e-9);
+            std::size_t flat = 0;
+            for (std::size_t f = 0; f < 12; ++f) {
+                std::array<double, 3> area{0, 0, 0};
+                auto const& face = s.obj.corners[f];
+                for (std::size_t j = 0; j < face.size(); ++j) {
+                    auto const& a = s.obj.vertices[face[j]];
+                    auto const& b = s.obj.vertices[face[(j + 1) % face.size()]];
+                    area[1] += (a[2] - b[2]) * (a[0] + b[0]);
+                }
+                flat += std::abs(area[1]) < 1e-6;
+            }
+            EXPECT_EQ(flat, 0u) << "every band face covers ground in the x-z plane";
         }
     }
 }

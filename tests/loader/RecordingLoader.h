@@ -51,7 +51,9 @@ struct LoaderCall {
     /// Texture scale and offset of `addMaterial`.
     std::vector<mt::Vector> vectors;
     mt::Color color;
+    /// `createMesh`: the mesh's counts; its points go to `points`.
     unsigned int meshPoints = 0;
+    unsigned int meshPolygons = 0;
 };
 
 /// The recording of every operation a loader and a converter share; `Base` is the loader class
@@ -161,6 +163,9 @@ public:
         LoaderCall& c = record("createMesh", name, matrix);
         c.flags = {hide, smooth};
         c.meshPoints = mesh.getPointCount();
+        c.meshPolygons = mesh.getPolyCount();
+        for (unsigned int i = 0; i < c.meshPoints; ++i)
+            c.points.push_back(mesh.getPoint(i));
         return answer(name);
     }
     std::string createSpline(std::string const& name, bool profile, Matrix const& matrix,

@@ -231,13 +231,19 @@ TEST(VdrToVd4Loader, AWreathIsAHydraRingTurnedAQuarterAboutYFirst) {
     expectNear(h.matrix * Point(0, 0, 1), Point(7, 6, 7));
     expectNear(h.matrix * Point(0, 1, 0), Point(5, 8, 7));
     expectConstant(h.curves[1], 0, pi, pi / 2, "bend");
-    expectVertices(h.curves[0], 0, 2 * pi, {{0, 0}, {1, 2 * pi}}, "ring");
-    expectConstant(h.curves[2], 0, pi, 0, "spin");
+    // Once around from a quarter turn, against the hydra's own sense; each copy spun back by a
+    // quarter.
+    expectVertices(h.curves[0], -3 * pi / 2, pi / 2, {{0, pi / 2}, {1, -3 * pi / 2}}, "ring");
+    expectConstant(h.curves[2], 0, pi, pi / 2, "spin");
     expectConstant(h.curves[3], 0, 1, 1, "scale");
 
+    // A fractional count: six copies on 6 / 6.9 of the circle.
     RecordingConverter fractional;
     fractional.createClassicWreath(paramsNamed("W"), 6.9, 1.0);
-    EXPECT_EQ(fractional.callsOf("createHydra").at(0).numbers[0], 6.0);
+    LoaderCall const f = fractional.callsOf("createHydra").at(0);
+    EXPECT_EQ(f.numbers[0], 6.0);
+    double const end = pi / 2 - 2 * pi * 6.0 / 6.9;
+    expectVertices(f.curves[0], end, pi / 2, {{0, pi / 2}, {1, end}}, "ring");
 }
 
 // The converted hydra against the classic one
@@ -294,11 +300,11 @@ TEST(VdrToVd4Loader, AConvertedHydraWithPlainCurvesPlacesItsCopiesAsTheClassicHy
     }
 }
 
-TEST(VdrToVd4Loader, AConvertedWreathKeepsTheClassicCircleButNotItsPlaces) {
-    // Both put floor(n) copies on the circle of radius r about z. The classic wreath starts on +y
-    // and steps by 2 pi / n towards +x; the converted ring starts on +x and steps by
-    // 2 pi / floor(n) towards +y.
-    for (double const n : {6.0, 6.5}) {
+TEST(VdrToVd4Loader, AConvertedWreathPlacesItsCopiesAsTheClassicWreath) {
+    // The classic copy i stands at (r sin b, r cos b, 0), b = 2 pi i / n, turned by -b about z:
+    // from +y towards +x, floor(n) copies 2 pi / n apart, a fractional n leaving a gap after the
+    // last. The converted ring holds the same frames, each copy's own turn included.
+    for (double const n : {6.0, 6.5, 4.0, 1.0, 2.0}) {
         SCOPED_TRACE(n);
         RecordingConverter loader;
         loader.createClassicWreath(paramsNamed("W"), n, 3.0);
@@ -306,13 +312,15 @@ TEST(VdrToVd4Loader, AConvertedWreathKeepsTheClassicCircleButNotItsPlaces) {
         std::vector<vd::Link> classic;
         vd::classicWreathLinks(n, 3.0, 1, 1, 1, classic);
         ASSERT_EQ(converted.size(), classic.size());
+        ASSERT_EQ(converted.size(), std::size_t(std::floor(n)));
         for (std::size_t i = 0; i < classic.size(); ++i) {
-            double const k = double(i);
-            expectNear(classic[i].frame.getPosition(), Point(3 * std::sin(2 * pi * k / n), 3 * std::cos(2 * pi * k / n), 0),
-                       1e-12);
-            expectNear(converted[i].getPosition(),
-                       Point(3 * std::cos(2 * pi * k / std::floor(n)), 3 * std::sin(2 * pi * k / std::floor(n)), 0),
-                       1e-12);
+            double const b = 2 * pi * double(i) / n;
+            expectNear(classic[i].frame.getPosition(), Point(3 * std::sin(b), 3 * std::cos(b), 0), 1e-12);
+            expectNear(converted[i] * Point(0, 0, 0), Point(3 * std::sin(b), 3 * std::cos(b), 0), 1e-12);
+            // A point one unit out along the copy's own x: turned by -b as the copy is.
+            expectNear(converted[i] * Point(1, 0, 0),
+                       Point(3 * std::sin(b) + std::cos(b), 3 * std::cos(b) - std::sin(b), 0), 1e-12);
+            EXPECT_LT(largestDifference(converted[i], classic[i].frame), 1e-12) << i;
         }
     }
 }

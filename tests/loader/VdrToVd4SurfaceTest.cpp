@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -93,7 +94,9 @@ TEST(VdrToVd4Horn, AZeroTwistGivesTheConstantZeroScrew) {
     expectConstant(loader.callsOf("createBranch").at(0).curves[RC::NodeScrew], 0, 1, 0, "screw");
 }
 
-TEST(VdrToVd4Horn, ASpineIsSampledTimesTenOrTakenThroughItsOwnPoints) {
+TEST(VdrToVd4Horn, ASpineIsSampledOrTakenThroughItsOwnPointsTimesTheHornsSize) {
+    // The classic horn lays its frames at the spine's points times its size (the unit scale), in
+    // both forms of the path.
     vd::ClassicSpline spine;
     for (int i = 0; i < 6; ++i)
         spine.setKey(i / 5.0, Point(i, i * i * 0.1, 2 * i));
@@ -102,6 +105,7 @@ TEST(VdrToVd4Horn, ASpineIsSampledTimesTenOrTakenThroughItsOwnPoints) {
         Horn h;
         h.spine = spine;
         h.steps = 4;
+        h.size = 100;
         h.run(loader);
         LoaderCall const s = loader.callsOf("createSpline").at(0);
         EXPECT_EQ(s.name, "H_Spline");
@@ -110,8 +114,10 @@ TEST(VdrToVd4Horn, ASpineIsSampledTimesTenOrTakenThroughItsOwnPoints) {
         ASSERT_EQ(points.size(), 5u);
         for (int k = 0; k <= 4; ++k) {
             Point const p = spine.evaluate(k / 4.0);
-            expectNear(points[std::size_t(k)], Point(p.x * 10, p.y * 10, p.z * 10));
+            expectNear(points[std::size_t(k)], Point(p.x * 100, p.y * 100, p.z * 100));
         }
+        // The last point is the spine's end, 100 times (5, 2.5, 10).
+        expectNear(points[4], Point(500, 250, 1000));
         EXPECT_EQ(loader.callsOf("createBranch").at(0).path, "H_Spline");
         EXPECT_TRUE(loader.callsOf("createCurvature").empty());
     }
@@ -133,13 +139,14 @@ TEST(VdrToVd4Horn, ASpineIsSampledTimesTenOrTakenThroughItsOwnPoints) {
         Horn h;
         h.spine = spine;
         h.steps = row.steps;
+        h.size = 2.5;
         h.run(loader);
         LoaderCall const s = loader.callsOf("createSpline").at(0);
         EXPECT_THAT(s.ints, ElementsAre(1, row.subdivision));
         auto const points = splinePoints(s);
         ASSERT_EQ(points.size(), 6u);
         for (int i = 0; i < 6; ++i)
-            expectNear(points[std::size_t(i)], Point(i, i * i * 0.1, 2 * i));
+            expectNear(points[std::size_t(i)], Point(2.5 * i, 2.5 * i * i * 0.1, 2.5 * 2 * i));
     }
 }
 
@@ -482,37 +489,54 @@ TEST(VdrToVd4Revo, AProfileThatTurnsBackIsEvaluatedIntoAMesh) {
     // Three rings of the eight-point circle.
     EXPECT_GE(mesh.meshPoints, 24u);
 
-    // Without a cross-section to sweep, the mesh is made empty.
+    // Without a cross-section to sweep it draws nothing: a grouping object holds its children.
     RC bare;
-    bare.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0));
-    EXPECT_EQ(bare.callsOf("createMesh").at(0).meshPoints, 0u);
+    EXPECT_EQ(bare.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0)), "R");
+    EXPECT_TRUE(bare.callsOf("createMesh").empty());
+    expectNear(bare.callsOf("createNull").at(0).matrix.getPosition(), Point(1, 2, 3));
 }
 
-TEST(VdrToVd4Revo, ShortOrFlatProfilesGiveFiniteBranches) {
+TEST(VdrToVd4Revo, AProfileOfNoHeightIsEvaluatedAsTheClassicRevoLaysItFlat) {
+    // Such a profile gives a branch a path of no length, whose rings all collapse to its start.
+    // The classic revo lays its rings flat at that height instead: radii 0.5, 0.9 (and 0.3) of the
+    // eight-point unit circle about the origin, each ring 8 quadrangles wide.
     struct Row {
         std::vector<Point> profile;
+        unsigned polygons;
         char const* why;
     };
     Row const rows[] = {
-        {{}, "no point"},
-        {{Point(0.5, 0, 1)}, "one point: no first step"},
-        {profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), "no height"},
-        {profileOf({0.5, 0.9}, {1, 1 + 1e-9}), "a step below the tolerance"},
+        {profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), 16, "three points at one height"},
+        {profileOf({0.5, 0.9}, {-1, -1}), 8, "two points at one height"},
+        {{}, 0, "no point: nothing drawn"},
+        {{Point(0.5, 0, 1)}, 0, "one point: no second ring"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
-        loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", row.profile, flatCurve(0));
-        ASSERT_EQ(loader.callsOf("createBranch").size(), 1u);
-        EXPECT_TRUE(finiteCall(loader.callsOf("createBranch").at(0)));
-        EXPECT_TRUE(loader.callsOf("createMesh").empty());
+        loader.createCircle("R_Tube", mt::Matrix(), 1.0, 8);
+        EXPECT_EQ(loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", row.profile, flatCurve(0)), "R");
+        EXPECT_TRUE(loader.callsOf("createBranch").empty());
+        if (row.polygons == 0) {
+            EXPECT_TRUE(loader.callsOf("createMesh").empty());
+            EXPECT_EQ(loader.callsOf("createNull").size(), 1u) << "a grouping object holds the children";
+            continue;
+        }
+        LoaderCall const mesh = loader.callsOf("createMesh").at(0);
+        EXPECT_EQ(mesh.meshPolygons, row.polygons);
+        for (Point const& p : mesh.points) {
+            EXPECT_NEAR(p.z, row.profile.front().z, 1e-12) << "flat at the profile's height";
+            double const r = std::hypot(p.x, p.y);
+            bool const onARing = std::any_of(row.profile.begin(), row.profile.end(),
+                                             [&](Point const& q) { return std::abs(r - q.x) < 1e-9; });
+            EXPECT_TRUE(onARing) << r;
+        }
     }
-    // A profile of no height stands at its first point's radius.
+    // A step below the tolerance is still a height: a branch, with finite values.
     RC loader;
-    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 0.9, 0.3}, {2, 2, 2}), flatCurve(0));
-    Curve const t = loader.callsOf("createBranch").at(0).curves[RC::Thickness];
-    EXPECT_EQ(t.evaluate(0.0), 0.5);
-    EXPECT_EQ(t.evaluate(1.0), 0.5);
+    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 0.9}, {1, 1 + 1e-9}), flatCurve(0));
+    ASSERT_EQ(loader.callsOf("createBranch").size(), 1u);
+    EXPECT_TRUE(finiteCall(loader.callsOf("createBranch").at(0)));
 }
 
 // Read from plant-file text
