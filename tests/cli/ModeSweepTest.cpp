@@ -62,7 +62,8 @@ std::string componentBody(Case const& c) {
                profile("Branchiness", {{0, 1, 0}, {1, 1, 0}}) + profile("Screw", {{0, 1.2, 0}, {1, 1.2, 0}}) +
                profile("Angle", {{0, 0.25, 0}, {1, 0.25, 0}}) + profile("Dense", {{0, 1, 0}, {1, 1, 0}}) +
                profile("Scale", {{0, 0.6, 0}, {1, 0.4, 0}}) + profile("GeomScale", {{0, 1, 0}, {1, 1, 0}}) +
-               profile("Phototropism", {{0, 0, 0}, {1, 0, 0}}) + profile("Gravitropism", {{0, 0, 0}, {1, 0, 0}});
+               profile("Phototropism", {{0, 0, 0}, {1, 0, 0}}) +
+               profile("Gravitropism", {{0, 0, 0}, {1, 0, 0}});
     if (k == "Horn" || k == "Leaf")
         return std::string(k == "Leaf" ? "Segments 8\n" : "Segments {8,1,100}\n") + "ApplyShape\n" +
                profile("Shape", {{0, 0.5, 0}, {0.5, 0.4, 0}, {1, 0.1, 0}}) + "Spline\n" +
@@ -94,12 +95,13 @@ std::string primitiveBlock(Case const& c) {
     if (c.primitive == "Tube") {
         more = "Points 6\n";
         if (c.full)
-            more += "ApplyProfil3D\n" + profile("Profil", {{0.5, 0.5, 0}, {-0.5, 0.5, 0}, {-0.5, -0.5, 0}, {0.5, -0.5, 0}});
+            more += "ApplyProfil3D\n" +
+                    profile("Profil", {{0.5, 0.5, 0}, {-0.5, 0.5, 0}, {-0.5, -0.5, 0}, {0.5, -0.5, 0}});
     } else if (c.primitive == "Area" && c.full) {
         more = "ApplyProfil\n" + profile("Profil", {{0, 0.1, 0}, {0, 0.3, 0}, {0, 0.1, 0}});
     }
-    return "Primitive {\nType \"" + c.primitive + "\"\nResolution " + std::to_string(kResolution) + "\n" + more +
-           "}\n";
+    return "Primitive {\nType \"" + c.primitive + "\"\nResolution " + std::to_string(kResolution) + "\n" +
+           more + "}\n";
 }
 
 std::string fileOf(Case const& c) {
@@ -179,7 +181,8 @@ unsigned differences(Shown const& a, Shown const& b) {
     unsigned d = 0;
     if (a.faces != b.faces)
         d |= Faces;
-    if (std::max(a.points, b.points) - std::min(a.points, b.points) > 0.01 * double(std::max(a.points, b.points)))
+    if (std::max(a.points, b.points) - std::min(a.points, b.points) >
+        0.01 * double(std::max(a.points, b.points)))
         d |= Points;
     if ((a.faces == 0) != (b.faces == 0)) {
         d |= Bounds;
@@ -203,8 +206,8 @@ std::string measures(unsigned d) {
 std::ostream& operator<<(std::ostream& os, Shown const& s) {
     os << s.faces << " faces, " << s.points << " points";
     if (s.faces > 0)
-        os << ", x " << s.box[0] << ".." << s.box[3] << ", y " << s.box[1] << ".." << s.box[4] << ", z " << s.box[2]
-           << ".." << s.box[5];
+        os << ", x " << s.box[0] << ".." << s.box[3] << ", y " << s.box[1] << ".." << s.box[4] << ", z "
+           << s.box[2] << ".." << s.box[5];
     return os;
 }
 
@@ -221,14 +224,16 @@ struct Parting {
 };
 
 char const* const kSolids = "Box Sphere Cylinder Cone Circle";
-char const* const kDrawnOnAPhiBall = "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2 Attractor";
+char const* const kDrawnOnAPhiBall =
+    "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2 Attractor";
 
 Parting const kPartings[] = {
     {"none PhiBall", "Sphere", "*", Faces | Points,
      "a sphere is the host's in objects mode, Resolution segments around; mesh mode's has "
      "Resolution + 4 around and Resolution + 2 along"},
     {"PhiBall", "Sphere", "*", Bounds, "the spheres' points differ, so do the turned copies' extremes"},
-    {"none PhiBall", "Cylinder Cone", "*", Faces | Points, "the host's cylinders and cones have caps, mesh mode's are open"},
+    {"none PhiBall", "Cylinder Cone", "*", Faces | Points,
+     "the host's cylinders and cones have caps, mesh mode's are open"},
     {"none PhiBall", "Circle", "*", Faces | Points | Bounds, "a disc (Circle) is drawn in objects mode only"},
     {"Tree Horn Leaf", kSolids, "*", Faces | Points | Bounds,
      "a stem sweeps only a Tube or an Area: with another primitive mesh mode draws no stem, objects mode "
@@ -236,7 +241,8 @@ Parting const kPartings[] = {
     {"Tree Horn", "Square Triangle1 Triangle2", "*", Faces | Points | Bounds,
      "a tree or horn on a flat shape: as on a solid"},
     {"Tree", "*", "bK", Bounds,
-     "a tree without profile blocks scales its branches' frames by 2 in mesh mode (GeomScale's middle), by 1 in "
+     "a tree without profile blocks scales its branches' frames by 2 in mesh mode (GeomScale's middle), by 1 "
+     "in "
      "objects mode; its rings between the nodes put them at other heights"},
     {"Tree", "Tube", "b- bK", Bounds,
      "a stem zigzagging at its nodes (Kruschtl's middle without the block) turns its rings with its path in "
@@ -247,9 +253,12 @@ Parting const kPartings[] = {
     {"Horn", "Tube", "b- bK", Points,
      "a horn closed at its tip comes to a point in mesh mode and ends at its thickness curve's last width in "
      "objects mode"},
-    {"Horn", "*", "bK FK", Faces | Points, "a horn's ribs come in pairs in objects mode, each rib and its mirror"},
-    {"Horn", "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2", "F- FK", Faces | Points | Bounds,
-     "a horn laid along its knots keeps its rings level and stops a step short of the last knot in mesh mode"},
+    {"Horn", "*", "bK FK", Faces | Points,
+     "a horn's ribs come in pairs in objects mode, each rib and its mirror"},
+    {"Horn", "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2", "F- FK",
+     Faces | Points | Bounds,
+     "a horn laid along its knots keeps its rings level and stops a step short of the last knot in mesh "
+     "mode"},
     {"Horn", "none Plane Attractor", "FK", Faces | Points | Bounds,
      "a horn laid along its knots hangs its ribs a step short of the last knot in mesh mode"},
     {"Revo", "Tube", "FK", Faces | Points | Bounds,
@@ -273,13 +282,14 @@ bool listed(char const* list, std::string const& name) {
 std::vector<Parting const*> partingsOf(Case const& c) {
     std::vector<Parting const*> out;
     for (Parting const& p : kPartings)
-        if (listed(p.components, c.component) && listed(p.primitives, c.primitive) && listed(p.variants, c.variant()))
+        if (listed(p.components, c.component) && listed(p.primitives, c.primitive) &&
+            listed(p.variants, c.variant()))
             out.push_back(&p);
     return out;
 }
 
-char const* const kPrimitives[] = {"none",   "Tube",      "Area",      "Box",  "Sphere", "Cylinder",  "Cone",
-                                   "Circle", "Plane",     "Square",    "Triangle1", "Triangle2", "Attractor"};
+char const* const kPrimitives[] = {"none",   "Tube",  "Area",   "Box",       "Sphere",    "Cylinder", "Cone",
+                                   "Circle", "Plane", "Square", "Triangle1", "Triangle2", "Attractor"};
 
 /// Both showings of every file of one component.
 class ModeSweep : public VerdoHost, public ::testing::WithParamInterface<char const*> {
@@ -338,9 +348,11 @@ protected:
         if (component == "Revo" && c.child && c.primitive == "Tube") {
             EXPECT_EQ(b.mesh.faces, of(alone).mesh.faces + 6) << "the box at the revo's place";
             if (c.full) {
-                EXPECT_TRUE(same(b.objects, of(alone).objects)) << b.objects << " against " << of(alone).objects;
+                EXPECT_TRUE(same(b.objects, of(alone).objects))
+                    << b.objects << " against " << of(alone).objects;
             } else {
-                EXPECT_EQ(b.objects.faces, of(alone).objects.faces + 6) << "a flat revo is its mesh and holds the box";
+                EXPECT_EQ(b.objects.faces, of(alone).objects.faces + 6)
+                    << "a flat revo is its mesh and holds the box";
             }
         }
         if (component == "Horn" && c.child) {
@@ -401,18 +413,21 @@ TEST_P(ModeSweep, BothModesShowTheSamePlantButWhereTheTableSaysWhy) {
         if (why.empty()) {
             EXPECT_EQ(d, 0u) << "no rule parts the modes here\n" << seen.str();
         } else {
-            EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n" << seen.str();
-            EXPECT_EQ(d & ~allowed, 0u) << "they differ in " << measures(d & ~allowed) << ", beyond the table's"
-                                        << reasons << "\n"
-                                        << seen.str();
+            EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n"
+                             << seen.str();
+            EXPECT_EQ(d & ~allowed, 0u)
+                << "they differ in " << measures(d & ~allowed) << ", beyond the table's" << reasons << "\n"
+                << seen.str();
         }
         expectWhatTheRulesSay(c);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Components, ModeSweep,
-                         ::testing::Values("Tree", "Horn", "Leaf", "Revo", "PhiBall", "Hydra", "Wreath", "HyperPatch",
-                                           "none"),
-                         [](::testing::TestParamInfo<char const*> const& info) { return std::string(info.param); });
+                         ::testing::Values("Tree", "Horn", "Leaf", "Revo", "PhiBall", "Hydra", "Wreath",
+                                           "HyperPatch", "none"),
+                         [](::testing::TestParamInfo<char const*> const& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace

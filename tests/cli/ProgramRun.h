@@ -130,8 +130,9 @@ struct ObjFile {
     std::vector<std::array<double, 3>> vertices;
     std::size_t texCoords = 0;
     std::size_t faces = 0;
-    /// Each face's corners, as indices into `vertices`.
+    /// Each face's corners, as indices into `vertices`, and the material it is drawn with.
     std::vector<std::vector<std::size_t>> corners;
+    std::vector<std::string> faceMaterials;
     std::size_t lines = 0;
     std::vector<std::string> groups;
     /// Faces by the material in use.
@@ -184,6 +185,7 @@ inline ObjFile readObj(fs::path const& path) {
             if (key == "f") {
                 ++o.faces;
                 o.corners.push_back(face);
+                o.faceMaterials.push_back(material);
                 ++o.facesByMaterial[material];
                 if (corners < 3 || corners > 4)
                     o.badIndices.push_back(std::to_string(number) + ": " + line);
@@ -205,6 +207,5 @@ inline ObjFile readObj(fs::path const& path) {
     }
     return o;
 }
-
 
 } // namespace clitest

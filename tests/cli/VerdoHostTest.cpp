@@ -45,35 +45,23 @@ std::string const kBoxFlower = std::string(VERDO_TEST_DATA_DIR) + "/vdr/tree_wit
 /// leaves and petals), are not judged. `judged` counts the others.
 std::vector<std::string> inwardPieces(fs::path const& path, std::vector<std::string> const& skip,
                                       std::size_t& judged) {
-    std::vector<std::array<double, 3>> points;
+    ObjFile const obj = readObj(path);
+    std::vector<std::array<double, 3>> const& points = obj.vertices;
+    // Alike to six significant digits, as a viewer's weld would join points: pieces of one
+    // surface are made apart and meet at points computed apart.
     std::vector<std::size_t> same; // vertex index to its first alike point
     std::map<std::string, std::size_t> written;
+    for (auto const& v : points) {
+        char alike[96];
+        std::snprintf(alike, sizeof alike, "%.6g %.6g %.6g", v[0], v[1], v[2]);
+        same.push_back(written.emplace(alike, same.size()).first->second);
+    }
     std::vector<std::pair<std::string, std::vector<std::size_t>>> faces;
-    std::istringstream in(readFile(path));
-    std::string line, material;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string key;
-        l >> key;
-        if (key == "v") {
-            std::array<double, 3> v{};
-            l >> v[0] >> v[1] >> v[2];
-            // Alike to six significant digits, as a viewer's weld would join points: pieces of
-            // one surface are made apart and meet at points computed apart.
-            char alike[96];
-            std::snprintf(alike, sizeof alike, "%.6g %.6g %.6g", v[0], v[1], v[2]);
-            auto const [at, fresh] = written.emplace(alike, points.size());
-            points.push_back(v);
-            same.push_back(at->second);
-        } else if (key == "usemtl") {
-            l >> material;
-        } else if (key == "f") {
-            std::vector<std::size_t> corners;
-            std::string corner;
-            while (l >> corner)
-                corners.push_back(same.at(std::stoul(corner.substr(0, corner.find('/'))) - 1));
-            faces.emplace_back(material, corners);
-        }
+    for (std::size_t i = 0; i < obj.corners.size(); ++i) {
+        std::vector<std::size_t> corners;
+        for (std::size_t c : obj.corners[i])
+            corners.push_back(same.at(c));
+        faces.emplace_back(obj.faceMaterials[i], corners);
     }
     std::vector<std::size_t> parent(points.size());
     for (std::size_t i = 0; i < parent.size(); ++i)
@@ -215,30 +203,15 @@ void expectSampleWritten(Outcome const& r, fs::path const& obj, VdrImportMode mo
 /// Each material's bounding box (minimum x, y, z, then maximum), from the faces that use it.
 std::map<std::string, std::array<double, 6>> materialBoxes(fs::path const& path) {
     std::map<std::string, std::array<double, 6>> out;
-    std::istringstream in(readFile(path));
-    std::vector<std::array<double, 3>> v;
-    std::string line, material;
-    while (std::getline(in, line)) {
-        std::istringstream l(line);
-        std::string key;
-        l >> key;
-        if (key == "v") {
-            std::array<double, 3> p{};
-            l >> p[0] >> p[1] >> p[2];
-            v.push_back(p);
-        } else if (key == "usemtl") {
-            l >> material;
-        } else if (key == "f") {
-            auto& b =
-                out.try_emplace(material, std::array<double, 6>{1e300, 1e300, 1e300, -1e300, -1e300, -1e300}).first->second;
-            for (std::string corner; l >> corner;) {
-                auto const& p = v.at(static_cast<std::size_t>(std::stol(corner) - 1));
-                for (std::size_t k = 0; k < 3; ++k) {
-                    b[k] = std::min(b[k], p[k]);
-                    b[k + 3] = std::max(b[k + 3], p[k]);
-                }
+    ObjFile const obj = readObj(path);
+    for (std::size_t f = 0; f < obj.corners.size(); ++f) {
+        auto& b = out.try_emplace(obj.faceMaterials[f], std::array<double, 6>{1e300, 1e300, 1e300, -1e300, -1e300, -1e300})
+                      .first->second;
+        for (std::size_t c : obj.corners[f])
+            for (std::size_t k = 0; k < 3; ++k) {
+                b[k] = std::min(b[k], obj.vertices.at(c)[k]);
+                b[k + 3] = std::max(b[k + 3], obj.vertices.at(c)[k]);
             }
-        }
     }
     return out;
 }
