@@ -12,6 +12,7 @@
 #include "ClassicSpline.h"
 #include "ClassicTree.h"
 #include "vd/BaseNode.h"
+#include "vd/Budget.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
@@ -255,9 +256,14 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
         MeshData mesh;
         {
             OPolygonStream out(mesh, true);
+            out.setBudget(budget());
             std::vector<LinkSegment> segments;
             revo.evaluate(set, out, LinkPrimitive, segments, 1.0);
             out.flush();
+        }
+        if (budget() && budget()->exceeded()) {
+            budget()->noteCrossing(params.name);
+            return std::string();
         }
         // A revo that draws nothing (a profile of one point, no cross-section) still holds its
         // children in place.

@@ -11,6 +11,7 @@
 #include "PluginIds.h"
 #include "VdrLoader.h"
 #include "VerdoTag.h"
+#include "vd/Budget.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Mesh.h"
@@ -120,7 +121,8 @@ BaseObject* C4dVdrLoader::registered(std::string const& name) const {
 
 bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path) {
     try {
-        if (VdrToVd4Loader::load(params, path) && tagStartState()) {
+        // A conversion that crossed the budget left its component out; the plant is not whole.
+        if (VdrToVd4Loader::load(params, path) && !(budget() && budget()->exceeded()) && tagStartState()) {
             hideEnvelopes();
             // Only what this import inserted: the user's own deformations keep their size. Inside
             // the load, so that an allocation failing here takes the document back as well.

@@ -175,7 +175,7 @@ Int32 VdrLoader::load(BaseSceneLoader* node, Filename const& name, BaseDocument*
     case VdrImportMode::Mesh:
         return LoadMesh(settings, name, doc, error);
     case VdrImportMode::Objects:
-        return LoadObjects(settings, name, doc, filterFlags);
+        return LoadObjects(settings, name, doc, filterFlags, error);
     default:
         // Reporting success would leave the user looking for a plant that never came in.
         GePrint("Verdo Import Error: Unknown Import Mode");
@@ -246,13 +246,25 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
     return FILEERROR_NONE;
 }
 
-Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags) {
+Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags,
+                             String* error) {
     C4dParameterSet params;
     params.InitContainer(settings, doc);
+    // What the conversion evaluates itself (a revo's finished mesh) is bounded as mesh mode's
+    // whole plant is; the host's later rebuilds have budgets of their own.
+    vd::GeometryBudget budget = newBudget();
     // A failed load has taken back what it inserted; the loader frees what it made.
     C4dVdrLoader loader(name, doc, filterFlags, settings);
-    if (!loader.load(params, stdPath(name)))
+    loader.setBudget(&budget);
+    if (!loader.load(params, stdPath(name))) {
+        if (budget.exceeded()) {
+            std::string const text = reportBudget(budget, stdPath(name.GetFile()));
+            if (error)
+                *error = String(text.c_str());
+            return FILEERROR_READ;
+        }
         return readError(name);
+    }
     return FILEERROR_NONE;
 }
 

@@ -75,7 +75,8 @@ private:
     Int32 load(BaseSceneLoader* node, Filename const& name, BaseDocument* doc, Int32 filterFlags, String* error);
     Int32 LoadMesh(BaseContainer* settings, Filename const& name, BaseDocument* doc, String* error);
     /// The file rebuilt as editable objects; a failed load leaves the document as it was.
-    Int32 LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags);
+    Int32 LoadObjects(BaseContainer* settings, Filename const& name, BaseDocument* doc, Int32 filterFlags,
+                      String* error);
 };
 
 /// A new host material for a plant file's material: its colours, and its texture (resolved

@@ -23,6 +23,7 @@
 namespace vd {
 
 class BaseNode;
+class GeometryBudget;
 
 /// Replaces `curve` by a polyline through its values clamped to [lo, hi] when any of them lies
 /// outside, and answers whether it did. The values are taken at 0, at samples[1] ..
@@ -43,6 +44,12 @@ public:
     /// call), then loads as the base does and answers its result.
     bool load(ParameterSet const& settings, std::string const& path) override;
 
+    /// The budget that the classic geometry the conversion evaluates itself (a revo's finished
+    /// mesh) counts against; not owned, null for none. A conversion that would cross it makes
+    /// nothing and names its component in the budget.
+    void setBudget(GeometryBudget* budget) { budget_ = budget; }
+    GeometryBudget* budget() const { return budget_; }
+
     // Classic components, converted
 
     /// A grouping object at the component's place (`createNull`).
@@ -57,7 +64,8 @@ public:
     /// A free-form deformer over the same lattice points (`createFFD`).
     std::string createClassicHyperpatch(ComponentParams const& params, Points const& patchPoints) override;
     /// A branch up a straight path whose thickness follows the profile's radius; a profile whose
-    /// height turns back is evaluated with the classic component and answered as a mesh.
+    /// height turns back, or that has no height, is evaluated with the classic component and
+    /// answered as a mesh (a grouping object when that draws nothing).
     std::string createClassicRevo(ComponentParams const& params, std::string const& primitive,
                                   Points const& profile, CurveParam const& displace) override;
     /// A hydra in the classic order (mode 1); a turn or spin curve with inner vertices is read as
@@ -65,7 +73,8 @@ public:
     std::string createClassicHydra(ComponentParams const& params, double unit, double number,
                                    CurveParam const& spin, CurveParam const& twist, CurveParam const& fan,
                                    CurveParam const& scale) override;
-    /// A hydra ring (mode 0) of floor(number) copies at `radius`, turned a quarter about y first.
+    /// A hydra ring (mode 0) of floor(number) copies at `radius`, turned a quarter about y first,
+    /// each copy where the classic wreath puts it.
     std::string createClassicWreath(ComponentParams const& params, double number, double radius) override;
     /// A phyllotaxis on a meridian: an arc, a short line, or the profile of an evaluated ball.
     std::string createClassicPhiball(ComponentParams const& params, double unit, double number, double radius,
@@ -173,6 +182,7 @@ private:
     double unitScale() const;
 
     ParameterSet const* settings_ = nullptr;
+    GeometryBudget* budget_ = nullptr;
 };
 
 } // namespace vd

@@ -1562,6 +1562,34 @@ TEST_F(VerdoHost, APlantThatFillsTheBudgetComesInWholeInBothModes) {
     }
 }
 
+TEST_F(VerdoHost, ARevoObjectModeEvaluatesItselfStaysWithinTheBudget) {
+    // A revo whose profile turns back, or has no height, is evaluated by the conversion itself:
+    // 40 profile points on a 32-sided tube make 39 x 32 = 1,248 quadrangles, against the budget
+    // as mesh mode's whole plant is. Within it both modes come in whole; one below, both refuse.
+    for (bool const flat : {false, true}) {
+        SCOPED_TRACE(flat ? "no height" : "a zigzag height");
+        std::string shape = "Shape {\nSize 40\n";
+        for (int i = 0; i < 40; ++i)
+            shape += std::to_string(0.5 + 0.01 * i) + ",0," + (flat ? "0" : std::to_string(i % 2)) + "\n";
+        std::string const file = write(
+            "vase.vdr", importtest::plant({"Vase"}, importtest::structText("Vase", "Revo {\n" + shape + "}\n}\n" +
+                                                                                   "Primitive {\nType \"Tube\"\nPoints "
+                                                                                   "32\n}\n")));
+        for (char const* mode : {"mesh", "objects"}) {
+            SCOPED_TRACE(mode);
+            Outcome const whole = run({"import", file, "--mode", mode, "--max-polygons", "1248"});
+            EXPECT_EQ(whole.exit, 0) << whole.out << whole.err;
+            EXPECT_NE(whole.out.find(" 1248 polygons, "), std::string::npos) << whole.out;
+
+            Outcome const over = run({"import", file, "--mode", mode, "--max-polygons", "1247"});
+            EXPECT_EQ(over.exit, 1);
+            EXPECT_NE(over.err.find("\"Vase\" makes more than the geometry budget of 1247 polygons"), std::string::npos)
+                << over.out << over.err;
+            EXPECT_EQ(over.out.find("\"Vase\" Polygon"), std::string::npos) << "nothing comes in\n" << over.out;
+        }
+    }
+}
+
 TEST_F(VerdoHost, MaxPolygonsTakesAWholeNumber) {
     for (char const* value : {"0", "-5", "1e6", "12x", "10000000000000"}) {
         SCOPED_TRACE(value);

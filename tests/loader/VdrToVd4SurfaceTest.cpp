@@ -10,6 +10,7 @@
 #include "ClassicSpline.h"
 #include "ClassicTree.h"
 #include "ConverterTestSupport.h"
+#include "vd/Budget.h"
 
 // The converter tests share their recording converter and helpers.
 using namespace loadertest;
@@ -494,6 +495,30 @@ TEST(VdrToVd4Revo, AProfileThatTurnsBackIsEvaluatedIntoAMesh) {
     EXPECT_EQ(bare.createClassicRevo(params, "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0)), "R");
     EXPECT_TRUE(bare.callsOf("createMesh").empty());
     expectNear(bare.callsOf("createNull").at(0).matrix.getPosition(), Point(1, 2, 3));
+}
+
+TEST(VdrToVd4Revo, ARevoEvaluatedIntoAMeshCountsAgainstTheBudget) {
+    // Three rings of the eight-point circle: 2 x 8 = 16 quadrangles, 8 x 3 = 24 points less the
+    // seams closed.
+    for (long long const max : {16LL, 15LL}) {
+        SCOPED_TRACE(max);
+        vd::GeometryBudget budget(max);
+        RC loader;
+        loader.setBudget(&budget);
+        loader.createCircle("R_Tube", mt::Matrix(), 1.0, 8);
+        std::string const made =
+            loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 1.0, 0.7}, {0, 2, 1}), flatCurve(0));
+        if (max == 16) {
+            EXPECT_EQ(made, "R");
+            EXPECT_EQ(budget.polygons(), 16);
+            EXPECT_FALSE(budget.exceeded());
+        } else {
+            EXPECT_EQ(made, "") << "nothing made beyond the budget";
+            EXPECT_TRUE(loader.callsOf("createMesh").empty());
+            EXPECT_TRUE(budget.exceeded());
+            EXPECT_EQ(budget.crossedBy(), "R");
+        }
+    }
 }
 
 TEST(VdrToVd4Revo, AProfileOfNoHeightIsEvaluatedAsTheClassicRevoLaysItFlat) {
