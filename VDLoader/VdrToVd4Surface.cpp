@@ -61,6 +61,7 @@ struct CurvatureCurves {
     }
 };
 
+/// p with each coordinate times s.
 mt::Point scaled(mt::Point const& p, double s) {
     return mt::Point(p.x * s, p.y * s, p.z * s);
 }

@@ -47,6 +47,14 @@ std::string stdPath(Filename const& name) {
     return StdString(name.GetString(), STRINGENCODING_8BIT);
 }
 
+/// A plant that crossed the geometry budget: the budget's error on the console and in `error`.
+Int32 budgetError(vd::GeometryBudget const& budget, Filename const& name, String* error) {
+    std::string const text = reportBudget(budget, stdPath(name.GetFile()));
+    if (error)
+        *error = String(text.c_str());
+    return FILEERROR_READ;
+}
+
 struct FreeObject {
     void operator()(PolygonObject* op) const {
         BaseObject* o = op;
@@ -205,12 +213,8 @@ Int32 VdrLoader::LoadMesh(BaseContainer* settings, Filename const& name, BaseDoc
         scene.evaluate(help, stream);
         stream.flush();
     }
-    if (budget.exceeded()) {
-        std::string const text = reportBudget(budget, stdPath(name.GetFile()));
-        if (error)
-            *error = String(text.c_str());
-        return FILEERROR_READ;
-    }
+    if (budget.exceeded())
+        return budgetError(budget, name, error);
     mesh.finish();
     // Nothing goes into the document before everything is made: a failure on the way (an
     // allocation that throws) leaves it as it was.
@@ -256,15 +260,8 @@ Int32 VdrLoader::LoadObjects(BaseContainer* settings, Filename const& name, Base
     // A failed load has taken back what it inserted; the loader frees what it made.
     C4dVdrLoader loader(name, doc, filterFlags, settings);
     loader.setBudget(&budget);
-    if (!loader.load(params, stdPath(name))) {
-        if (budget.exceeded()) {
-            std::string const text = reportBudget(budget, stdPath(name.GetFile()));
-            if (error)
-                *error = String(text.c_str());
-            return FILEERROR_READ;
-        }
-        return readError(name);
-    }
+    if (!loader.load(params, stdPath(name)))
+        return budget.exceeded() ? budgetError(budget, name, error) : readError(name);
     return FILEERROR_NONE;
 }
 
