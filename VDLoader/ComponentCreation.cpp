@@ -100,7 +100,9 @@ std::string createLeaf(VdrLoader& loader, StructData const& data, ComponentParam
                        std::string const& primitive, double unit) {
     ComponentData const& c = data.component;
     HornLeafValues const v(data);
-    return loader.createClassicLeaf(params, primitive, !data.children.empty(), unit, c.segments[0], c.length[0],
+    // Whatever the walk hangs under the leaf, its ribs as its children, goes on the tip.
+    bool const hasChildren = !data.children.empty() || !c.ribs.empty();
+    return loader.createClassicLeaf(params, primitive, hasChildren, unit, c.segments[0], c.length[0],
                                     c.smooth, v.spline, v.shape, v.rotX, v.rotY, v.rotZ, v.trX, v.trY, v.dense,
                                     v.screw, v.flap, v.scale, profileCurve(c.phototropism, true, 0.0, 1.0),
                                     profileCurve(c.gravitropism, true, 0.0, 1.0), v.displace);

@@ -1,5 +1,6 @@
 // One plant file, two modes, swept over every classic component (and none), every primitive,
-// with and without the component's profile blocks and with and without a child: each file is
+// with and without the component's profile blocks and with and without a child (for a tree,
+// horn or leaf in the component's own list and in the struct's Children): each file is
 // imported through the program in both modes and the two OBJs are compared by their faces,
 // points and bounds. Where the modes part, the table below names the rule that makes them part
 // and what it may change; every other file must come in alike, and no file may write a face of
@@ -35,15 +36,17 @@ std::string profile(char const* name, std::vector<std::array<double, 3>> const& 
 }
 
 /// One file of the sweep: struct X of the component (or of none) on the primitive (or none),
-/// under a camera; with `child` X holds struct K, a box of resolution 1, where the component
-/// hangs what it places: a tree's branches, a horn's ribs, any other component's children.
+/// under a camera, holding struct K, a box of resolution 1, as its child or not.
 struct Case {
     std::string component, primitive;
     bool full = false; ///< every profile block (and line) of the component and primitive written
-    bool child = false;
+    /// '-' no child; 'K' the component's list of what it places (a tree's Branches, a horn's or
+    /// leaf's Ribs), the struct's Children for any other; 'C' the struct's Children of a tree, horn
+    /// or leaf.
+    char child = '-';
 
-    /// "b-", "bK", "F-" or "FK": bare or full, without or with the child.
-    std::string variant() const { return std::string(full ? "F" : "b") + (child ? "K" : "-"); }
+    /// "b-", "bK", "bC", "F-", "FK" or "FC": bare or full, and the child.
+    std::string variant() const { return std::string(full ? "F" : "b") + child; }
     std::string name() const { return component + " " + primitive + " " + variant(); }
 };
 
@@ -104,21 +107,20 @@ std::string primitiveBlock(Case const& c) {
            more + "}\n";
 }
 
+/// Whether the component places children from a list of its own (Branches, Ribs).
+bool hasItsOwnList(std::string const& component) {
+    return component == "Tree" || component == "Horn" || component == "Leaf";
+}
+
 std::string fileOf(Case const& c) {
-    std::string const kids = c.child ? importtest::childrenBlock({"K"}) : "";
-    std::string body;
-    if (c.component == "none") {
-        body = kids;
-    } else {
-        // A tree's branches and a horn's ribs are blocks of the component; other children are
-        // the struct's own.
-        bool const inside = c.component == "Tree" || c.component == "Horn";
-        std::string const list =
-            c.child && inside ? importtest::nameList(c.component == "Tree" ? "Branches" : "Ribs", {"K"}) : "";
-        body = c.component + " {\n" + componentBody(c) + list + "}\n" + (inside ? "" : kids);
-    }
+    bool const inList = c.child == 'K' && hasItsOwnList(c.component);
+    std::string const kids = c.child != '-' && !inList ? importtest::childrenBlock({"K"}) : "";
+    std::string const list =
+        inList ? importtest::nameList(c.component == "Tree" ? "Branches" : "Ribs", {"K"}) : "";
+    std::string const body =
+        c.component == "none" ? kids : c.component + " {\n" + componentBody(c) + list + "}\n" + kids;
     std::string structs = structText("X", body + primitiveBlock(c));
-    if (c.child)
+    if (c.child != '-')
         structs += structText("K", importtest::kBoxPrimitive);
     return importtest::plant({"X"}, structs);
 }
@@ -244,23 +246,23 @@ Parting const kPartings[] = {
      "a tree without profile blocks scales its branches' frames by 2 in mesh mode (GeomScale's middle), by 1 "
      "in "
      "objects mode; its rings between the nodes put them at other heights"},
-    {"Tree", "Tube", "b- bK", Bounds,
+    {"Tree", "Tube", "b- bK bC", Bounds,
      "a stem zigzagging at its nodes (Kruschtl's middle without the block) turns its rings with its path in "
      "objects mode"},
-    {"Tree", "Tube Area", "F- FK", Points | Bounds,
+    {"Tree", "Tube Area", "F- FK FC", Points | Bounds,
      "a tree closed at its tip comes to a point in mesh mode and ends at its thickness curve's last width in "
      "objects mode"},
-    {"Horn", "Tube", "b- bK", Points,
+    {"Horn", "Tube", "b- bK bC", Points,
      "a horn closed at its tip comes to a point in mesh mode and ends at its thickness curve's last width in "
      "objects mode"},
     {"Horn", "*", "bK FK", Faces | Points,
      "a horn's ribs come in pairs in objects mode, each rib and its mirror"},
-    {"Horn", "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2", "F- FK",
+    {"Horn", "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2", "F- FK FC",
      Faces | Points | Bounds,
      "a horn laid along its knots keeps its rings level and stops a step short of the last knot in mesh "
      "mode"},
-    {"Horn", "none Plane Attractor", "FK", Faces | Points | Bounds,
-     "a horn laid along its knots hangs its ribs a step short of the last knot in mesh mode"},
+    {"Horn", "none Plane Attractor", "FK FC", Faces | Points | Bounds,
+     "a horn laid along its knots hangs its ribs and its tip a step short of the last knot in mesh mode"},
     {"Revo", "Tube", "FK", Faces | Points | Bounds,
      "a revo whose profile climbs is a branch in objects mode, which does not place its further children"},
     {"PhiBall", kDrawnOnAPhiBall, "bK FK", Faces | Points | Bounds,
@@ -308,11 +310,13 @@ protected:
         return s;
     }
 
-    /// Sweeps the component: every primitive, bare and full, without and with the child.
+    /// Sweeps the component: every primitive, bare and full, without and with the child (in
+    /// either place, for a component with a list of its own).
     void sweep(std::string const& component) {
+        std::string const children = hasItsOwnList(component) ? "-KC" : "-K";
         for (char const* p : kPrimitives)
             for (bool full : {false, true})
-                for (bool child : {false, true}) {
+                for (char child : children) {
                     Case const c{component, p, full, child};
                     std::string const file = write("sweep.vdr", fileOf(c));
                     shown[c.name()] = {show(file, "mesh"), show(file, "objects")};
@@ -331,7 +335,7 @@ protected:
         Case bare = c;
         bare.primitive = "none";
         Case alone = c;
-        alone.child = false;
+        alone.child = '-';
         if ((component == "Tree" || component == "Horn" || component == "Leaf") &&
             (listed(kSolids, c.primitive) ||
              (component != "Leaf" && listed("Square Triangle1 Triangle2", c.primitive)))) {
@@ -340,12 +344,12 @@ protected:
             EXPECT_TRUE(same(b.mesh, of(bare).mesh)) << b.mesh << " against " << of(bare).mesh;
             EXPECT_GT(b.objects.faces, of(bare).objects.faces);
         }
-        if (component == "PhiBall" && c.child && listed(kDrawnOnAPhiBall, c.primitive)) {
+        if (component == "PhiBall" && c.child == 'K' && listed(kDrawnOnAPhiBall, c.primitive)) {
             // The child after the primitive: drawn once in mesh mode, not in objects mode.
             EXPECT_TRUE(same(b.objects, of(alone).objects)) << b.objects << " against " << of(alone).objects;
             EXPECT_EQ(b.mesh.faces, of(alone).mesh.faces + 6);
         }
-        if (component == "Revo" && c.child && c.primitive == "Tube") {
+        if (component == "Revo" && c.child == 'K' && c.primitive == "Tube") {
             EXPECT_EQ(b.mesh.faces, of(alone).mesh.faces + 6) << "the box at the revo's place";
             if (c.full) {
                 EXPECT_TRUE(same(b.objects, of(alone).objects))
@@ -355,7 +359,12 @@ protected:
                     << "a flat revo is its mesh and holds the box";
             }
         }
-        if (component == "Horn" && c.child) {
+        if (component == "Leaf" && c.child != '-') {
+            // A leaf hangs one child, from its Ribs or its Children, on its tip in both modes.
+            EXPECT_EQ(b.mesh.faces, of(alone).mesh.faces + 6);
+            EXPECT_EQ(b.objects.faces, of(alone).objects.faces + 6);
+        }
+        if (component == "Horn" && c.child == 'K') {
             // Mesh mode hangs a rib on each frame of the spine but its first and last: steps - 1 on
             // a grown spine (20 steps bare), steps - 2 along knots (8 steps full), which end a step
             // short. Objects mode hangs a pair on each of its steps - 1 nodes. A rib is a box of 6
@@ -364,7 +373,7 @@ protected:
             EXPECT_EQ(b.objects.faces - of(alone).objects.faces, 2 * 6u * (c.full ? 8 - 1 : 20 - 1));
         }
         if (component == "none") {
-            std::size_t const box = c.child ? 6 : 0;
+            std::size_t const box = c.child == 'K' ? 6 : 0;
             std::size_t const n = kResolution;
             if (c.primitive == "Sphere") {
                 EXPECT_EQ(b.mesh.faces, (n + 4) * (n + 2) + box);

@@ -371,11 +371,16 @@ TEST(ComponentCreation, AnAppliedShapeIsTheProfileAlongY) {
 TEST(ComponentCreation, LeafArguments) {
     struct Row {
         char const* structLines;
+        char const* componentLines;
         bool hasChildren;
     };
-    for (Row const row : {Row{"", false}, Row{"Children {\n\"X\"\n}\n", true}}) {
+    // Ribs are hung under the leaf as its children are: either kind makes it a leaf with children.
+    for (Row const row : {Row{"", "", false}, Row{"Children {\n\"X\"\n}\n", "", true},
+                          Row{"", "Ribs {\n\"X\"\n}\n", true}}) {
         Creation c;
-        ASSERT_EQ(c.create(structOf("Leaf", "Segments 6\n" + hornLeafLines, sweptPrimitive, row.structLines)), "A");
+        ASSERT_EQ(c.create(structOf("Leaf", "Segments 6\n" + hornLeafLines + "\n" + row.componentLines, sweptPrimitive,
+                                    row.structLines)),
+                  "A");
         LoaderCall const& l = c.loader.calls.back();
         ASSERT_EQ(l.op, "createClassicLeaf");
         EXPECT_EQ(l.other, "A_Tube");
