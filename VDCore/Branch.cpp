@@ -10,7 +10,6 @@
 #include "mt/Integration.h"
 #include "SweepSide.h"
 #include "vd/BaseNode.h"
-#include "vd/Budget.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
 #include "vd/Errors.h"
@@ -124,12 +123,12 @@ bool Branch::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFlag>& fl
 int Branch::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& links,
                      double lod) {
     // Every point of the path is a ring to walk, with or without a surface to sweep.
-    if (GeometryBudget* budget = out.budget()) {
+    if (out.budget()) {
         long long rings = 0;
         if (Spline const* path = params.getSpline(idPath, nullptr))
             for (unsigned int s = 0; s < path->getSegmentCount(); ++s)
                 rings += path->getSegmentPointCount(s);
-        if (!budget->takeSteps(rings))
+        if (!out.takeSteps(rings))
             return 0;
     }
     int const served = linkCSys(params, mask, links, lod);

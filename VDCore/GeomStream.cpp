@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "vd/Budget.h"
 #include "vd/Message.h"
 
 namespace vd {
@@ -26,6 +27,11 @@ OGeomStream& OGeomStream::writeInts(std::span<int const> values) {
     for (int i : values)
         *this << i;
     return *this;
+}
+
+bool OGeomStream::takeSteps(long long n) {
+    GeometryBudget* const b = budget();
+    return !b || b->takeSteps(n);
 }
 
 void writeLinearAxis(OGeomStream& out, int n) {

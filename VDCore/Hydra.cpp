@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "vd/Budget.h"
 #include "vd/Count.h"
 #include "vd/GeomStream.h"
 #include "vd/CurveParam.h"
@@ -123,8 +122,7 @@ int Hydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std:
         return 0;
 
     // Every copy's frame is work, whether or not a child is placed on it.
-    if (GeometryBudget* budget = out.budget();
-        budget && !budget->takeSteps(std::max(copyCount(s.number, s.fractionalCount), 0)))
+    if (!out.takeSteps(copyCount(s.number, s.fractionalCount)))
         return 0;
     LinkSegment copies(LinkDistributed);
     if (!hydraLinks(s, copies.links))

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "vd/Budget.h"
 #include "vd/Count.h"
 #include "vd/GeomStream.h"
 #include "vd/CurveParam.h"
@@ -265,8 +264,7 @@ int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     }
 
     // Every copy's frame is work, whether or not a child is placed on it.
-    if (GeometryBudget* budget = out.budget();
-        budget && !budget->takeSteps(std::max(copyCount(s.number, s.fractionalCount), 0)))
+    if (!out.takeSteps(copyCount(s.number, s.fractionalCount)))
         return 0;
     LinkSegment copies(LinkDistributed);
     if (phyllotaxisLinks(*profile, s, copies.links) == 0)

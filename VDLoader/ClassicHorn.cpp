@@ -7,6 +7,7 @@
 #include "Extrusion.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
 
@@ -77,7 +78,7 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
         growSpine(curve, steps, length, zFactor, spine);
     }
     // Every frame costs work, with or without a surface to sweep.
-    if (!classicTakeSteps(out, spine.size()))
+    if (!out.takeSteps(static_cast<long long>(spine.size())))
         return 0;
 
     // The photo tropism, found in the orientation inverse(1004) * 1005 and expressed relative to

@@ -5,6 +5,7 @@
 #include "ClassicTree.h"
 #include "Extrusion.h"
 #include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
 
@@ -55,7 +56,7 @@ int ClassicLeaf::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     // The blade always has length 1 before the size scales it.
     growSpine(curve, steps, 1.0, zFactor, spine);
     // Every frame costs work, with or without a surface to sweep.
-    if (!classicTakeSteps(out, spine.size()))
+    if (!out.takeSteps(static_cast<long long>(spine.size())))
         return 0;
 
     CurveParam const* photo = params.getCurve(ClassicLeafId::Phototropism);

@@ -7,6 +7,7 @@
 #include "ClassicSweep.h"
 #include "Extrusion.h"
 #include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
 
@@ -69,7 +70,7 @@ int ClassicRevo::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     // A surface needs two rings; with fewer points t = i / (n - 1) would not be a number.
     mt::BaseMatrix<double> sectionParent;
     if (profile.size() >= 2 && classicPrimitiveProfile(params, section, sectionParent)) {
-        if (!classicTakeSteps(out, profile.size()))
+        if (!out.takeSteps(static_cast<long long>(profile.size())))
             return 0;
         spine.clear();
         spine.reserve(profile.size());

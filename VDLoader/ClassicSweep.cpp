@@ -1,8 +1,6 @@
 #include "ClassicSweep.h"
 
 #include "vd/BaseNode.h"
-#include "vd/Budget.h"
-#include "vd/GeomStream.h"
 #include "vd/ParameterSet.h"
 #include "vd/SplineData.h"
 
@@ -24,11 +22,6 @@ bool classicPrimitiveProfile(ParameterSet const& params, SplineData& profile,
 bool classicHasProfile(ParameterSet const& params) {
     BaseNode const* primitive = params.getObject(ReservedId::Primitive);
     return primitive && primitive->getObjSpline();
-}
-
-bool classicTakeSteps(OGeomStream& out, std::size_t n) {
-    GeometryBudget* budget = out.budget();
-    return !budget || budget->takeSteps(static_cast<long long>(n));
 }
 
 mt::BaseMatrix<double> conjugateBySize(mt::BaseMatrix<double> const& m, double size) {

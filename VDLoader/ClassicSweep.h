@@ -3,13 +3,10 @@
 /// `makeExtrusionMesh`: the cross-section taken from the primitive child, and the change of a
 /// frame into the component's size.
 
-#include <cstddef>
-
 #include "mt/Matrix.h"
 
 namespace vd {
 
-class OGeomStream;
 class ParameterSet;
 class SplineData;
 
@@ -22,10 +19,6 @@ bool classicPrimitiveProfile(ParameterSet const& params, SplineData& profile,
 
 /// Whether the primitive child (object 1006) has a spline to sweep as the cross-section.
 bool classicHasProfile(ParameterSet const& params);
-
-/// Counts `n` stations, steps or rings about to be computed against the stream's geometry budget,
-/// if it has one; false when that crosses it (the caller then stops and makes nothing more).
-bool classicTakeSteps(OGeomStream& out, std::size_t n);
 
 /// scale(1 / size) * m * scale(size): for an affine m the turn stays and the translation is
 /// multiplied by size. Computed element by element, so that a size of 0 puts the translation at the

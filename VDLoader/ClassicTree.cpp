@@ -10,6 +10,7 @@
 #include "ClassicTropism.h"
 #include "Extrusion.h"
 #include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
 #include "vd/Node.h"
 #include "vd/ParameterSet.h"
 #include "vd/Scalar.h"
@@ -507,7 +508,7 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     double length = 0.0;
     createTreeSpline(nodes, A, B, version, C, *zigzag, *bend, shape, *turnCurve, stations, length, s6004, path);
     // Every station costs work, with or without a surface to sweep.
-    if (!classicTakeSteps(out, stations.size()))
+    if (!out.takeSteps(static_cast<long long>(stations.size())))
         return 0;
     evaluateTreeSpline(B, version, path, stations, length, shape, s6004, frames);
 

@@ -129,8 +129,8 @@ bool Node::evaluate(EHierarchyHelp& help, OGeomStream& out) const {
     if (help.depth == 0)
         nothingKnown().clear();
     // Each placement is work, whether or not it makes anything.
-    if (GeometryBudget* budget = out.budget(); budget && !budget->takeSteps(1)) {
-        budget->noteCrossing(getName());
+    if (!out.takeSteps(1)) {
+        out.budget()->noteCrossing(getName());
         return false;
     }
     help.world = help.world * parentToObject_;

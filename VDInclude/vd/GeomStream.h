@@ -86,6 +86,10 @@ public:
     /// default). Once it is crossed the stream takes no more geometry, and a writer of many
     /// pieces may stop early.
     virtual GeometryBudget* budget() const { return nullptr; }
+    /// Counts `n` steps of work about to be done (copies, stations, rings; negative counts as
+    /// nothing) against `budget()`; false when that crosses it, and the caller then stops. True
+    /// without a budget.
+    bool takeSteps(long long n);
 };
 
 /// Writes one direction of the header of an order-2 (linear) patch of n + 1 points, all as ints:
