@@ -228,9 +228,11 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
     // A profile whose height turns back (a step of 1e-8 or less keeps the direction) cannot be
     // a branch, nor can one of no height (fewer than two points, or all at one height): its path
     // would have no length to sweep along, where the classic revo lays its rings flat.
-    double height = 0.0;
+    // climbed[i]: the height climbed (or fallen) from the first point to point i.
+    std::vector<double> climbed(profile.size(), 0.0);
     for (std::size_t i = 1; i < profile.size(); ++i)
-        height += std::abs(profile[i].z - profile[i - 1].z);
+        climbed[i] = climbed[i - 1] + std::abs(profile[i].z - profile[i - 1].z);
+    double const height = climbed.empty() ? 0.0 : climbed.back();
     bool classicMesh = height == 0.0;
     if (profile.size() >= 2) {
         double prev = profile[1].z - profile[0].z;
@@ -281,18 +283,12 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
         createSpline(params.name + "_Path", false, Matrix(), ImportSplineType::Linear, false, 0, heights);
 
     // The radius over the fraction of the height climbed.
-    double total = 0.0;
-    for (std::size_t i = 1; i < heights.size(); ++i)
-        total += (heights[i] - heights[i - 1]).length();
     std::map<double, double> radius;
     double minX = profile.empty() ? 0.0 : 1e38;
     double maxX = profile.empty() ? 0.0 : -1e38;
-    double climbed = 0.0;
     for (std::size_t i = 0; i < profile.size(); ++i) {
-        if (i > 0)
-            climbed += (heights[i] - heights[i - 1]).length();
         // Heights that are no numbers climb no fraction: every point stands at its start.
-        radius.emplace(total > 0.0 ? climbed / total : 0.0, profile[i].x);
+        radius.emplace(height > 0.0 ? climbed[i] / height : 0.0, profile[i].x);
         minX = std::min(minX, profile[i].x);
         maxX = std::max(maxX, profile[i].x);
     }
