@@ -159,17 +159,9 @@ Shown measure(ObjFile const& obj) {
     if (!obj.corners.empty())
         s.box = box;
     double const size = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2], 1.0});
-    for (auto const& face : obj.corners) {
-        // The area by the sum of the edges' cross products (Newell).
-        std::array<double, 3> n{0, 0, 0};
-        for (std::size_t j = 0; j < face.size(); ++j) {
-            auto const& a = obj.vertices[face[j]];
-            auto const& b = obj.vertices[face[(j + 1) % face.size()]];
-            n[0] += (a[1] - b[1]) * (a[2] + b[2]);
-            n[1] += (a[2] - b[2]) * (a[0] + b[0]);
-            n[2] += (a[0] - b[0]) * (a[1] + b[1]);
-        }
-        if (0.5 * std::hypot(n[0], n[1], n[2]) <= 1e-18 * size * size)
+    for (std::size_t f = 0; f < obj.corners.size(); ++f) {
+        std::array<double, 3> const n = areaVector(obj, f);
+        if (std::hypot(n[0], n[1], n[2]) <= 1e-18 * size * size)
             ++s.flat;
     }
     return s;
@@ -229,6 +221,11 @@ char const* const kSolids = "Box Sphere Cylinder Cone Circle";
 char const* const kDrawnOnAPhiBall =
     "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2 Attractor";
 
+char const* const kTip =
+    "a tree or horn closed at its tip comes to a point in mesh mode and ends at its thickness "
+    "curve's last width in objects mode";
+char const* const kArc = "a phi-ball's copies follow the host's arc, a polygon: they lean at the poles";
+
 Parting const kPartings[] = {
     {"none PhiBall", "Sphere", "*", Faces | Points,
      "a sphere is the host's in objects mode, Resolution segments around; mesh mode's has "
@@ -244,17 +241,12 @@ Parting const kPartings[] = {
      "a tree or horn on a flat shape: as on a solid"},
     {"Tree", "*", "bK", Bounds,
      "a tree without profile blocks scales its branches' frames by 2 in mesh mode (GeomScale's middle), by 1 "
-     "in "
-     "objects mode; its rings between the nodes put them at other heights"},
+     "in objects mode; its rings between the nodes put them at other heights"},
     {"Tree", "Tube", "b- bK bC", Bounds,
      "a stem zigzagging at its nodes (Kruschtl's middle without the block) turns its rings with its path in "
      "objects mode"},
-    {"Tree", "Tube Area", "F- FK FC", Points | Bounds,
-     "a tree closed at its tip comes to a point in mesh mode and ends at its thickness curve's last width in "
-     "objects mode"},
-    {"Horn", "Tube", "b- bK bC", Points,
-     "a horn closed at its tip comes to a point in mesh mode and ends at its thickness curve's last width in "
-     "objects mode"},
+    {"Tree", "Tube Area", "F- FK FC", Points | Bounds, kTip},
+    {"Horn", "Tube", "b- bK bC", Points, kTip},
     {"Horn", "*", "bK FK", Faces | Points,
      "a horn's ribs come in pairs in objects mode, each rib and its mirror"},
     {"Horn", "Tube Area Box Sphere Cylinder Cone Circle Square Triangle1 Triangle2", "F- FK FC",
@@ -267,10 +259,8 @@ Parting const kPartings[] = {
      "a revo whose profile climbs is a branch in objects mode, which does not place its further children"},
     {"PhiBall", kDrawnOnAPhiBall, "bK FK", Faces | Points | Bounds,
      "a phi-ball's children after the first are placed once in mesh mode, not in objects mode"},
-    {"PhiBall", "none Plane", "FK", Bounds,
-     "a phi-ball's copies follow the host's arc, a polygon: they lean at the poles"},
-    {"PhiBall", "Box Sphere Cylinder Cone Circle", "F- FK", Bounds,
-     "a phi-ball's copies follow the host's arc, a polygon: they lean at the poles"},
+    {"PhiBall", "none Plane", "FK", Bounds, kArc},
+    {"PhiBall", "Box Sphere Cylinder Cone Circle", "F- FK", Bounds, kArc},
 };
 
 bool listed(char const* list, std::string const& name) {

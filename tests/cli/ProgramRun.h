@@ -208,4 +208,20 @@ inline ObjFile readObj(fs::path const& path) {
     return o;
 }
 
+/// The area vector of face `f` (its normal, as long as its area), by the sum of its edges' cross
+/// products (Newell): right for any flat polygon, and for a bent quadrangle the area of its
+/// projection. Each coordinate is the area of the face's shadow on the plane across that axis.
+inline std::array<double, 3> areaVector(ObjFile const& obj, std::size_t f) {
+    std::array<double, 3> n{0, 0, 0};
+    std::vector<std::size_t> const& face = obj.corners[f];
+    for (std::size_t j = 0; j < face.size(); ++j) {
+        auto const& a = obj.vertices[face[j]];
+        auto const& b = obj.vertices[face[(j + 1) % face.size()]];
+        n[0] += 0.5 * (a[1] - b[1]) * (a[2] + b[2]);
+        n[1] += 0.5 * (a[2] - b[2]) * (a[0] + b[0]);
+        n[2] += 0.5 * (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    return n;
+}
+
 } // namespace clitest

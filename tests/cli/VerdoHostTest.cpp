@@ -967,9 +967,12 @@ struct Shown {
 
 class OddFiles : public VerdoHost {
 protected:
-    Shown show(std::string const& file, std::string const& mode) const {
+    /// Imports `file` in `mode`, with any further options of the command line.
+    Shown show(std::string const& file, std::string const& mode, std::vector<std::string> const& more = {}) const {
         Shown s;
-        s.run = run({"import", file, "--mode", mode, "--obj", mode + ".obj"});
+        std::vector<std::string> args = {"import", file, "--mode", mode, "--obj", mode + ".obj"};
+        args.insert(args.end(), more.begin(), more.end());
+        s.run = run(args);
         if (s.run.exit != 0)
             return s;
         s.obj = readObj(folder / (mode + ".obj"));
@@ -1334,14 +1337,8 @@ TEST_F(OddFiles, AHornAlongItsKnotsIsAsTallInBothModesAtAnyUnit) {
         SCOPED_TRACE(unit);
         std::map<std::string, Shown> shown;
         for (char const* mode : kModes) {
-            Shown& s = shown[mode];
-            s.run = run({"import", file, "--unit", std::to_string(unit), "--mode", mode, "--obj", "h.obj"});
-            ASSERT_EQ(s.run.exit, 0) << s.run.err;
-            for (auto const& [material, b] : materialBoxes(folder / "h.obj"))
-                for (std::size_t k = 0; k < 3; ++k) {
-                    s.box[k] = std::min(s.box[k], b[k]);
-                    s.box[k + 3] = std::max(s.box[k + 3], b[k + 3]);
-                }
+            shown[mode] = show(file, mode, {"--unit", std::to_string(unit)});
+            ASSERT_EQ(shown[mode].run.exit, 0) << shown[mode].run.err;
         }
         EXPECT_NEAR(shown["mesh"].box[1], 0.0, 1e-9);
         EXPECT_NEAR(shown["objects"].box[1], 0.0, 1e-9);
@@ -1414,16 +1411,8 @@ TEST_F(OddFiles, ARevoOfNoHeightLiesFlatAlikeInBothModes) {
             else
                 expectBox(s.box, {-s60, 0, -50, s60, 0, 50}, 1e-9);
             std::size_t flat = 0;
-            for (std::size_t f = 0; f < 12; ++f) {
-                std::array<double, 3> area{0, 0, 0};
-                auto const& face = s.obj.corners[f];
-                for (std::size_t j = 0; j < face.size(); ++j) {
-                    auto const& a = s.obj.vertices[face[j]];
-                    auto const& b = s.obj.vertices[face[(j + 1) % face.size()]];
-                    area[1] += (a[2] - b[2]) * (a[0] + b[0]);
-                }
-                flat += std::abs(area[1]) < 1e-6;
-            }
+            for (std::size_t f = 0; f < 12; ++f)
+                flat += std::abs(areaVector(s.obj, f)[1]) < 5e-7;
             EXPECT_EQ(flat, 0u) << "every band face covers ground in the x-z plane";
         }
     }
