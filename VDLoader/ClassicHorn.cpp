@@ -99,7 +99,9 @@ int ClassicHorn::evaluate(ParameterSet const& params, OGeomStream& out, int mask
 
     mt::BaseMatrix<double> profileParent;
     if (!spine.empty() && classicPrimitiveProfile(params, profile, profileParent)) {
-        profile.transform(conjugateBySize(profileParent.inverted(), size));
+        // The primitive's placement holds its move in the file's units times the unit scale
+        // already, as the cross-section's points are: it applies as it stands.
+        profile.transform(profileParent.inverted());
         makeExtrusionMesh(out, twisted, curve[Thickness], profile, mt::BaseMatrix<double>(), 1.0, 1.0,
                           closeTip, *profileCurve, nullptr);
     }

@@ -557,7 +557,9 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
     // Surface.
     mt::BaseMatrix<double> profileParent;
     if (!frames.empty() && classicPrimitiveProfile(params, profile, profileParent)) {
-        profile.transform(conjugateBySize(profileParent.inverted(), size));
+        // The primitive's placement holds its move in the file's units times the unit scale
+        // already, as the cross-section's points are: it applies as it stands.
+        profile.transform(profileParent.inverted());
         makeExtrusionMesh(out, frames, *thickness, profile, mt::BaseMatrix<double>(), L, s6003, closeTip,
                           *profileCurve, nullptr);
     }

@@ -128,24 +128,36 @@ bool ownMaterial(StructData const& data, HierarchyHelp& help) {
     return own;
 }
 
-/// Gives the object the help's current material. A swept component lays its texture over its
-/// segments, so the texture's t axis is divided among them; with less than one segment there is
-/// nothing to divide by and the texture is laid as it is.
-void giveMaterial(VdrLoader& loader, StructData const& data, HierarchyHelp const& help, std::string const& name) {
+/// The rows a swept stem lays along its length in mesh mode, where its texture's t counts them;
+/// 0 for anything that sweeps nothing. A revo's rows are its profile's points.
+double sweptRows(StructData const& data) {
     PrimitiveData const& p = data.primitive;
     std::string const& type = data.component.type;
-    mt::Vector scale(1.0, 1.0, 1.0);
-    mt::Vector offset(0.0, 0.0, 0.0);
-    if ((isStem(type) || type == "Revo") && (p.type == "Area" || p.type == "Tube")) {
-        double const segments = data.component.segments[0];
-        double const n = type == "Tree" ? segments - 1.0 : segments;
-        if (n >= 1.0) {
-            double const t = p.textureScaleT[0];
-            offset = mt::Vector(p.textureShiftS[0], p.textureShiftT[0] * t / n, 0.0);
-            scale = mt::Vector(p.textureScaleS[0], -t / n, 1.0);
-        }
-    }
-    if (!loader.addMaterial(name, help.getCurrentMaterial(), scale, offset, help.getCurrentMaterialID()))
+    if (p.type != "Area" && p.type != "Tube")
+        return 0.0;
+    if (type == "Revo")
+        return double(data.component.shapeKnots.size()) - 1.0;
+    if (!isStem(type))
+        return 0.0;
+    double const segments = data.component.segments[0];
+    return type == "Tree" ? segments - 1.0 : segments;
+}
+
+/// Gives the object the help's current material with the texture tag's offset and length. Mesh
+/// mode lays the material's texture as (u / scale s - shift s, v / scale t - shift t) over the
+/// raw coordinates and flips t with its texture tag; the tag made here does the same over the
+/// host's coordinates, which a swept stem runs from 0 to 1 along its length instead of over its
+/// rows. With less than one row there is nothing to divide among and the texture is laid as it
+/// is.
+void giveMaterial(VdrLoader& loader, StructData const& data, HierarchyHelp const& help, std::string const& name) {
+    VdrMaterial const& material = help.getCurrentMaterial();
+    double const rows = sweptRows(data);
+    double const n = rows >= 1.0 ? rows : 1.0;
+    double const s = material.textureScale.x;
+    double const t = material.textureScale.y;
+    mt::Vector const offset(material.textureOffset.x * s, material.textureOffset.y * t / n, 0.0);
+    mt::Vector const scale(s, -t / n, 1.0);
+    if (!loader.addMaterial(name, material, scale, offset, help.getCurrentMaterialID()))
         msg.warning("Could not create Material for Object \"" + name + "\"");
 }
 

@@ -18,6 +18,12 @@ namespace vd {
 /// are numbered in x order from 2. `inner` is `InterpLinear` or `InterpSmooth`.
 CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner);
 
+/// Whether the curve is anything but zero where the classic component reads it: an inner vertex
+/// away from zero, or a value (its formula applied) away from zero at 0, at 1 or at one of `at`.
+/// A curve made from a range or from a profile of two points has no inner vertex, so its values
+/// tell.
+bool isNotZeroAt(CurveParam const& curve, std::vector<double> const& at);
+
 /// The strength curve of a converted tree's tropism deformer: a polyline over the station
 /// parameters whose area over each step, by the trapezoid rule, equals (p - g) times the length
 /// of the step before it, p and g being the photo- and gravitropism (clamped to [0, 1]) at the

@@ -18,6 +18,7 @@
 #include "vd/MeshData.h"
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
+#include "vd/Scalar.h"
 #include "vd/VdrToVd4Loader.h"
 #include "VdrToVd4Curves.h"
 
@@ -55,11 +56,23 @@ struct CurvatureCurves {
         rotX.scale(f);
         rotY.scale(f);
         rotZ.scale(f);
-        moveX.scale(size);
-        moveY.scale(size);
+        // The curvature spline moves by L / N per step, a twentieth of the classic step length
+        // (its L is the classic length over 20); along z its stretch makes up for it, across
+        // the path the moves themselves do.
+        moveX.scale(20.0 * size);
+        moveY.scale(20.0 * size);
         moveZ.scale(size);
     }
 };
+
+/// The parameters of the rings a sweep of `spans` equal spans lays: k / spans, k = 0 .. spans.
+std::vector<double> ringParameters(int spans) {
+    std::vector<double> at;
+    at.reserve(static_cast<std::size_t>(std::max(spans, 0)) + 1);
+    for (int k = 0; k <= spans; ++k)
+        at.push_back(spans > 0 ? double(k) / spans : 0.0);
+    return at;
+}
 
 /// p with each coordinate times s.
 mt::Point scaled(mt::Point const& p, double s) {
@@ -86,19 +99,24 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
                                               CurveParam const&, CurveParam const&, bool) {
     int const samples = stepSamples(steps);
 
-    // The screw holds each step's increment of the twist, in whole turns.
+    // The classic horn turns the rib at step k by the twist there, from an untwisted frame; the
+    // branch turns each node by the screw at it added to the nodes' before (in radians), its
+    // nodes standing at the steps 1 .. steps - 1. So the screw holds each step's increment of the
+    // twist, the first step its whole twist.
     CurveParam screw = constant(0.0, 1.0, 0.0);
-    if (twist.isNotZero(1e-8)) {
-        std::map<double, double> increments;
-        double prev = 0.0;
-        for (int k = 0; k < samples; ++k) {
-            double const u = stepParameter(k, steps);
-            double const v = twist.evaluate(u);
-            increments.emplace(u, (v - prev) / (2.0 * pi));
+    std::map<double, double> increments;
+    bool twisted = false;
+    double prev = 0.0;
+    for (int k = 0; k < samples; ++k) {
+        double const u = stepParameter(k, steps);
+        double const v = twist.evaluate(u);
+        twisted = twisted || std::abs(v) > 1e-8;
+        increments.emplace(u, v - prev);
+        if (k > 0)
             prev = v;
-        }
-        screw = CurveParam(0.0, 1.0, increments, false, "id");
     }
+    if (twisted || twist.isNotZero(1e-8))
+        screw = CurveParam(0.0, 1.0, increments, false, "id");
 
     std::string path;
     if (spine) {
@@ -132,7 +150,10 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
     if (path.empty())
         return std::string();
 
-    return createBranch(params, primitive, path, 1.0, false, false, false, thickness, steps - 1.0, true, false,
+    // The classic sweep holds the thickness to [0, 1] at each ring; the branch takes it as it is.
+    CurveParam held = thickness;
+    clampSplineRange(held, ringParameters(samples - 1), 0.0, 1.0);
+    return createBranch(params, primitive, path, 1.0, false, false, false, held, steps - 1.0, true, false,
                         constant(0.0, pi, pi / 2.0), false, constant(0.0, 1.0, 1.0), ribSpin,
                         constant(0.0, 1.0, 0.5), ribScale, screw, false, constant(0.0, 4.0, 1.0), 0);
 }
@@ -154,34 +175,23 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     // N = the integer part of steps, bounded like every count from a file.
     int const stepCount = classicCount(steps);
 
-    // f_k: the share of the leaf's length grown before step k, by the moveZ samples.
-    double total = 0.0;
-    for (int k = 0; k < stepCount; ++k)
-        total += moveZ.evaluate(stepParameter(k, steps));
-    // Samples that sum to nothing (or to no number) cannot share the length: the steps share it
-    // evenly.
-    bool const even = total == 0.0 || !std::isfinite(total);
-    std::vector<double> fractions;
-    double acc = 0.0;
-    for (int k = 0; k <= stepCount; ++k) {
-        if (k == stepCount)
-            fractions.push_back(1.0);
-        else
-            fractions.push_back(even ? double(k) / stepCount : acc / total);
-        acc += moveZ.evaluate(stepParameter(k, steps));
-    }
-
-    // The thickness resampled at the step fractions and tilted to end at 0.
+    // The classic blade lays ring k at k / N with the thickness there held to [0, 1], and closes
+    // its last ring to a point; the branch lays its rings at the same parameters of its path. A
+    // thickness that ends at 0 and stays within [0, 1] there is handed on as it is; any other is
+    // laid as a polyline through the classic rings' widths, ending at 0.
+    std::vector<double> const rings = ringParameters(stepCount);
     double const end = thickness.evaluate(1.0);
     CurveParam tapered = thickness;
     if (std::abs(end) > 1e-8) {
-        std::vector<std::pair<double, double>> vertices;
-        for (int k = 0; k <= stepCount; ++k) {
-            double const u = stepParameter(k, steps);
-            double const v = thickness.evaluate(u);
-            vertices.emplace_back(fractions[static_cast<std::size_t>(k)], (1.0 - u) * v + u * (v - end));
+        std::vector<std::pair<double, double>> widths;
+        for (int k = 0; k < stepCount; ++k) {
+            double const u = rings[static_cast<std::size_t>(k)];
+            widths.emplace_back(u, clamp(thickness.evaluate(u), 0.0, 1.0));
         }
-        tapered = curveOfAddedVertices(vertices, InterpSmooth);
+        widths.emplace_back(1.0, 0.0);
+        tapered = curveOfAddedVertices(widths, InterpLinear);
+    } else {
+        clampSplineRange(tapered, rings, 0.0, 1.0);
     }
 
     CurvatureCurves const c(steps, size, rotX, rotY, rotZ, moveX, moveY, moveZ);
@@ -189,20 +199,40 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
         createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
                         zFactor * 20.0, 0.05, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
 
-    // Tropism axis 4 bends towards +z, 5 away from it.
-    auto tropism = [&](CurveParam const& curve, std::string const& name, int axis) {
-        if (!curve.isNotZero(1e-8))
+    // The classic blade turns each step's heading towards +z by 5 times its photo- less its
+    // gravitropism (each held to [0, 1], read at the step's end) times the step's length; a
+    // tropism deformer turns each edge of the path by its strength integrated over the edge's
+    // parameter. So the strength at step k is 5 (p - g) times the step's length per unit of
+    // parameter: its positive part pulls towards +z (axis 4), its negative part away (axis 5).
+    // Where the two pull alike (both blocks left out hold 0.5 each) nothing is made.
+    std::vector<std::pair<double, double>> towards, away;
+    double const perParameter = stepCount / steps;
+    for (int k = 1; k <= stepCount; ++k) {
+        double const before = double(k - 1) / stepCount;
+        double const u = double(k) / stepCount;
+        double const net =
+            clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
+        double const length =
+            std::hypot(moveX.evaluate(before), moveY.evaluate(before), moveZ.evaluate(before) * zFactor);
+        double const pull = 5.0 * net * length * perParameter;
+        // The first edge pulls alike over its whole width.
+        if (k == 1) {
+            towards.emplace_back(0.0, std::max(pull, 0.0));
+            away.emplace_back(0.0, std::max(-pull, 0.0));
+        }
+        towards.emplace_back(u, std::max(pull, 0.0));
+        away.emplace_back(u, std::max(-pull, 0.0));
+    }
+    auto tropism = [&](std::vector<std::pair<double, double>> const& strengths, std::string const& name, int axis) {
+        if (std::none_of(strengths.begin(), strengths.end(), [](auto const& p) { return p.second > 1e-8; }))
             return;
-        CurveParam strength = curve;
-        clampSplineRange(strength, fractions, 0.0, 5.0);
-        strength.scaleVertex(5.0);
-        std::string const made = createTropism(name, 0, axis, strength);
+        std::string const made = createTropism(name, 0, axis, curveOfAddedVertices(strengths, InterpLinear));
         // Without a path the empty name would hang the tropism at the top.
         if (!path.empty())
             insertUnder(made, path);
     };
-    tropism(phototropism, "Phototropism", 4);
-    tropism(gravitropism, "Gravitropism", 5);
+    tropism(towards, "Phototropism", 4);
+    tropism(away, "Gravitropism", 5);
 
     std::string const result = createBranch(
         params, primitive, path, 1.0, false, false, false, tapered, 10.0, true, false, constant(0.0, pi, pi / 2.0),
@@ -228,11 +258,10 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
     // A profile whose height turns back (a step of 1e-8 or less keeps the direction) cannot be
     // a branch, nor can one of no height (fewer than two points, or all at one height): its path
     // would have no length to sweep along, where the classic revo lays its rings flat.
-    // climbed[i]: the height climbed (or fallen) from the first point to point i.
-    std::vector<double> climbed(profile.size(), 0.0);
+    // The height climbed (or fallen) from the first point to the last.
+    double height = 0.0;
     for (std::size_t i = 1; i < profile.size(); ++i)
-        climbed[i] = climbed[i - 1] + std::abs(profile[i].z - profile[i - 1].z);
-    double const height = climbed.empty() ? 0.0 : climbed.back();
+        height += std::abs(profile[i].z - profile[i - 1].z);
     bool classicMesh = height == 0.0;
     if (profile.size() >= 2) {
         double prev = profile[1].z - profile[0].z;
@@ -272,6 +301,12 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
         // children in place.
         if (mesh.getPolyCount() == 0)
             return createNull(params);
+        // The classic sweep counts its rows in t; the texture is laid along the height from 0 to
+        // 1, as a branch lays it, so that the struct's material maps alike on either.
+        if (double const rows = double(profile.size()) - 1.0; rows >= 1.0)
+            for (TexturePolygon& t : mesh.texturePolygons)
+                for (mt::Point& corner : t.p)
+                    corner.y /= rows;
         return createMesh(params.name, false, params.matrix, mesh, true);
     }
 
@@ -282,15 +317,16 @@ std::string VdrToVd4Loader::createClassicRevo(ComponentParams const& params, std
     std::string const path =
         createSpline(params.name + "_Path", false, Matrix(), ImportSplineType::Linear, false, 0, heights);
 
-    // The radius over the fraction of the height climbed.
+    // The radius at each profile point's ring: the path's point i stands at the parameter
+    // i / (n - 1), as the classic revo's ring i does, which draws the radius held to [0, 1].
     std::map<double, double> radius;
     double minX = profile.empty() ? 0.0 : 1e38;
     double maxX = profile.empty() ? 0.0 : -1e38;
     for (std::size_t i = 0; i < profile.size(); ++i) {
-        // Heights that are no numbers climb no fraction: every point stands at its start.
-        radius.emplace(height > 0.0 ? climbed[i] / height : 0.0, profile[i].x);
-        minX = std::min(minX, profile[i].x);
-        maxX = std::max(maxX, profile[i].x);
+        double const x = clamp(profile[i].x, 0.0, 1.0);
+        radius.emplace(profile.size() > 1 ? double(i) / double(profile.size() - 1) : 0.0, x);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
     }
     CurveParam thickness(minX + 0.1 * minX, maxX + 0.1 * maxX, radius, true, "id");
     thickness.setInterpolation(InterpLinear);

@@ -114,6 +114,14 @@ CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& po
     return curve;
 }
 
+bool isNotZeroAt(CurveParam const& curve, std::vector<double> const& at) {
+    constexpr double tolerance = 1e-8;
+    if (curve.isNotZero(tolerance))
+        return true;
+    auto away = [&](double u) { return std::abs(curve.evaluate(u)) > tolerance; };
+    return away(0.0) || away(1.0) || std::any_of(at.begin(), at.end(), away);
+}
+
 // Tree
 
 CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames const& frames, double G,
@@ -215,8 +223,10 @@ std::string VdrToVd4Loader::createClassicTree(
         path = createSpline(params.name + "_Path", false, Matrix(), ImportSplineType::Linear, false, 0, points);
     }
 
-    if (phototropism.isNotZero(1e-8) || gravitropism.isNotZero(1e-8)) {
-        CurveParam const strength = treeTropismStrength(stations, frames, G, phototropism, gravitropism);
+    // The stem bends by its photo- less its gravitropism; where the two pull alike (both blocks
+    // left out hold 0.5 each) there is nothing to bend by.
+    CurveParam const strength = treeTropismStrength(stations, frames, G, phototropism, gravitropism);
+    if (isNotZeroAt(strength, {})) {
         std::string const made = createTropism(params.name + "_Tropism", 0, 4, strength);
         // Without a path the empty name would hang the tropism at the top.
         if (!path.empty())
@@ -248,7 +258,12 @@ std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, 
     bool follow = true;
 
     std::string path;
-    if (offset.isNotZero(1e-8)) {
+    // The classic ball lifts copy i by the offset at i / (N - 1).
+    std::vector<double> copies;
+    int const whole = n >= 1.0 ? classicCount(std::min(n, double(countLimit))) : 0;
+    for (int i = 0; i < samples && i < n; ++i)
+        copies.push_back(whole > 1 ? i / (whole - 1.0) : 0.0);
+    if (isNotZeroAt(offset, copies)) {
         // The ball is evaluated for its frames only; its profile in the plane of its axis is the
         // path, and the polar curve is read from the frames' axes.
         ClassicPhiball ball;

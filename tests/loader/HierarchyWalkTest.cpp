@@ -260,9 +260,10 @@ TEST(LoaderWalk, OwnColoursAndTexturesBecomeMaterials) {
     EXPECT_EQ(c.material.textureFile, "leaf.png");
     expectVector(c.material.textureScale, 2, 3, 0);
     expectVector(c.material.textureOffset, 0.5, 0.25, 0);
-    // A plain component lays the texture as it is.
-    expectVector(c.vectors[0], 1, 1, 1);
-    expectVector(c.vectors[1], 0, 0, 0);
+    // The tag lays it as mesh mode does (u / 2 - 0.5, v / 3 - 0.25, v flipped): length (2, -3),
+    // offset the shifts times the scales.
+    expectVector(c.vectors[0], 2, -3, 1);
+    expectVector(c.vectors[1], 1, 0.75, 0);
     EXPECT_THAT(c.ints, ElementsAre(2));
 }
 
@@ -290,38 +291,42 @@ TEST(LoaderWalk, ARefusedMaterialIsAWarningAndTheObjectStays) {
     EXPECT_THAT(trace(loader), ElementsAre("Simple R", "Simple C", "Simple G", "G > C", "C > R", "R > top"));
 }
 
-TEST(LoaderWalk, SweptComponentsDivideTheirTextureAmongTheirSegments) {
+TEST(LoaderWalk, SweptComponentsDivideTheirTextureAmongTheirRows) {
     RecordingLoader loader;
     ASSERT_TRUE(loadFile(loader, "walk_texture_rescale.vdr"));
-    // Texture scale (2, 3), shift (0.5, 0.25). n segments to divide by: a tree's segments less
-    // one, the others' own count. Below one segment the texture is laid as it is.
+    // Mesh mode lays texture scale (2, 3) and shift (0.5, 0.25) as (u / 2 - 0.5, v / 3 - 0.25) over
+    // a sweep's raw t, which counts its n rows, and flips v; objects mode's sweep runs t from 0 to
+    // 1. So the tag's length is (2, -3 / n) and its offset (0.5 * 2, 0.25 * 3 / n). The rows: a
+    // tree's segments less one, a horn's or leaf's segments, a revo's profile points less one;
+    // below one row the texture is laid over t as it is (n = 1). Without handler 1 the scale and
+    // shift lines are not the material's, in mesh mode and here.
     struct Row {
         char const* object;
-        double scaleY, offsetY;
-        bool rescaled;
+        double scaleX, offsetX, n;
         char const* why;
     };
     Row const rows[] = {
-        {"T5", -3.0 / 4.0, 0.25 * 3.0 / 4.0, true, "tree of 5 segments: n = 4"},
-        {"H3", -3.0 / 3.0, 0.25 * 3.0 / 3.0, true, "horn of 3 segments: n = 3"},
-        {"T1", 0, 0, false, "tree of 1 segment: n = 0"},
-        {"T2h", 0, 0, false, "tree of 1.5 segments: n = 0.5"},
-        {"L0", 0, 0, false, "leaf whose Segments line is a brace group: 0 segments"},
-        {"R0", 0, 0, false, "revo of no segments"},
+        {"T5", 2, 1, 4, "tree of 5 segments: n = 4"},
+        {"H3", 2, 1, 3, "horn of 3 segments: n = 3"},
+        {"T1", 2, 1, 1, "tree of 1 segment: n = 0, laid as it is"},
+        {"T2h", 2, 1, 1, "tree of 1.5 segments: n = 0.5, laid as it is"},
+        {"L0", 2, 1, 1, "leaf whose Segments line is a brace group: 0 segments"},
+        {"R0", 2, 1, 2, "revo of the three profile points it has without a Shape block"},
     };
     auto const materials = loader.callsOf("addMaterial");
     for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
         auto const call = std::find_if(materials.begin(), materials.end(),
                                        [&](LoaderCall const& c) { return c.name == row.object; });
-        ASSERT_NE(call, materials.end()) << row.why;
-        if (row.rescaled) {
-            expectVector(call->vectors[0], 2.0, row.scaleY, 1.0);
-            expectVector(call->vectors[1], 0.5, row.offsetY, 0.0);
-        } else {
-            expectVector(call->vectors[0], 1.0, 1.0, 1.0);
-            expectVector(call->vectors[1], 0.0, 0.0, 0.0);
-        }
+        ASSERT_NE(call, materials.end());
+        expectVector(call->vectors[0], row.scaleX, -3.0 / row.n, 1.0);
+        expectVector(call->vectors[1], row.offsetX, 0.25 * 3.0 / row.n, 0.0);
     }
+    auto const colourOnly = std::find_if(materials.begin(), materials.end(),
+                                         [](LoaderCall const& c) { return c.name == "H4c"; });
+    ASSERT_NE(colourOnly, materials.end());
+    expectVector(colourOnly->vectors[0], 1.0, -1.0 / 4.0, 1.0);
+    expectVector(colourOnly->vectors[1], 0.0, 0.0, 0.0);
 }
 
 // Failures

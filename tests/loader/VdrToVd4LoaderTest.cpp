@@ -382,7 +382,8 @@ TEST(VdrToVd4Loader, AWalkedLeafHangsItsTropismAndLinkObjectBeforeItsChildren) {
     std::string const path = ::testing::TempDir() + "converter_leaf.vdr";
     std::ofstream(path, std::ios::binary)
         << "Version 0.93\nModel {\nStruct {\nName \"Cam\"\nCamera {\n}\nChildren {\n\"L\"\n}\n}\n"
-           "Struct {\nName \"L\"\nLeaf {\nSegments 4\nPhototropism {\nSize 3\n0,0.5,0\n0.5,0.8,0\n1,0.3,0\n}\n}\n"
+           "Struct {\nName \"L\"\nLeaf {\nSegments 4\nPhototropism {\nSize 3\n0,0.5,0\n0.5,0.8,0\n1,0.3,0\n}\n"
+           "Gravitropism {\nSize 2\n0,0,0\n1,0,0\n}\n}\n"
            "Primitive {\nType \"Tube\"\n}\nChildren {\n\"K\"\n}\n}\nStruct {\nName \"K\"\n}\n}\n";
     RecordingConverter loader;
     vd::ParameterSetData settings;
@@ -400,6 +401,7 @@ TEST(VdrToVd4Loader, AWalkedLeafHangsItsTropismAndLinkObjectBeforeItsChildren) {
     EXPECT_LT(at("Tropism Phototropism"), at("Phototropism > L_Curvature"));
     EXPECT_LT(at("Branch L"), at("Null Standard_Link"));
     EXPECT_LT(at("Standard_Link > L"), at("K > L"));
+    // A gravitropism of nothing pulls nothing.
     EXPECT_EQ(std::count(got.begin(), got.end(), "Tropism Gravitropism"), 0);
     EXPECT_FALSE(loader.hangsUnderItself());
     EXPECT_FALSE(loader.insertedAnUninserted());

@@ -10,7 +10,10 @@
 #include "ClassicSpline.h"
 #include "ClassicTree.h"
 #include "ConverterTestSupport.h"
+#include "Extrusion.h"
 #include "vd/Budget.h"
+#include "vd/CurvatureSpline.h"
+#include "vd/ParameterSetData.h"
 
 // The converter tests share their recording converter and helpers.
 using namespace loadertest;
@@ -55,44 +58,76 @@ struct Leaf {
 
 // Horn
 
-TEST(VdrToVd4Horn, ScrewRecordsSumToTheWholeTwistInTurns) {
-    // Each record holds a step's increment, the first W(0) itself (prev starts at 0), so for a
-    // whole step count the records telescope to W(1) / (2 pi).
+TEST(VdrToVd4Horn, TheScrewTurnsEachNodeByTheTwistAtItsStep) {
+    // The classic horn turns the rib at step k by W(k / steps) from an untwisted frame; the branch
+    // turns node k (at k / steps) by pi plus the sum of the screw at nodes 1 .. k, in radians. So
+    // the records at the nodes telescope to W itself: record 1 holds W(1 / steps) whole, every
+    // later one the step's increment; the record at 0 (no node) holds W(0).
     struct Row {
-        double steps, w0, wmid, w1;
+        double steps;
+        Curve twist;
         char const* why;
     };
     Row const rows[] = {
-        {4, 0.0, 3.0, 2 * pi, "a full turn from 0"},
-        {7, 1.5, -2.0, 5.0, "a start away from 0 lands in the first record"},
-        {1, -1.0, 4.0, 3.0, "one step: two records"},
+        {4, innerCurve(0.0, 3.0, 2 * pi, -10, 10), "a full turn from 0"},
+        {7, innerCurve(1.5, -2.0, 5.0, -10, 10), "a start away from 0"},
+        {1, innerCurve(-1.0, 4.0, 3.0, -10, 10), "one step: two records"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
         Horn h;
         h.steps = row.steps;
-        h.twist = innerCurve(row.w0, row.wmid, row.w1, -10, 10);
+        h.twist = row.twist;
         h.run(loader);
         Curve const screw = loader.callsOf("createBranch").at(0).curves[RC::NodeScrew];
         auto const v = curveVertices(screw);
         ASSERT_EQ(v.size(), std::size_t(row.steps) + 1);
+        EXPECT_NEAR(v[0].second, row.twist.evaluate(0.0), 1e-12);
         double sum = 0.0;
-        for (std::size_t k = 0; k < v.size(); ++k) {
+        for (std::size_t k = 1; k < v.size(); ++k) {
             EXPECT_NEAR(v[k].first, k / row.steps, 1e-12);
             sum += v[k].second;
+            EXPECT_NEAR(sum, row.twist.evaluate(k / row.steps), 1e-12) << "node " << k;
         }
-        EXPECT_NEAR(v[0].second, row.w0 / (2 * pi), 1e-12);
-        EXPECT_NEAR(sum, row.w1 / (2 * pi), 1e-12);
     }
 }
 
-TEST(VdrToVd4Horn, AZeroTwistGivesTheConstantZeroScrew) {
+TEST(VdrToVd4Horn, ATwistThatIsZeroAtEveryStepGivesTheConstantZeroScrew) {
     RC loader;
     Horn h;
-    h.twist = Curve(0, 1, 3.0, 5.0, "id"); // ends away from zero, no inner vertex
+    h.twist = Curve(0, 1, 0.0, 0.0, "x*2");
     h.run(loader);
     expectConstant(loader.callsOf("createBranch").at(0).curves[RC::NodeScrew], 0, 1, 0, "screw");
+}
+
+TEST(VdrToVd4Horn, ATwistMadeFromARangeLineIsNoZero) {
+    // A Screw line makes a curve of two end vertices: Screw 0,3.14 twists the horn by 3.14 u,
+    // 0.785 a step over four; Screw 3,5 by 3 + 2u; a formula of a zero curve, cos, by 1.
+    struct Row {
+        Curve twist;
+        std::vector<std::pair<double, double>> records;
+        char const* why;
+    };
+    Row const rows[] = {
+        {Curve(-50, 50, 0.0, 3.14, "id"), {{0, 0}, {0.25, 0.785}, {0.5, 0.785}, {0.75, 0.785}, {1, 0.785}}, "0 to 3.14"},
+        {Curve(-50, 50, 3.0, 5.0, "id"), {{0, 3}, {0.25, 3.5}, {0.5, 0.5}, {0.75, 0.5}, {1, 0.5}}, "3 to 5"},
+        {Curve(-50, 50, 0.0, 0.0, "cos"), {{0, 1}, {0.25, 1}, {0.5, 0}, {0.75, 0}, {1, 0}}, "cos of 0"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Horn h;
+        h.steps = 4;
+        h.twist = row.twist;
+        h.run(loader);
+        auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::NodeScrew]);
+        ASSERT_EQ(got.size(), row.records.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_NEAR(got[k].first, row.records[k].first, 1e-12) << k;
+            EXPECT_NEAR(got[k].second, row.records[k].second, 1e-12) << k;
+        }
+    }
 }
 
 TEST(VdrToVd4Horn, ASpineIsSampledOrTakenThroughItsOwnPointsTimesTheHornsSize) {
@@ -176,13 +211,102 @@ TEST(VdrToVd4Horn, WithoutASpineTheHornGrowsOnACurvatureSpline) {
         EXPECT_EQ(c.name, "H_Curvature");
         EXPECT_THAT(c.numbers, ElementsAre(row.steps, 5.0, row.expectedLength));
         EXPECT_THAT(c.flags, ElementsAre(true));
-        // Rotations times 20 (steps + 1) / steps = 22, moves times the size 3, in x, y, z order.
+        // Rotations times 20 (steps + 1) / steps = 22; the moves across the path times 20 and
+        // the size 3, the move along it times the size (the stretch holds its 20); x, y, z order.
         double const f = 20.0 * (row.steps + 1) / row.steps;
-        double const expected[] = {0.1 * f, 0.2 * f, 0.3 * f, 0.4 * 3, 0.5 * 3, 0.6 * 3};
+        double const expected[] = {0.1 * f, 0.2 * f, 0.3 * f, 0.4 * 60, 0.5 * 60, 0.6 * 3};
         ASSERT_EQ(c.curves.size(), 6u);
         for (std::size_t i = 0; i < 6; ++i)
             EXPECT_NEAR(c.curves[i].evaluate(0.5), expected[i], 1e-12) << i;
         EXPECT_EQ(loader.callsOf("createBranch").at(0).path, "H_Curvature");
+    }
+}
+
+/// The positions of the frames that the curvature spline of a recorded createCurvature call
+/// walks.
+std::vector<Point> walkedPositions(LoaderCall const& c) {
+    vd::ParameterSetData set;
+    set.setFloat(1102, c.numbers.at(0));
+    set.setBool(1105, c.flags.at(0));
+    set.setFloat(1201, c.numbers.at(1));
+    set.setFloat(1202, c.numbers.at(2));
+    long const ids[] = {1203, 1205, 1204, 1206, 1208, 1207};
+    for (std::size_t i = 0; i < 6; ++i)
+        set.setCurve(ids[i], c.curves.at(i));
+    vd::CurvatureSpline spline;
+    EXPECT_TRUE(spline.create(set, 1.0));
+    std::vector<Point> out;
+    for (unsigned i = 0; i < spline.getLinearPointCount(); ++i) {
+        double t = 0.0;
+        Point p;
+        spline.getLinearPoint(i, t, p);
+        out.push_back(p);
+    }
+    return out;
+}
+
+TEST(VdrToVd4Horn, TheCurvatureSplineWalksTheClassicSpineTimesTheSize) {
+    // The classic horn grows its spine with createCurvature (turns and moves per unit of length,
+    // steps of length / steps) and scales its positions by its size; the converted path must
+    // stand there, moves across the path as much as along it.
+    struct Row {
+        bool totalLength;
+        double steps, length, zFactor, size;
+        char const* why;
+    };
+    Row const rows[] = {
+        {true, 10, 1.5, 1.0, 100, "whole length, the unit 100"},
+        {false, 6, 0.25, 2.0, 37, "length per step, a stretch of 2"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        Horn h;
+        h.totalLength = row.totalLength;
+        h.steps = row.steps;
+        h.length = row.length;
+        h.zFactor = row.zFactor;
+        h.size = row.size;
+        h.rotX = Curve(-1, 1, 0.0, 0.5, "id");
+        h.rotY = flatCurve(-0.2, -1, 1);
+        h.rotZ = flatCurve(0.3, -1, 1);
+        h.moveX = Curve(-20, 20, 0.0, 3.0, "id");
+        h.moveY = Curve(-20, 20, 1.0, -2.0, "id");
+        h.moveZ = flatCurve(1.0, 0, 5);
+        RC loader;
+        h.run(loader);
+        std::vector<Point> const walked = walkedPositions(loader.callsOf("createCurvature").at(0));
+        double const length = row.totalLength ? row.length : row.length * row.steps;
+        vd::SpineFrames const spine = vd::createCurvature(h.rotX, h.rotY, h.rotZ, h.moveX, h.moveY, h.moveZ,
+                                                          flatCurve(0.0), flatCurve(0.0), row.steps, length,
+                                                          row.zFactor);
+        ASSERT_EQ(walked.size(), spine.size());
+        // The rotation factor reaches the curve as a formula of six digits.
+        double const eps = 1e-5 * row.size * length;
+        for (std::size_t i = 0; i < spine.size(); ++i) {
+            Point const classic = spine[i].second.getPosition();
+            expectNear(walked[i], Point(classic.x * row.size, classic.y * row.size, classic.z * row.size), eps);
+        }
+    }
+}
+
+TEST(VdrToVd4Leaf, TheCurvatureSplineWalksTheClassicBladeTimesTheSize) {
+    Leaf l;
+    l.steps = 6;
+    l.size = 100;
+    l.zFactor = 1.5;
+    l.rotX = Curve(-1, 1, 0.5, 0.5, "id");
+    l.moveX = Curve(-20, 20, 0.0, 3.0, "id");
+    l.moveY = flatCurve(-1.0, -20, 20);
+    l.moveZ = Curve(0, 5, 1.0, 2.0, "id");
+    RC loader;
+    l.run(loader);
+    std::vector<Point> const walked = walkedPositions(loader.callsOf("createCurvature").at(0));
+    vd::SpineFrames const spine = vd::createCurvature(l.rotX, l.rotY, l.rotZ, l.moveX, l.moveY, l.moveZ,
+                                                      flatCurve(0.0), flatCurve(0.0), l.steps, 1.0, l.zFactor);
+    ASSERT_EQ(walked.size(), spine.size());
+    for (std::size_t i = 0; i < spine.size(); ++i) {
+        Point const classic = spine[i].second.getPosition();
+        expectNear(walked[i], Point(classic.x * 100, classic.y * 100, classic.z * 100), 1e-3);
     }
 }
 
@@ -244,72 +368,39 @@ TEST(VdrToVd4Horn, ZeroOrHugeStepCountsGiveFiniteBoundedCalls) {
 
 // Leaf
 
-TEST(VdrToVd4Leaf, ConstantMoveZGivesTheStepFractionsKOverN) {
-    for (int const N : {1, 3, 8}) {
-        SCOPED_TRACE(N);
-        RC loader;
-        Leaf l;
-        l.steps = N;
-        l.moveZ = flatCurve(0.7);
-        l.thickness = flatCurve(2.0);
-        l.run(loader);
-        // Constant thickness c tilts to c (1 - u) at x = k / N.
-        std::vector<std::pair<double, double>> expected;
-        for (int k = 0; k <= N; ++k)
-            expected.emplace_back(double(k) / N, 2.0 * (1.0 - double(k) / N));
-        auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness]);
-        ASSERT_EQ(got.size(), expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_NEAR(got[i].first, expected[i].first, 1e-12);
-            EXPECT_NEAR(got[i].second, expected[i].second, 1e-12);
-        }
-    }
-}
-
-TEST(VdrToVd4Leaf, StepFractionsFollowTheMoveZSamples) {
-    // moveZ from 1 to 3: samples 1, 1.5, 2, 2.5 at u = 0 .. 0.75, total 7; shares 0, 1/7, 2.5/7,
-    // 4.5/7 and the end 1.
-    RC loader;
-    Leaf l;
-    l.moveZ = Curve(0, 4, 1.0, 3.0, "id");
-    l.thickness = Curve(0, 1, 1.0, 0.5, "id");
-    l.run(loader);
-    auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness]);
-    double const xs[] = {0, 1 / 7.0, 2.5 / 7, 4.5 / 7, 1};
-    ASSERT_EQ(got.size(), 5u);
-    for (std::size_t k = 0; k < 5; ++k) {
-        double const u = k / 4.0;
-        double const v = 1.0 - 0.5 * u;
-        EXPECT_NEAR(got[k].first, xs[k], 1e-12);
-        EXPECT_NEAR(got[k].second, (1 - u) * v + u * (v - 0.5), 1e-12);
-    }
-}
-
-TEST(VdrToVd4Leaf, MoveZSamplesThatSumToZeroShareTheLengthEvenly) {
+TEST(VdrToVd4Leaf, AThicknessNotEndingAtZeroIsLaidThroughTheClassicRings) {
+    // The classic blade lays ring k at k / N, its width the thickness there held to [0, 1], and
+    // closes its last ring to a point; the path's points stand at k / N whatever moveZ does.
     struct Row {
-        Curve moveZ;
         double steps;
+        Curve thickness, moveZ;
         char const* why;
     };
     Row const rows[] = {
-        {flatCurve(0.0, -1, 1), 4, "all zero"},
-        {Curve(-4, 4, 1.0, -3.0, "id"), 2, "samples 1 and -1 cancel"},
+        {1, flatCurve(2.0, 0, 4), flatCurve(0.7), "a constant 2 held to 1, one step"},
+        {3, flatCurve(2.0, 0, 4), flatCurve(0.7), "a constant 2 held to 1, three steps"},
+        {4, Curve(0, 1, 1.0, 0.5, "id"), Curve(0, 4, 1.0, 3.0, "id"), "1 - u/2, moveZ from 1 to 3"},
+        {4, Curve(0, 1, 1.0, 0.5, "id"), flatCurve(0.0, -1, 1), "moveZ of nothing"},
+        {2, Curve(0, 1, 1.0, 0.5, "id"), Curve(-4, 4, 1.0, -3.0, "id"), "moveZ samples that cancel"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
         RC loader;
         Leaf l;
-        l.moveZ = row.moveZ;
         l.steps = row.steps;
-        l.thickness = flatCurve(1.0);
-        l.photo = innerCurve(0.2, 0.4, 0.1);
+        l.thickness = row.thickness;
+        l.moveZ = row.moveZ;
         l.run(loader);
         for (LoaderCall const& c : loader.calls)
             EXPECT_TRUE(finiteCall(c)) << c.op;
         auto const got = curveVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness]);
         ASSERT_EQ(got.size(), std::size_t(row.steps) + 1);
-        for (std::size_t k = 0; k < got.size(); ++k)
-            EXPECT_NEAR(got[k].first, k / row.steps, 1e-12);
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            double const u = k / row.steps;
+            double const width = k + 1 == got.size() ? 0.0 : std::min(row.thickness.evaluate(u), 1.0);
+            EXPECT_NEAR(got[k].first, u, 1e-12) << k;
+            EXPECT_NEAR(got[k].second, width, 1e-12) << k;
+        }
     }
 }
 
@@ -352,24 +443,32 @@ TEST(VdrToVd4Leaf, StepsBelowOneGrowTheOneStepLeaf) {
     }
 }
 
-TEST(VdrToVd4Leaf, AThicknessOfZeroAtTheTipIsHandedOnUnchanged) {
+TEST(VdrToVd4Leaf, AThicknessOfZeroAtTheTipIsHandedOnUnchangedWithinZeroToOne) {
     RC loader;
     Leaf l;
     l.thickness = innerCurve(0.5, 0.9, 0.0);
     l.run(loader);
     EXPECT_EQ(loader.callsOf("createBranch").at(0).curves[RC::Thickness], l.thickness);
+
+    // Above 1 at a ring (1.5 at 1/2 of 2 steps) it is held there, as the classic ring is.
+    RC held;
+    l.steps = 2;
+    l.thickness = innerCurve(0.5, 1.5, 0.0, 0, 2);
+    l.run(held);
+    expectVertices(held.callsOf("createBranch").at(0).curves[RC::Thickness], -0.1, 1.1,
+                   {{0, 0.5}, {0.5, 1.0}, {1, 0.0}}, "held to [0, 1]");
 }
 
-TEST(VdrToVd4Leaf, TropismsHangUnderTheCurvatureSpline) {
-    {
-        RC loader;
-        Leaf().run(loader);
-        EXPECT_TRUE(loader.callsOf("createTropism").empty());
-    }
+TEST(VdrToVd4Leaf, TropismsPullByThePhotoLessTheGravitropism) {
+    // Photo 0.2 + 0.4u, gravi 0.5 - 0.4u: the net pull -0.3 + 0.8u is -0.1, 0.1, 0.3, 0.5 at the
+    // ends of the four steps. Each step moves (0.4, 0.5, 1) per unit, sqrt(1.41) long, so the
+    // strength is 5 sqrt(1.41) times the net pull: its positive part towards +z, its negative
+    // part away, the first step's over the whole first edge.
+    double const s = 5.0 * std::sqrt(1.41);
     RC loader;
     Leaf l;
-    l.photo = innerCurve(0.2, 0.4, 0.1);
-    l.gravi = innerCurve(0.0, 0.3, 0.6);
+    l.photo = Curve(0, 1, 0.2, 0.6, "id");
+    l.gravi = Curve(0, 1, 0.5, 0.1, "id");
     l.run(loader);
     auto const tropisms = loader.callsOf("createTropism");
     ASSERT_EQ(tropisms.size(), 2u);
@@ -377,25 +476,49 @@ TEST(VdrToVd4Leaf, TropismsHangUnderTheCurvatureSpline) {
     EXPECT_THAT(tropisms[0].ints, ElementsAre(0, 4));
     EXPECT_EQ(tropisms[1].name, "Gravitropism");
     EXPECT_THAT(tropisms[1].ints, ElementsAre(0, 5));
-    // Within [0, 5] the curves are kept and scaled by 5, range and all.
-    expectVertices(tropisms[0].curves[0], 0, 5, {{0, 1.0}, {0.5, 2.0}, {1, 0.5}}, "photo");
-    expectVertices(tropisms[1].curves[0], 0, 5, {{0, 0.0}, {0.5, 1.5}, {1, 3.0}}, "gravi");
+    expectVertices(tropisms[0].curves[0], 0, 1, {{0, 0}, {0.25, 0}, {0.5, 0.1 * s}, {0.75, 0.3 * s}, {1, 0.5 * s}},
+                   "towards +z", 1e-12);
+    expectVertices(tropisms[1].curves[0], 0, 1, {{0, 0.1 * s}, {0.25, 0.1 * s}, {0.5, 0}, {0.75, 0}, {1, 0}},
+                   "away from +z", 1e-12);
     std::vector<std::string> inserted;
     for (LoaderCall const& c : loader.callsOf("insertUnder"))
         inserted.push_back(c.name + " > " + c.other);
     EXPECT_THAT(inserted, ElementsAre("Phototropism > L_Curvature", "Gravitropism > L_Curvature"));
 }
 
-TEST(VdrToVd4Leaf, ATropismOutsideItsRangeIsClampedAtTheStepFractions) {
-    // Steps 2, constant moveZ: fractions 0, 0.5, 1; the curve 7 at 0 is clamped to 5 there.
-    RC loader;
-    Leaf l;
-    l.steps = 2;
-    l.photo = innerCurve(7.0, 1.0, 2.0, 0, 10);
-    l.run(loader);
-    Curve const p = loader.callsOf("createTropism").at(0).curves[0];
-    expectVertices(p, (0 - 0.1) * 5, (5 + 0.1) * 5, {{0, 25.0}, {0.5, 5.0}, {1, 10.0}}, "clamped and scaled");
-    EXPECT_EQ(p.getCv(1)->getInterpolation(), vd::InterpLinear);
+TEST(VdrToVd4Leaf, ATropismIsMadeOnlyWhereItsPullIsNotZero) {
+    // A step moves (0, 0, 1) per unit: length 1, so the strength is 5 times the net pull.
+    struct Row {
+        Curve photo, gravi;
+        std::vector<std::string> made;
+        double strength;
+        char const* why;
+    };
+    Row const rows[] = {
+        {flatCurve(0.0), flatCurve(0.0), {}, 0, "neither"},
+        {flatCurve(0.5), flatCurve(0.5), {}, 0, "both blocks left out: 0.5 each, which cancel"},
+        {flatCurve(0.3), flatCurve(0.0), {"Phototropism"}, 1.5, "a constant photo, ends only"},
+        {flatCurve(0.3), flatCurve(0.5), {"Gravitropism"}, 1.0, "a constant photo under the default gravi"},
+        {Curve(0, 10, 7.0, 2.0, "id"), flatCurve(0.0), {"Phototropism"}, 5.0, "7 - 5u held to 1"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Leaf l;
+        l.steps = 2;
+        l.moveX = flatCurve(0.0);
+        l.moveY = flatCurve(0.0);
+        l.photo = row.photo;
+        l.gravi = row.gravi;
+        l.run(loader);
+        auto const tropisms = loader.callsOf("createTropism");
+        ASSERT_EQ(tropisms.size(), row.made.size());
+        for (std::size_t i = 0; i < tropisms.size(); ++i) {
+            EXPECT_EQ(tropisms[i].name, row.made[i]);
+            expectVertices(tropisms[i].curves[0], 0, 1, {{0, row.strength}, {0.5, row.strength}, {1, row.strength}},
+                           "strength", 1e-12);
+        }
+    }
 }
 
 TEST(VdrToVd4Leaf, TheBranchHasTheLeafsFixedCurvesAndAStandardLinkForChildren) {
@@ -445,8 +568,9 @@ std::vector<Point> profileOf(std::vector<double> const& radii, std::vector<doubl
     return out;
 }
 
-TEST(VdrToVd4Revo, ThicknessKeysAreTheNormalisedCumulativeHeight) {
-    // Heights 0, 1, 3, 6: climbed 0, 1, 3, 6 of 6.
+TEST(VdrToVd4Revo, ThicknessKeysAreThePathPointsParameters) {
+    // Heights 0, 1, 3, 6: the path's points stand at the parameters 0, 1/3, 2/3 and 1, where the
+    // classic revo lays its rings too.
     RC loader;
     loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.5, 1.0, 0.8, 0.2}, {0, 1, 3, 6}),
                              flatCurve(0));
@@ -458,8 +582,8 @@ TEST(VdrToVd4Revo, ThicknessKeysAreTheNormalisedCumulativeHeight) {
     expectNear(points[2], Point(0, 0, 3));
     LoaderCall const b = loader.callsOf("createBranch").at(0);
     EXPECT_EQ(b.path, "R_Path");
-    expectVertices(b.curves[RC::Thickness], 0.2 * 1.1, 1.0 * 1.1, {{0, 0.5}, {1 / 6.0, 1.0}, {0.5, 0.8}, {1, 0.2}},
-                   "radius over height");
+    expectVertices(b.curves[RC::Thickness], 0.2 * 1.1, 1.0 * 1.1,
+                   {{0, 0.5}, {1 / 3.0, 1.0}, {2 / 3.0, 0.8}, {1, 0.2}}, "radius at each ring");
     for (unsigned i = 0; i < 4; ++i)
         EXPECT_EQ(b.curves[RC::Thickness].getCv(i)->getInterpolation(), vd::InterpLinear);
     EXPECT_THAT(b.numbers, ElementsAre(1.0, 0.0));
@@ -467,13 +591,21 @@ TEST(VdrToVd4Revo, ThicknessKeysAreTheNormalisedCumulativeHeight) {
     expectConstant(b.curves[RC::NodeScrew], 0, 1, 0, "a default curve");
 }
 
-TEST(VdrToVd4Revo, AFlatStepKeepsTheDirectionAndItsRepeatedKeyIsNotInserted) {
+TEST(VdrToVd4Revo, AFlatStepKeepsTheDirectionAndItsRingsKeepTheirRadii) {
     RC loader;
     loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({0.1, 0.2, 0.3, 0.4}, {0, 1, 1, 2}),
                              flatCurve(0));
     EXPECT_TRUE(loader.callsOf("createMesh").empty());
     expectVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness], 0.11, 0.44,
-                   {{0, 0.1}, {0.5, 0.2}, {1, 0.4}}, "first point at 0.5 kept");
+                   {{0, 0.1}, {1 / 3.0, 0.2}, {2 / 3.0, 0.3}, {1, 0.4}}, "two rings at one height");
+}
+
+TEST(VdrToVd4Revo, ARadiusIsHeldToZeroToOneAsTheClassicRevoDrawsIt) {
+    RC loader;
+    loader.createClassicRevo(vd::ComponentParams("R"), "R_Tube", profileOf({1.5, -0.5, 0.5}, {0, 1, 2}),
+                             flatCurve(0));
+    expectVertices(loader.callsOf("createBranch").at(0).curves[RC::Thickness], 0.0, 1.1,
+                   {{0, 1.0}, {0.5, 0.0}, {1, 0.5}}, "1.5 drawn as 1, -0.5 as 0");
 }
 
 TEST(VdrToVd4Revo, AProfileThatTurnsBackIsEvaluatedIntoAMesh) {
@@ -590,7 +722,7 @@ TEST(VdrToVd4Surface, PlantFileHornLeafAndRevoArguments) {
         expectNear(points[2], Point(0, 0, 30));
         LoaderCall const& b = c.call("createBranch");
         EXPECT_EQ(b.other, c.call("createCircle").name);
-        expectVertices(b.curves[RC::Thickness], 0.44, 0.88, {{0, 0.4}, {1 / 3.0, 0.8}, {1, 0.6}}, "profile");
+        expectVertices(b.curves[RC::Thickness], 0.44, 0.88, {{0, 0.4}, {0.5, 0.8}, {1, 0.6}}, "profile");
     }
     {
         // A leaf on a tube becomes a branch on a curvature spline.

@@ -350,12 +350,28 @@ TEST(VdrToVd4Tree, AnInterpolatedPathRunsThroughTheStemsOwnPoints) {
         expectNear(p, Point(10, 20, 30), 1e-9);
 }
 
-TEST(VdrToVd4Tree, NoTropismWithoutPhotoOrGravitropism) {
-    RC loader;
-    Tree t;
-    t.photo = flatCurve(0.5); // ends only: no inner vertex away from zero
-    t.run(loader);
-    EXPECT_TRUE(loader.callsOf("createTropism").empty());
+TEST(VdrToVd4Tree, ATropismIsMadeOnlyWherePhotoAndGravitropismPullApart) {
+    struct Row {
+        Curve photo, gravi;
+        bool made;
+        char const* why;
+    };
+    Row const rows[] = {
+        {flatCurve(0.0), flatCurve(0.0), false, "neither"},
+        {flatCurve(0.5), flatCurve(0.5), false, "both blocks left out: 0.5 each, which cancel"},
+        {flatCurve(0.5), flatCurve(0.0), true, "a constant photo, ends only"},
+        {flatCurve(0.0), flatCurve(0.3), true, "a constant gravi, ends only"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Tree t;
+        t.photo = row.photo;
+        t.gravi = row.gravi;
+        t.bend = innerCurve(0.3, 0.6, 0.2);
+        t.run(loader);
+        EXPECT_EQ(loader.callsOf("createTropism").size(), row.made ? 1u : 0u);
+    }
 }
 
 TEST(VdrToVd4Tree, TheTropismHangsUnderThePathWithTheStepAreas) {

@@ -343,16 +343,21 @@ TEST_F(VdrObjectImport, MaterialsComeAsTextureTagsWithBothOffsetsWhenAskedFor) {
             EXPECT_EQ(bc->GetInt32(TEXTURETAG_PROJECTION), TEXTURETAG_PROJECTION_UVW);
             std::string const on = host::utf8(t->GetObject()->GetName());
             if (on == "Bud") {
-                // A primitive that is not swept lays the texture as it is.
-                EXPECT_EQ(bc->GetFloat(TEXTURETAG_OFFSETX), 0.0);
-                EXPECT_EQ(bc->GetFloat(TEXTURETAG_LENGTHY), 1.0);
+                // A primitive that is not swept lays the texture over its own coordinates as mesh
+                // mode does (u / 2 - 0.5, v / 3 - 0.25, flipped): length (2, -3), offset the
+                // shifts times the scales.
+                EXPECT_DOUBLE_EQ(bc->GetFloat(TEXTURETAG_OFFSETX), 1.0);
+                EXPECT_DOUBLE_EQ(bc->GetFloat(TEXTURETAG_OFFSETY), 0.75);
+                EXPECT_EQ(bc->GetFloat(TEXTURETAG_LENGTHX), 2.0);
+                EXPECT_EQ(bc->GetFloat(TEXTURETAG_LENGTHY), -3.0);
             }
             if (on != "Stem")
                 continue;
             bark = true;
             // The file's shifts (0.5, 0.25) and scales (2, 3); the horn's 10 segments divide the
-            // texture's t axis among them, flipped: length -3 / 10, offset 0.25 * 3 / 10.
-            EXPECT_EQ(bc->GetFloat(TEXTURETAG_OFFSETX), 0.5) << "the S offset is kept";
+            // texture's t axis among them, flipped: length -3 / 10, offset 0.25 * 3 / 10; the S
+            // shift times the S scale.
+            EXPECT_EQ(bc->GetFloat(TEXTURETAG_OFFSETX), 1.0);
             EXPECT_DOUBLE_EQ(bc->GetFloat(TEXTURETAG_OFFSETY), 0.075);
             EXPECT_EQ(bc->GetFloat(TEXTURETAG_LENGTHX), 2.0);
             EXPECT_DOUBLE_EQ(bc->GetFloat(TEXTURETAG_LENGTHY), -0.3);
