@@ -1,10 +1,12 @@
 // One plant file, two modes, swept over every classic component (and none), every primitive,
 // with and without the component's profile blocks and with and without a child (for a tree,
-// horn or leaf in the component's own list and in the struct's Children): each file is
-// imported through the program in both modes and the two OBJs are compared by their faces,
-// points and bounds. Where the modes part, the table below names the rule that makes them part
-// and what it may change; every other file must come in alike, and no file may write a face of
-// no area in either mode.
+// horn or leaf in the component's own list and in the struct's Children); then over the lines:
+// from a file of each component that comes in alike, each line of its block, of its struct and
+// of its primitive set away from its default, one at a time. Each file is imported through the
+// program in both modes and the two OBJs are compared by their faces, points, bounds and each
+// material's texture coordinates. Where the modes part, a table names the rule that makes them
+// part and what it may change; every other file must come in alike, and no file may write a face
+// of no area in either mode.
 
 #include <algorithm>
 #include <array>
@@ -136,6 +138,10 @@ struct Shown {
     std::array<double, 6> box{0, 0, 0, 0, 0, 0};
     /// Faces of no area, and faces of fewer than 3 or more than 4 corners or bad indices.
     std::size_t flat = 0, malformed = 0;
+    /// Per material, the range its faces' texture coordinates span: u from, u to, v from, v to.
+    std::map<std::string, std::array<double, 4>> uv;
+    /// The places of the faces' corners, each once.
+    std::vector<std::array<double, 3>> corners;
 };
 
 Shown measure(ObjFile const& obj) {
@@ -156,8 +162,18 @@ Shown measure(ObjFile const& obj) {
             }
         }
     s.points = places.size();
+    for (auto const& p : places)
+        s.corners.push_back({p[0] * 1e-3, p[1] * 1e-3, p[2] * 1e-3});
     if (!obj.corners.empty())
         s.box = box;
+    for (std::size_t f = 0; f < obj.corners.size(); ++f)
+        for (std::size_t t : obj.cornerUvs[f]) {
+            auto const [at, fresh] =
+                s.uv.try_emplace(obj.faceMaterials[f], std::array<double, 4>{1e300, -1e300, 1e300, -1e300});
+            std::array<double, 4>& r = at->second;
+            auto const& c = obj.uvs.at(t);
+            r = {std::min(r[0], c[0]), std::max(r[1], c[0]), std::min(r[2], c[1]), std::max(r[3], c[1])};
+        }
     double const size = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2], 1.0});
     for (std::size_t f = 0; f < obj.corners.size(); ++f) {
         std::array<double, 3> const n = areaVector(obj, f);
@@ -167,12 +183,39 @@ Shown measure(ObjFile const& obj) {
     return s;
 }
 
-/// The measures of two showings that differ: faces, points (by more than a hundredth) and the box
-/// (by more than a fifth of a percent of the plant's size).
-enum Measure : unsigned { Faces = 1, Points = 2, Bounds = 4 };
+/// The measures of two showings that differ: faces, points (by more than a hundredth), the box
+/// (by more than a fifth of a percent of the plant's size), the texture coordinates (the
+/// materials, or the range one of them spans) and, where asked for, the places of the corners (one
+/// lies farther than half a percent of the plant's size from every corner of the other).
+enum Measure : unsigned { Faces = 1, Points = 2, Bounds = 4, Texture = 8, Places = 16 };
 
-unsigned differences(Shown const& a, Shown const& b) {
+/// How far the farthest corner of either showing lies from the other's corners.
+double farthest(Shown const& a, Shown const& b) {
+    auto from = [](std::vector<std::array<double, 3>> const& x, std::vector<std::array<double, 3>> const& y) {
+        double worst = 0.0;
+        for (auto const& p : x) {
+            double best = 1e300;
+            for (auto const& q : y) {
+                double const d = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                 (p[2] - q[2]) * (p[2] - q[2]);
+                best = std::min(best, d);
+            }
+            worst = std::max(worst, best);
+        }
+        return std::sqrt(worst);
+    };
+    return std::max(from(a.corners, b.corners), from(b.corners, a.corners));
+}
+
+unsigned differences(Shown const& a, Shown const& b, bool places = false) {
     unsigned d = 0;
+    if (places && a.faces > 0 && b.faces > 0) {
+        double size = 0.0;
+        for (std::size_t k = 0; k < 3; ++k)
+            size = std::max({size, a.box[k + 3] - a.box[k], b.box[k + 3] - b.box[k]});
+        if (farthest(a, b) > 0.005 * size)
+            d |= Places;
+    }
     if (a.faces != b.faces)
         d |= Faces;
     if (std::max(a.points, b.points) - std::min(a.points, b.points) >
@@ -186,12 +229,31 @@ unsigned differences(Shown const& a, Shown const& b) {
             if (std::abs(a.box[k] - b.box[k]) > 0.002 * size + 0.02)
                 d |= Bounds;
     }
+    // Where one showing draws nothing, its materials say nothing more than its faces do.
+    if (a.faces == 0 || b.faces == 0)
+        return d;
+    if (a.uv.size() != b.uv.size())
+        d |= Texture;
+    for (auto const& [material, range] : a.uv) {
+        auto const other = b.uv.find(material);
+        if (other == b.uv.end()) {
+            d |= Texture;
+            continue;
+        }
+        for (std::size_t k = 0; k < 4; ++k)
+            if (std::abs(range[k] - other->second[k]) > 1e-6 * std::max(1.0, std::abs(range[k])))
+                d |= Texture;
+    }
     return d;
 }
 
 std::string measures(unsigned d) {
     std::string out;
-    for (auto const& [bit, name] : {std::pair{Faces, "faces"}, {Points, "points"}, {Bounds, "bounds"}})
+    for (auto const& [bit, name] : {std::pair{Faces, "faces"},
+                                    {Points, "points"},
+                                    {Bounds, "bounds"},
+                                    {Texture, "texture"},
+                                    {Places, "places"}})
         if (d & bit)
             out += (out.empty() ? "" : ", ") + std::string(name);
     return out.empty() ? "nothing" : out;
@@ -202,6 +264,9 @@ std::ostream& operator<<(std::ostream& os, Shown const& s) {
     if (s.faces > 0)
         os << ", x " << s.box[0] << ".." << s.box[3] << ", y " << s.box[1] << ".." << s.box[4] << ", z "
            << s.box[2] << ".." << s.box[5];
+    for (auto const& [material, r] : s.uv)
+        os << ", " << (material.empty() ? "(no material)" : material) << " u " << r[0] << ".." << r[1]
+           << " v " << r[2] << ".." << r[3];
     return os;
 }
 
@@ -224,6 +289,9 @@ char const* const kDrawnOnAPhiBall =
 char const* const kTip =
     "a tree or horn closed at its tip comes to a point in mesh mode and ends at its thickness "
     "curve's last width in objects mode";
+char const* const kRows = "without a material of its own a swept stem's texture t counts its rows in mesh "
+                          "mode and runs from 0 to 1 in "
+                          "objects mode (a bare Area has no outline to sweep)";
 char const* const kArc = "a phi-ball's copies follow the host's arc, a polygon: they lean at the poles";
 
 Parting const kPartings[] = {
@@ -234,11 +302,13 @@ Parting const kPartings[] = {
     {"none PhiBall", "Cylinder Cone", "*", Faces | Points,
      "the host's cylinders and cones have caps, mesh mode's are open"},
     {"none PhiBall", "Circle", "*", Faces | Points | Bounds, "a disc (Circle) is drawn in objects mode only"},
-    {"Tree Horn Leaf", kSolids, "*", Faces | Points | Bounds,
+    {"Tree Horn Leaf", kSolids, "*", Faces | Points | Bounds | Texture,
      "a stem sweeps only a Tube or an Area: with another primitive mesh mode draws no stem, objects mode "
      "repeats the primitive at every point of its path"},
-    {"Tree Horn", "Square Triangle1 Triangle2", "*", Faces | Points | Bounds,
+    {"Tree Horn", "Square Triangle1 Triangle2", "*", Faces | Points | Bounds | Texture,
      "a tree or horn on a flat shape: as on a solid"},
+    {"Tree Horn Leaf Revo", "Tube", "*", Texture, kRows},
+    {"Tree Horn Leaf", "Area", "F- FK FC", Texture, kRows},
     {"Tree", "*", "bK", Bounds,
      "a tree without profile blocks scales its branches' frames by 2 in mesh mode (GeomScale's middle), by 1 "
      "in objects mode; its rings between the nodes put them at other heights"},
@@ -425,6 +495,486 @@ TEST_P(ModeSweep, BothModesShowTheSamePlantButWhereTheTableSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(Components, ModeSweep,
                          ::testing::Values("Tree", "Horn", "Leaf", "Revo", "PhiBall", "Hydra", "Wreath",
                                            "HyperPatch", "none"),
+                         [](::testing::TestParamInfo<char const*> const& info) {
+                             return std::string(info.param);
+                         });
+
+// The lines
+
+/// Where a line stands: in the component's block, the primitive's block or the struct itself.
+enum class In { Component, Primitive, Struct };
+
+/// One line (or block) set, replacing the one of the same key; an empty text takes it out.
+struct Edit {
+    In in;
+    std::string key, text;
+};
+
+/// A block's lines in order, by key.
+using Lines = std::vector<std::pair<std::string, std::string>>;
+
+void set(Lines& lines, std::string const& key, std::string const& text) {
+    auto const at = std::find_if(lines.begin(), lines.end(), [&](auto const& l) { return l.first == key; });
+    if (at == lines.end())
+        lines.emplace_back(key, text);
+    else
+        at->second = text;
+}
+
+std::string joined(Lines const& lines) {
+    std::string out;
+    for (auto const& [key, text] : lines)
+        if (!text.empty())
+            out += text + (text.back() == '\n' ? "" : "\n");
+    return out;
+}
+
+/// A component's file that comes in alike in both modes: its block, its primitive's and where its
+/// child K goes (its Ribs or Branches, or the struct's Children).
+struct Base {
+    Lines component, primitive;
+    std::string list;
+    bool child = true;
+};
+
+std::string const kTreeProfiles = profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
+                                  profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}});
+
+Base baseOf(std::string const& component) {
+    Base b;
+    // A material of its own lays a stem's texture alike in both modes (without one each mode
+    // writes its own raw coordinates).
+    Lines const tube{
+        {"Type", "Type \"Tube\""}, {"Points", "Points 6"}, {"Color", "Use_GFXColor\nColor \"Stem\""}};
+    if (component == "Horn") {
+        b.component = {{"Segments", "Segments {10,1,100}"},
+                       {"MoveScale", "MoveScale 1.5"},
+                       {"Smooth", "Smooth"},
+                       {"Shape", "Shape 0.18,0.14,\"id\",0,1"},
+                       {"Top", "Top FALSE"}};
+        b.primitive = tube;
+        b.list = "Ribs";
+    } else if (component == "Leaf") {
+        b.component = {
+            {"Segments", "Segments 6"},
+            {"ApplyShape", "ApplyShape"},
+            {"ShapeBlock", profile("Shape", {{0.3, 0, 0}, {1, 0.4, 0}, {0.8, 0.8, 0}, {0, 1, 0}})}};
+        b.primitive = {{"Type", "Type \"Area\""},
+                       {"ApplyProfil", "ApplyProfil"},
+                       {"Profil", profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}})},
+                       {"Color", "Use_GFXColor\nColor \"Stem\""}};
+        b.list = "Ribs";
+    } else if (component == "Tree") {
+        b.component = {{"Segments", "Segments {6,1,100}"},
+                       {"Branch_Num", "Branch_Num {4,1,100}"},
+                       {"Length", "Length {3,0,20}"},
+                       {"Top", "Top FALSE"},
+                       {"ShapeBlock", profile("Shape", {{0, 0.4, 0}, {0.5, 0.3, 0}, {1, 0.12, 0}})},
+                       {"Deviate", profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}})},
+                       {"Kruschtl", profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}})},
+                       {"Branchiness", profile("Branchiness", {{0, 1, 0}, {1, 1, 0}})},
+                       {"ScrewBlock", profile("Screw", {{0, 1.2, 0}, {1, 1.2, 0}})},
+                       {"AngleBlock", profile("Angle", {{0, 0.3, 0}, {1, 0.25, 0}})},
+                       {"DenseBlock", profile("Dense", {{0, 1, 0}, {1, 1, 0}})},
+                       {"ScaleBlock", profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}})},
+                       {"GeomScale", profile("GeomScale", {{0, 1, 0}, {1, 1, 0}})},
+                       {"Phototropism", profile("Phototropism", {{0, 0, 0}, {1, 0, 0}})},
+                       {"Gravitropism", profile("Gravitropism", {{0, 0, 0}, {1, 0, 0}})}};
+        b.primitive = tube;
+        b.list = "Branches";
+    } else if (component == "PhiBall") {
+        // An offset makes the path the classic ball's own profile, so that the copies stand where
+        // mesh mode puts them (without one they follow the host's arc).
+        b.component = {{"Number", "Number {12,1,500}"},
+                       {"Radius", "Radius {0.35,0,10}"},
+                       {"Fan", "Fan 1.3,1.5,\"id\",0,3.14159"},
+                       {"Trans", "Trans 0.5,0.5,\"id\",-10,10"}};
+        b.primitive = {{"Type", "Type \"Box\""}, {"Resolution", "Resolution 1"}};
+        b.child = false;
+    } else if (component == "Hydra") {
+        b.component = {{"Number", "Number {6,1,500}"}};
+    } else if (component == "Wreath") {
+        b.component = {{"Number", "Number {6,1,500}"}, {"Translation", "Translation {1,0,10}"}};
+    } else if (component == "Revo") {
+        b.component = {{"ShapeBlock", profile("Shape", {{0.5, 0, 0}, {0.25, 0, 1}, {0.5, 0, 2}})}};
+        b.primitive = tube;
+        b.child = false;
+    } else if (component == "HyperPatch") {
+        std::vector<std::array<double, 3>> lattice;
+        for (double z : {0, 1})
+            for (double y : {0, 1})
+                for (double x : {0, 1})
+                    lattice.push_back({2 * x - 0.5, y, z});
+        b.component = {{"Patch_Points", profile("Patch_Points", lattice)}};
+    }
+    return b;
+}
+
+/// One file of the line sweep: the component's base with its child or without, and one line (or
+/// a few that go together) set. `line` names the line as the table and the README's list do.
+struct LineCase {
+    std::string component, line, value;
+    std::vector<Edit> edits;
+    bool child = false;
+
+    std::string name() const { return component + " " + line + " " + value + (child ? " +K" : ""); }
+    /// The line and its value in one word, as the table may name a case: "Photo_Dir=X".
+    std::string key() const {
+        std::string v = value;
+        std::replace(v.begin(), v.end(), ' ', '_');
+        return value.empty() ? line : line + "=" + v;
+    }
+};
+
+std::string fileOf(LineCase const& c) {
+    Base b = baseOf(c.component);
+    Lines structLines;
+    for (Edit const& e : c.edits)
+        set(e.in == In::Component   ? b.component
+            : e.in == In::Primitive ? b.primitive
+                                    : structLines,
+            e.key, e.text);
+    std::string body = c.component + " {\n" + joined(b.component);
+    bool const inList = c.child && !b.list.empty();
+    if (inList)
+        body += importtest::nameList(b.list, {"K"});
+    body += "}\n";
+    if (!b.primitive.empty())
+        body += "Primitive {\n" + joined(b.primitive) + "}\n";
+    body += joined(structLines);
+    if (c.child && !inList)
+        body += importtest::childrenBlock({"K"});
+    std::string structs = structText("X", body);
+    if (c.child)
+        structs += structText("K", importtest::kBoxPrimitive);
+    return importtest::plant({"X"}, structs);
+}
+
+std::string range(double a, double b, double lo, double hi, char const* formula = "id") {
+    std::ostringstream text;
+    text << a << "," << b << ",\"" << formula << "\"," << lo << "," << hi;
+    return text.str();
+}
+
+/// The cases of one component: the base, then its lines, its struct's and its primitive's.
+std::vector<LineCase> lineCases(std::string const& component) {
+    Base const base = baseOf(component);
+    std::vector<LineCase> out;
+    auto add = [&](std::string line, std::string value, std::vector<Edit> edits) {
+        for (bool child : {false, true})
+            if (child ? base.child : (base.child ? !base.list.empty() : true))
+                out.push_back({component, line, value, edits, child});
+    };
+    auto own = [](std::string key, std::string text) { return Edit{In::Component, key, text}; };
+    auto prim = [](std::string key, std::string text) { return Edit{In::Primitive, key, text}; };
+    auto mine = [](std::string key, std::string text) { return Edit{In::Struct, key, text}; };
+    auto line = [&](char const* key, double a, double b, double lo, double hi) {
+        std::ostringstream value;
+        value << a << ".." << b;
+        add(key, value.str(), {own(key, std::string(key) + " " + range(a, b, lo, hi))});
+    };
+
+    add("base", "", {});
+    if (component == "Horn" || component == "Leaf") {
+        for (char const* key : {"RotX", "RotY", "RotZ"})
+            line(key, 0, 0.5, -1, 1);
+        line("TrX", 0, 3, -20, 20);
+        line("TrY", 0, 3, -20, 20);
+        add("TrX", "0..3 on a bent stem",
+            {own("RotX", "RotX " + range(0.5, 0.5, -1, 1)), own("TrX", "TrX " + range(0, 3, -20, 20))});
+        line("Screw", 0, 3.14, -50, 50);
+        line("Screw", 0.5, 0.5, -50, 50);
+        line("Flap", 0, 1, -7, 7);
+        if (component == "Horn")
+            line("Scale", 1, 0.5, 0, 5);
+        else
+            add("Scale", "1.5 1 0.5", {own("Scale", "Scale {1.5,0,10} {1,0,10} {0.5,0,10}")});
+        line("Steps", 2, 2, 1, 200);
+        line("Dense", 1, 2, 0, 5);
+        add("Length", "2", {own("Length", "Length {2,0,20}")});
+        add("MoveScale", "3", {own("MoveScale", "MoveScale 3")});
+        add("Segments", "5", {own("Segments", component == "Leaf" ? "Segments 3" : "Segments {5,1,100}")});
+        add("Spline", "Knots",
+            {own("Spline", "Spline\n" + profile("Knots", {{0, 0, 0}, {0, 0, 1}, {0.3, 0, 2}}))});
+    }
+    if (component == "Horn") {
+        add("Smooth", "off", {own("Smooth", ""), own("MoveScale", "MoveScale 0.15")});
+        add("Top", "TRUE", {own("Top", "Top TRUE")});
+        line("Shape", 0.3, 0.05, 0, 1);
+        line("Shape", 1.3, 0.5, 0, 2);
+        add("ApplyShape", "profile",
+            {own("Shape", "ApplyShape\n" + profile("Shape", {{0.3, 0, 0}, {0.1, 0.5, 0}, {0.2, 1, 0}}))});
+    }
+    if (component == "Leaf") {
+        add("Smooth", "on", {own("Smooth", "Smooth")});
+        add("Top", "FALSE", {own("Top", "Top FALSE")});
+        add("Shape", "0.3..0.1",
+            {own("ApplyShape", ""), own("ShapeBlock", "Shape " + range(0.3, 0.1, 0, 1))});
+        add("Shape", "above 1",
+            {own("ShapeBlock", profile("Shape", {{0.3, 0, 0}, {1.5, 0.4, 0}, {0.8, 0.8, 0}, {0.5, 1, 0}}))});
+        for (char const* key : {"Phototropism", "Gravitropism"}) {
+            Edit const ramp{In::Component, key, profile(key, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 0.5, 0}})};
+            Edit const flat{In::Component, key, profile(key, {{0, 0.3, 0}, {1, 0.3, 0}})};
+            Edit const bent = own("RotX", "RotX " + range(0.5, 0.5, -1, 1));
+            add(key, "ramp", {ramp});
+            add(key, "ramp on a bent blade", {bent, ramp});
+            add(key, "0.3 on a bent blade", {bent, flat});
+        }
+    }
+    if (component == "Tree") {
+        add("Segments", "12", {own("Segments", "Segments {12,1,100}")});
+        add("Branch_Num", "6",
+            {own("Branch_Num", "Branch_Num {6,1,100}"), own("Segments", "Segments {8,1,100}")});
+        add("Length", "5", {own("Length", "Length {5,0,20}")});
+        add("IniScale", "0.6", {own("IniScale", "IniScale {0.6,0,1}")});
+        add("Top", "TRUE", {own("Top", "Top TRUE")});
+        add("KruschtlKnots", "4", {own("KruschtlKnots", "KruschtlKnots {4,0,10}")});
+        for (int pairs = 1; pairs <= 5; ++pairs)
+            add("Pairs", std::to_string(pairs), {own("Pairs", "Pairs " + std::to_string(pairs))});
+        for (int version = 2; version <= 5; ++version)
+            add("Version", std::to_string(version), {own("Version", "Version " + std::to_string(version))});
+        add("Shape", "0.5 0.2 0.3",
+            {own("ShapeBlock", profile("Shape", {{0, 0.5, 0}, {0.5, 0.2, 0}, {1, 0.3, 0}}))});
+        add("Deviate", "0.4 inside",
+            {own("Deviate", profile("Deviate", {{0, 0, 0}, {0.5, 0.4, 0}, {1, 0, 0}}))});
+        add("Kruschtl", "0.3 inside",
+            {own("Kruschtl", profile("Kruschtl", {{0, 0, 0}, {0.5, 0.3, 0}, {1, 0, 0}}))});
+        add("Branchiness", "0.3 inside",
+            {own("Branchiness", profile("Branchiness", {{0, 1, 0}, {0.5, 0.3, 0}, {1, 1, 0}}))});
+        add("Screw", "1.2..0.5", {own("ScrewBlock", profile("Screw", {{0, 1.2, 0}, {1, 0.5, 0}}))});
+        add("Angle", "0.1..0.6", {own("AngleBlock", profile("Angle", {{0, 0.1, 0}, {1, 0.6, 0}}))});
+        add("Dense", "0.3 inside",
+            {own("DenseBlock", profile("Dense", {{0, 1, 0}, {0.5, 0.3, 0}, {1, 1, 0}}))});
+        add("Scale", "0.3..0.9", {own("ScaleBlock", profile("Scale", {{0, 0.3, 0}, {1, 0.9, 0}}))});
+        add("GeomScale", "1..0.4", {own("GeomScale", profile("GeomScale", {{0, 1, 0}, {1, 0.4, 0}}))});
+        // A stem bent at its middle node (Deviate, the older model's bend) for the tropisms to
+        // turn: on a straight one they pull along it.
+        Edit const bend = own("Deviate", profile("Deviate", {{0, 0, 0}, {0.5, 0.4, 0}, {1, 0, 0}}));
+        Edit const older = own("Version", "Version 3");
+        add("Deviate", "0.4 inside, version 3", {bend, older});
+        for (char const* key : {"Phototropism", "Gravitropism"}) {
+            add(key, "0.5", {own(key, profile(key, {{0, 0.5, 0}, {1, 0.5, 0}}))});
+            add(key, "0.5 on a bent stem", {bend, older, own(key, profile(key, {{0, 0.5, 0}, {1, 0.5, 0}}))});
+            add(key, "ramp on a bent stem",
+                {bend, older, own(key, profile(key, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 0.5, 0}}))});
+        }
+        add("Spline", "Knots",
+            {own("Spline", "Spline\n" + profile("Knots", {{0, 0, 0}, {0, 0, 1}, {0.3, 0, 2}}))});
+    }
+    if (component == "PhiBall") {
+        line("Trans", 0, 0, -10, 10);
+        line("Trans", 0, 1, -10, 10);
+        line("Scale", 1, 0.5, 0, 5);
+        line("Fan", 0.5, 2.5, 0, 3.14159);
+        line("Fan", 0, 3.14159, 0, 3.14159);
+        line("Fan", 2, 3, 0, 3.14159);
+        line("Angle", 0.8, 1.2, -10, 10);
+        add("Angle", "phi 1.1", {own("Angle", "Angle " + range(1.1, 1.1, -10, 10, "phi"))});
+        add("Number", "7.5", {own("Number", "Number {7.5,1,500}")});
+        add("Radius", "1", {own("Radius", "Radius {1,0,10}")});
+        add("Influence", "0.5", {own("Influence", "Influence {0.5,0,1}")});
+    }
+    if (component == "Hydra") {
+        line("Spin", 0, 1, -3.14159, 3.14159);
+        line("Twist", 0, 1, -3.14159, 3.14159);
+        line("Fan", 0.2, 1, 0, 3.14159);
+        line("Scale", 1, 0.5, 0, 5);
+        add("Number", "6.5", {own("Number", "Number {6.5,1,500}")});
+    }
+    if (component == "Wreath") {
+        add("Number", "6.5", {own("Number", "Number {6.5,1,500}")});
+        add("Translation", "2", {own("Translation", "Translation {2,0,10}")});
+    }
+    if (component == "Revo") {
+        add("Shape", "four points",
+            {own("ShapeBlock", profile("Shape", {{0.5, 0, 0}, {0.25, 0, 1}, {0.5, 0, 2}, {0.1, 0, 3}}))});
+        add("Shape", "uneven heights",
+            {own("ShapeBlock", profile("Shape", {{0.5, 0, 0}, {0.25, 0, 1}, {0.5, 0, 3}}))});
+        add("Shape", "a radius above 1",
+            {own("ShapeBlock", profile("Shape", {{0.5, 0, 0}, {1.5, 0, 1}, {0.5, 0, 2}}))});
+    }
+    if (component == "HyperPatch") {
+        std::vector<std::array<double, 3>> lattice;
+        for (double z : {0.0, 0.5, 1.0})
+            for (double y : {0.0, 0.5, 1.0})
+                for (double x : {0.0, 0.5, 1.0})
+                    lattice.push_back({x + 0.3 * y * z, y, z + 0.2 * x});
+        add("Patch_Points", "27 points", {own("Patch_Points", profile("Patch_Points", lattice))});
+    }
+
+    // The struct's own lines.
+    add("Photo", "0.5", {mine("Photo", "Photo {0.5,0,1}")});
+    add("Photo", "-0.5", {mine("Photo", "Photo {-0.5,-1,1}")});
+    add("Photo_Dir", "X", {mine("Photo", "Photo {0.5,0,1}"), mine("Photo_Dir", "Photo_Dir X")});
+    add("Photo_Dir", "Z", {mine("Photo", "Photo {0.5,0,1}"), mine("Photo_Dir", "Photo_Dir Z")});
+    add("Transform", "",
+        {mine("Transform",
+              "Transform {\nScale {1.5,0,10} {1,0,10} {0.5,0,10}\nRotation {0.3,-3,3} {0.2,-3,3} "
+              "{0.1,-3,3}\nTranslation {1,-50,50} {2,-50,50} {3,-50,50}\n}")});
+
+    // The primitive's.
+    if (!base.primitive.empty()) {
+        auto transform = [&](char const* line, char const* value, char const* text) {
+            add(line, value, {prim("Transform", std::string("Transform {\n") + text + "\n}")});
+        };
+        transform("Primitive/Scale", "1.5 1 0.5", "Scale {1.5,0,10} {1,0,10} {0.5,0,10}");
+        transform("Primitive/Rotation", "about z", "Rotation {0,-3,3} {0,-3,3} {0.4,-3,3}");
+        transform("Primitive/Rotation", "about x", "Rotation {0.3,-3,3} {0,-3,3} {0,-3,3}");
+        transform("Primitive/Translation", "in x and y", "Translation {0.1,-50,50} {0.2,-50,50} {0,-50,50}");
+        transform("Primitive/Translation", "in z", "Translation {0,-50,50} {0,-50,50} {0.3,-50,50}");
+        add("Displace", "0.2", {prim("Displace", "Displace " + range(0.2, 0.2, -0.5, 0.5))});
+        add("Displace", "0..0.3", {prim("Displace", "Displace " + range(0, 0.3, -0.5, 0.5))});
+        std::string const scaled =
+            "Texture_ScaleS {2,0.01,10}\nTexture_ScaleT {3,0.01,10}\nTexture_ShiftT {0.5,-10,10}";
+        add("Color", "with texture lines", {prim("Color", "Use_GFXColor\nColor \"Stem\"\n" + scaled)});
+        add("Texture_Handler", "1",
+            {prim("Color", "Use_GFXColor\nColor \"Stem\"\n" + scaled + "\nTexture_Handler 1")});
+        add("Texture_Handler", "0",
+            {prim("Color", "Use_GFXColor\nColor \"Stem\"\n" + scaled + "\nTexture_Handler 0")});
+        add("Color", "none", {prim("Color", "")});
+        add("Texture_ShiftS", "handler 1",
+            {prim("Color", "Texture_ScaleS {2,0.01,10}\nTexture_ScaleT {3,0.01,10}\nTexture_ShiftS "
+                           "{0.25,-10,10}\nTexture_Handler 1")});
+    }
+    return out;
+}
+
+/// Where the modes part over the lines: the components, the lines (by the names the cases give
+/// them, "*" for every one), whether with the child, without or either ('K', '-', '*'), what may
+/// differ and why.
+struct LineParting {
+    char const* components;
+    char const* lines;
+    char children;
+    unsigned differs;
+    char const* why;
+};
+
+char const* const kRings = "mesh mode lays a horn's or leaf's rings in the frames its steps turn (level when "
+                           "it only moves sideways, "
+                           "turned before the bend), objects mode across its path: the path itself stands "
+                           "where mesh mode's rings do";
+char const* const kPhoto = "the struct's photo tropism turns a tree, horn or leaf as a whole in mesh mode; "
+                           "objects mode has no object "
+                           "for it";
+char const* const kDisplace = "a primitive's Displace widens a swept cross-section in mesh mode only";
+char const* const kOutOfPlane = "a swept cross-section's own turn out of its plane or move along the stem: "
+                                "mesh mode flattens it into its "
+                                "plane, objects mode sweeps it as it stands";
+char const* const kTropisms = "a leaf's or tree's photo- and gravitropism bend its heading step by step in "
+                              "mesh mode, a tropism deformer "
+                              "bends its path edge by edge in objects mode";
+char const* const kSpacing = "with an offset a phi-ball's copies follow the classic ball's profile, spaced "
+                             "by the phyllotaxis's area rule";
+
+LineParting const kLinePartings[] = {
+    {"Horn", "*", 'K', Faces | Points | Bounds | Places,
+     "a horn's ribs come in pairs in objects mode, each rib and its mirror, which reaches elsewhere on a "
+     "bent, "
+     "turned or flapped horn"},
+    {"Horn", "Steps", 'K', Faces | Points | Places,
+     "a horn's rib spacing: mesh mode hangs a rib on every second frame (Steps 2), objects mode a pair on "
+     "every "
+     "node"},
+    {"Horn Leaf", "TrX TrY", '*', Bounds | Places, kRings},
+    {"Leaf", "RotY", '-', Places, kRings},
+    {"Horn Leaf", "RotZ", '*', Bounds | Places,
+     "RotZ turns a horn's or leaf's frames about its path: the cross-section (and the ribs, the tip's child) "
+     "turn "
+     "in mesh mode only"},
+    {"Horn", "Screw", '*', Bounds | Places, "a horn's twist turns its cross-section in mesh mode only"},
+    {"Horn Tree", "Top", '*', Points | Places, kTip},
+    {"Horn", "Spline", '*', Faces | Points | Bounds | Texture | Places,
+     "a horn laid along its knots keeps its rings level and stops a step short of the last knot in mesh "
+     "mode"},
+    {"Tree", "Spline", '-', Bounds | Places,
+     "a tree along its knots turns its first ring with its path in objects mode"},
+    {"Horn Leaf Tree", "Photo Photo_Dir=X", '*', Bounds | Places, kPhoto},
+    {"Leaf",
+     "Phototropism=ramp_on_a_bent_blade Phototropism=0.3_on_a_bent_blade Gravitropism=ramp_on_a_bent_blade "
+     "Gravitropism=0.3_on_a_bent_blade",
+     '*', Bounds | Places, kTropisms},
+    {"Tree",
+     "Phototropism=0.5_on_a_bent_stem Phototropism=ramp_on_a_bent_stem Gravitropism=0.5_on_a_bent_stem "
+     "Gravitropism=ramp_on_a_bent_stem",
+     '*', Bounds | Places, kTropisms},
+    {"Horn Leaf Tree Revo", "Displace", '*', Bounds | Places, kDisplace},
+    {"Horn Leaf Tree Revo", "Primitive/Rotation=about_x Primitive/Translation=in_z", '*', Bounds | Places,
+     kOutOfPlane},
+    {"Horn Leaf Tree Revo", "Color=none", '*', Texture, kRows},
+    {"Tree", "IniScale", 'K', Texture,
+     "a child without a material of its own takes its stem's: in objects mode with the stem's texture tag, "
+     "which divides t among the stem's rows"},
+    {"Tree", "Segments", '*', Bounds | Places,
+     "the rebuilt branch lays its thickness and nodes by the points of its path, where the stem has rings "
+     "between its nodes"},
+    {"Tree", "Branchiness", 'K', Bounds | Places, "unevenly spaced nodes: the branches at other heights"},
+    {"Tree", "Deviate", 'K', Places,
+     "a stem bent at its nodes turns its rings with its path in objects mode"},
+    {"PhiBall", "Trans=0..0", '-', Bounds | Places, kArc},
+    {"PhiBall", "Fan Scale", '-', Bounds | Places, kSpacing},
+};
+
+std::vector<LineParting const*> partingsOf(LineCase const& c) {
+    std::vector<LineParting const*> out;
+    for (LineParting const& p : kLinePartings) {
+        if (listed(p.components, c.component) && (listed(p.lines, c.line) || listed(p.lines, c.key())) &&
+            (p.children == '*' || p.children == (c.child ? 'K' : '-')))
+            out.push_back(&p);
+    }
+    return out;
+}
+
+class ModeSweepLines : public VerdoHost, public ::testing::WithParamInterface<char const*> {
+protected:
+    Shown show(std::string const& file, char const* mode) const {
+        Shown s;
+        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
+        if (r.exit == 0)
+            s = measure(readObj(folder / (std::string(mode) + ".obj")));
+        s.exit = r.exit;
+        s.output = r.out + r.err;
+        return s;
+    }
+};
+
+TEST_P(ModeSweepLines, EachLineComesInAlikeButWhereTheTableSaysWhy) {
+    for (LineCase const& c : lineCases(GetParam())) {
+        SCOPED_TRACE(c.name());
+        std::string const file = write("line.vdr", fileOf(c));
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        EXPECT_GT(mesh.faces + objects.faces, 0u) << "a file that draws nothing tells nothing";
+        EXPECT_EQ(mesh.malformed + objects.malformed, 0u) << "faces of 3 or 4 corners that exist";
+        EXPECT_EQ(mesh.flat, 0u) << "a face of no area in mesh mode";
+        EXPECT_EQ(objects.flat, 0u) << "a face of no area in objects mode";
+        unsigned const d = differences(mesh, objects, true);
+        std::vector<LineParting const*> const why = partingsOf(c);
+        unsigned allowed = 0;
+        std::string reasons;
+        for (LineParting const* p : why) {
+            allowed |= p->differs;
+            reasons += std::string("\n  ") + p->why;
+        }
+        std::ostringstream seen;
+        seen << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d);
+        if (why.empty()) {
+            EXPECT_EQ(d, 0u) << "no rule parts the modes here\n" << seen.str();
+        } else {
+            EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n"
+                             << seen.str();
+            EXPECT_EQ(d & ~allowed, 0u)
+                << "they differ in " << measures(d & ~allowed) << ", beyond the table's" << reasons << "\n"
+                << seen.str();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, ModeSweepLines,
+                         ::testing::Values("Tree", "Horn", "Leaf", "Revo", "PhiBall", "Hydra", "Wreath",
+                                           "HyperPatch"),
                          [](::testing::TestParamInfo<char const*> const& info) {
                              return std::string(info.param);
                          });

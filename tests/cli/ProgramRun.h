@@ -129,9 +129,13 @@ protected:
 struct ObjFile {
     std::vector<std::array<double, 3>> vertices;
     std::size_t texCoords = 0;
+    /// The texture coordinates (u, v), in the order the OBJ lists them.
+    std::vector<std::array<double, 2>> uvs;
     std::size_t faces = 0;
     /// Each face's corners, as indices into `vertices`, and the material it is drawn with.
     std::vector<std::vector<std::size_t>> corners;
+    /// Each face's corners' texture coordinates, as indices into `uvs`; empty for a face without.
+    std::vector<std::vector<std::size_t>> cornerUvs;
     std::vector<std::string> faceMaterials;
     std::size_t lines = 0;
     std::vector<std::string> groups;
@@ -160,6 +164,9 @@ inline ObjFile readObj(fs::path const& path) {
             o.vertices.push_back(v);
         } else if (key == "vt") {
             ++o.texCoords;
+            std::array<double, 2> t{};
+            l >> t[0] >> t[1];
+            o.uvs.push_back(t);
         } else if (key == "g") {
             std::string name;
             l >> name;
@@ -172,12 +179,15 @@ inline ObjFile readObj(fs::path const& path) {
             std::string corner;
             int corners = 0;
             std::vector<std::size_t> face;
+            std::vector<std::size_t> faceUvs;
             while (l >> corner) {
                 ++corners;
                 std::size_t const slash = corner.find('/');
                 long const v = std::stol(corner.substr(0, slash));
                 face.push_back(static_cast<std::size_t>(v - 1));
                 long const t = slash == std::string::npos ? 1 : std::stol(corner.substr(slash + 1));
+                if (slash != std::string::npos)
+                    faceUvs.push_back(static_cast<std::size_t>(t - 1));
                 if (v < 1 || static_cast<std::size_t>(v) > o.vertices.size() || t < 1 ||
                     static_cast<std::size_t>(t) > std::max<std::size_t>(o.texCoords, 1))
                     o.badIndices.push_back(std::to_string(number) + ": " + line);
@@ -185,6 +195,7 @@ inline ObjFile readObj(fs::path const& path) {
             if (key == "f") {
                 ++o.faces;
                 o.corners.push_back(face);
+                o.cornerUvs.push_back(faceUvs);
                 o.faceMaterials.push_back(material);
                 ++o.facesByMaterial[material];
                 if (corners < 3 || corners > 4)

@@ -1,0 +1,349 @@
+// Lines of a component's block, of its struct and of its primitive that the two modes must draw
+// alike, checked against figures worked out by hand from the classic components' rules: where
+// a horn's or leaf's sideways moves take its tip, how a horn's twist turns its ribs, how far a
+// phi-ball's offset lifts its copies, how a material lays its texture, where a tube's own move
+// puts the stem, and how wide a revo's rings are.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../PlantText.h"
+#include "ProgramRun.h"
+
+namespace {
+
+using namespace clitest;
+using importtest::structText;
+using Place = std::array<double, 3>;
+
+constexpr double kPi = std::numbers::pi;
+char const* const kModes[] = {"mesh", "objects"};
+
+/// The places of an OBJ's face corners, each once (told apart at a millionth of a unit).
+std::vector<Place> cornerPlaces(ObjFile const& obj) {
+    std::set<std::array<long long, 3>> seen;
+    std::vector<Place> out;
+    for (auto const& face : obj.corners)
+        for (std::size_t i : face) {
+            auto const& v = obj.vertices[i];
+            if (seen.insert({std::llround(v[0] * 1e6), std::llround(v[1] * 1e6), std::llround(v[2] * 1e6)})
+                    .second)
+                out.push_back(v);
+        }
+    return out;
+}
+
+/// The mean of the n places highest up (largest y): a stem's top ring.
+Place topRing(std::vector<Place> places, std::size_t n) {
+    std::sort(places.begin(), places.end(), [](Place const& a, Place const& b) { return a[1] > b[1]; });
+    Place m{0, 0, 0};
+    for (std::size_t i = 0; i < n && i < places.size(); ++i)
+        for (std::size_t k = 0; k < 3; ++k)
+            m[k] += places[i][k] / double(n);
+    return m;
+}
+
+/// The centre of each copy of a box: the mean of the corners of six faces in a row, from face
+/// `first` on.
+std::vector<Place> boxCentres(ObjFile const& obj, std::size_t first = 0) {
+    std::vector<Place> out;
+    for (std::size_t f = first; f + 6 <= obj.corners.size(); f += 6) {
+        Place m{0, 0, 0};
+        for (std::size_t g = f; g < f + 6; ++g)
+            for (std::size_t i : obj.corners[g])
+                for (std::size_t k = 0; k < 3; ++k)
+                    m[k] += obj.vertices[i][k] / 24.0;
+        out.push_back(m);
+    }
+    return out;
+}
+
+void expectPlace(Place const& got, Place const& want, double tolerance, std::string const& what) {
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(got[k], want[k], tolerance) << what << ", coordinate " << k;
+}
+
+/// A tube primitive of six points with a material of its own, so that both modes lay its texture.
+std::string tube(std::string const& more = "") {
+    return "Primitive {\nType \"Tube\"\nPoints 6\nUse_GFXColor\nColor \"Stem\"\n" + more + "}\n";
+}
+
+/// The horn of the sample's kind: ten steps 15 units tall at the unit 100, its thickness from
+/// 0.18 to 0.14 of the tube's 50, open at its tip.
+std::string horn(std::string const& lines) {
+    return "Horn {\nSegments {10,1,100}\nMoveScale 1.5\nSmooth\nShape 0.18,0.14,\"id\",0,1\nTop FALSE\n" +
+           lines + "}\n";
+}
+
+class BothModes : public VerdoHost {
+protected:
+    /// The file's OBJ in each mode, with any further options of the command line.
+    std::map<std::string, ObjFile> both(std::string const& text, std::vector<std::string> const& more = {}) {
+        std::string const file = write("plant.vdr", text);
+        std::map<std::string, ObjFile> out;
+        for (char const* mode : kModes) {
+            std::vector<std::string> args = {"import", file,    "--mode",
+                                             mode,     "--obj", std::string(mode) + ".obj"};
+            args.insert(args.end(), more.begin(), more.end());
+            Outcome const r = run(args);
+            EXPECT_EQ(r.exit, 0) << mode << ": " << r.err;
+            out[mode] = readObj(folder / (std::string(mode) + ".obj"));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(BothModes, AHornsSidewaysMovesTakeItsTipAsFarInBothModes) {
+    // The classic horn steps 1.5 / 10 of its length at a time; TrX moves it 3u per unit of length
+    // sideways at the step's start u = j / 10 (TrY likewise, towards the host's -z). After ten steps
+    // its tip is 0.15 * 0.3 * (0 + 0.1 + ... + 0.9) = 0.2025 aside and 1.5 up, times the unit.
+    struct Row {
+        char const* line;
+        double unit;
+        Place tip;
+    };
+    Row const rows[] = {
+        {"TrX 0,0.3,\"id\",-20,20", 100, {20.25, 150, 0}},
+        {"TrY 0,0.3,\"id\",-20,20", 100, {0, 150, -20.25}},
+        {"TrX 0,0.3,\"id\",-20,20", 37, {7.4925, 55.5, 0}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(std::string(row.line) + " at the unit " + std::to_string(row.unit));
+        auto const objs =
+            both(importtest::plant({"X"}, structText("X", horn(std::string(row.line) + "\n") + tube())),
+                 {"--unit", std::to_string(row.unit)});
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            // The top ring's six points stand around the path's end in either mode: level in mesh
+            // mode, turned with the path in objects mode.
+            expectPlace(topRing(cornerPlaces(objs.at(mode)), 6), row.tip, 1e-9 * row.unit, "the tip");
+        }
+    }
+}
+
+TEST_F(BothModes, ALeafsSidewaysMoveTakesItsTipAsFarInBothModes) {
+    // A leaf is one unit long in six steps of 1/6; TrX moves it 3u per unit aside at u = j / 6:
+    // (1/6) * 3 * (0 + 1/6 + ... + 5/6) = 1.25, times the unit, and 1 up. Both modes close the
+    // blade to that point.
+    std::string const leaf =
+        "Leaf {\nSegments 6\nTrX 0,3,\"id\",-20,20\n}\n"
+        "Primitive {\nType \"Area\"\nApplyProfil\nProfil {\nSize 3\n0,0.08,0\n0,0,0\n0,0.08,0\n}\n}\n";
+    auto const objs = both(importtest::plant({"X"}, structText("X", leaf)));
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        expectPlace(topRing(cornerPlaces(objs.at(mode)), 1), {125, 100, 0}, 1e-9, "the tip");
+    }
+}
+
+TEST_F(BothModes, AHornsTwistTurnsItsRibsAlikeInBothModes) {
+    // Screw 0 to 3.14 twists the horn by 3.14u: the rib at step i (i = 1 .. 9, 15i up) is the box K,
+    // a cube of 100 at the unit 100, turned about the stem by 0.314 i. Its corners so stand at the
+    // centre (0, 15i, 0) plus (+-50, +-50, +-50) turned about the vertical by that angle, one way
+    // or the other. Objects mode hangs each rib with its mirror across the stem, the same cube.
+    std::string const text = importtest::plant(
+        {"X"},
+        structText("X", horn("Screw 0,3.14,\"id\",-50,50\n" + importtest::nameList("Ribs", {"K"})) + tube()) +
+            structText("K", importtest::kBoxPrimitive));
+    auto const objs = both(text);
+    auto ribCorners = [](ObjFile const& obj) {
+        std::set<std::array<long long, 3>> out;
+        for (Place const& p : cornerPlaces(obj))
+            if (std::hypot(p[0], p[2]) > 20) // the stem is some 9 units thick
+                out.insert({std::llround(p[0] * 1e6), std::llround(p[1] * 1e6), std::llround(p[2] * 1e6)});
+        return out;
+    };
+    auto predicted = [](double sign) {
+        std::set<std::array<long long, 3>> out;
+        for (int i = 1; i <= 9; ++i) {
+            double const a = sign * 0.314 * i;
+            for (double x : {-50.0, 50.0})
+                for (double y : {-50.0, 50.0})
+                    for (double z : {-50.0, 50.0}) {
+                        double const tx = x * std::cos(a) - z * std::sin(a);
+                        double const tz = x * std::sin(a) + z * std::cos(a);
+                        out.insert({std::llround(tx * 1e6), std::llround((15.0 * i + y) * 1e6),
+                                    std::llround(tz * 1e6)});
+                    }
+        }
+        return out;
+    };
+    auto const mesh = ribCorners(objs.at("mesh"));
+    auto const objects = ribCorners(objs.at("objects"));
+    ASSERT_EQ(mesh.size(), 9u * 8u);
+    bool const either = mesh == predicted(1.0) || mesh == predicted(-1.0);
+    EXPECT_TRUE(either) << "each rib turned by its step's twist";
+    EXPECT_EQ(objects, mesh) << "the pairs stand on the mesh-mode ribs";
+}
+
+TEST_F(BothModes, APhiBallsOffsetLiftsItsCopiesAlikeInBothModes) {
+    // Trans 0.5 lifts every copy by 0.5 times the unit along the ball's axis (the host's y), after
+    // it is placed on the ball: the same ball without the line, 50 higher. Objects mode follows the
+    // classic ball's profile with the phyllotaxis's own spacing, within a twentieth of a unit.
+    auto ball = [](std::string const& trans) {
+        return importtest::plant(
+            {"X"},
+            structText("X",
+                       "PhiBall {\nNumber {12,1,500}\nRadius {0.35,0,10}\nFan 1.3,1.5,\"id\",0,3.14159\n" +
+                           trans + "}\n" + importtest::kBoxPrimitive));
+    };
+    auto const flat = both(ball(""));
+    auto const lifted = both(ball("Trans 0.5,0.5,\"id\",-10,10\n"));
+    std::vector<Place> const before = boxCentres(flat.at("mesh"));
+    ASSERT_EQ(before.size(), 12u);
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        std::vector<Place> const after = boxCentres(lifted.at(mode));
+        ASSERT_EQ(after.size(), before.size());
+        double const tolerance = std::string(mode) == "mesh" ? 1e-9 : 0.05;
+        for (std::size_t i = 0; i < after.size(); ++i)
+            expectPlace(after[i], {before[i][0], before[i][1] + 50, before[i][2]}, tolerance,
+                        "copy " + std::to_string(i));
+    }
+}
+
+TEST_F(BothModes, AMaterialLaysItsTextureAlikeInBothModes) {
+    // Mesh mode lays a material's texture as (u / scale s - shift s, v / scale t - shift t) over
+    // the raw coordinates, which a horn's ten rows run from 0 to 10 in t, and its tag flips v into
+    // the OBJ's 1 + v. Scale and shift are the material's only with Texture_Handler 1. So with
+    // scales 2 and 3 and shifts 0.25 and 0.5: u from -0.25 to 0.25, v from 0.5 to 1 + 10/3 - 0.5;
+    // without the handler (or with 0): u from 0 to 1, v from 1 to 11. Every corner takes the same
+    // coordinates in both modes, but that the host's circle runs around the other way: a plain
+    // tube's u is mirrored about the middle of its range.
+    struct Row {
+        char const* handler;
+        std::array<double, 4> range;
+    };
+    std::string const lines =
+        "Texture_ScaleS {2,0.01,10}\nTexture_ScaleT {3,0.01,10}\nTexture_ShiftS {0.25,-10,10}\n"
+        "Texture_ShiftT {0.5,-10,10}\n";
+    Row const rows[] = {
+        {"Texture_Handler 1\n", {-0.25, 0.25, 0.5, 1 + 10 / 3.0 - 0.5}},
+        {"", {0, 1, 1, 11}},
+        {"Texture_Handler 0\n", {0, 1, 1, 11}},
+    };
+    std::string const square =
+        "ApplyProfil3D\nProfil {\nSize 4\n0.5,0.5,0\n-0.5,0.5,0\n-0.5,-0.5,0\n0.5,-0.5,0\n}\n";
+    for (bool const circle : {false, true})
+        for (Row const& row : rows) {
+            SCOPED_TRACE(std::string(circle ? "a circle" : "a square") + ", " + row.handler);
+            auto const objs = both(importtest::plant(
+                {"X"}, structText("X", horn("") + tube((circle ? "" : square) + lines + row.handler))));
+            std::map<std::string, std::multiset<std::array<long long, 5>>> corners;
+            for (char const* mode : kModes) {
+                SCOPED_TRACE(mode);
+                ObjFile const& obj = objs.at(mode);
+                std::array<double, 4> range{1e300, -1e300, 1e300, -1e300};
+                for (std::size_t f = 0; f < obj.corners.size(); ++f) {
+                    EXPECT_EQ(obj.faceMaterials[f], "X_Stem");
+                    ASSERT_EQ(obj.cornerUvs[f].size(), obj.corners[f].size());
+                    for (std::size_t c = 0; c < obj.corners[f].size(); ++c) {
+                        auto const& t = obj.uvs[obj.cornerUvs[f][c]];
+                        range = {std::min(range[0], t[0]), std::max(range[1], t[0]), std::min(range[2], t[1]),
+                                 std::max(range[3], t[1])};
+                    }
+                }
+                for (std::size_t k = 0; k < 4; ++k)
+                    EXPECT_NEAR(range[k], row.range[k], 1e-9) << "range " << k;
+                for (std::size_t f = 0; f < obj.corners.size(); ++f)
+                    for (std::size_t c = 0; c < obj.corners[f].size(); ++c) {
+                        auto const& p = obj.vertices[obj.corners[f][c]];
+                        auto const& t = obj.uvs[obj.cornerUvs[f][c]];
+                        double const u =
+                            circle && std::string(mode) == "objects" ? range[0] + range[1] - t[0] : t[0];
+                        corners[mode].insert({std::llround(p[0] * 1e6), std::llround(p[1] * 1e6),
+                                              std::llround(p[2] * 1e6), std::llround(u * 1e6),
+                                              std::llround(t[1] * 1e6)});
+                    }
+            }
+            EXPECT_TRUE(corners["mesh"] == corners["objects"]) << "each corner's place and coordinates";
+        }
+}
+
+TEST_F(BothModes, ASolidsMaterialLaysItsTextureAlikeInBothModes) {
+    // A box's faces run their raw coordinates from 0 to 1 in either mode; scales 2 and 3 with
+    // shifts 0.25 and 0.5 lay them from -0.25 to 0.25 in u and 1 + 0 / 3 - 0.5 to 1 + 1/3 - 0.5 in v.
+    std::string const box =
+        "Primitive {\nType \"Box\"\nResolution 1\nTexture_Handler 1\nTexture_ScaleS {2,0.01,10}\n"
+        "Texture_ScaleT {3,0.01,10}\nTexture_ShiftS {0.25,-10,10}\nTexture_ShiftT {0.5,-10,10}\n}\n";
+    auto const objs = both(importtest::plant({"X"}, structText("X", box)));
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        ObjFile const& obj = objs.at(mode);
+        ASSERT_EQ(obj.faces, 6u);
+        std::array<double, 4> range{1e300, -1e300, 1e300, -1e300};
+        for (auto const& face : obj.cornerUvs)
+            for (std::size_t t : face)
+                range = {std::min(range[0], obj.uvs[t][0]), std::max(range[1], obj.uvs[t][0]),
+                         std::min(range[2], obj.uvs[t][1]), std::max(range[3], obj.uvs[t][1])};
+        std::array<double, 4> const want{-0.25, 0.25, 0.5, 1 + 1 / 3.0 - 0.5};
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(range[k], want[k], 1e-9) << "range " << k;
+    }
+}
+
+TEST_F(BothModes, ATubesOwnMoveShiftsTheStemByItOnceInBothModes) {
+    // The tube's Translation (0.1, 0.2, 0) is 0.1 and 0.2 times the unit; it moves the cross-section
+    // within its plane, so the bottom ring, 0.18 of the tube wide, stands 0.18 of that aside: x
+    // 0.018 unit, and the engine's y 0.036 unit, the host's -z. Mesh mode once took the move times
+    // the unit a second time.
+    for (double const unit : {100.0, 37.0}) {
+        SCOPED_TRACE(unit);
+        auto const objs = both(
+            importtest::plant({"X"}, structText("X", horn("") + tube("Transform {\nTranslation {0.1,-50,50} "
+                                                                     "{0.2,-50,50} {0,-50,50}\n}\n"))),
+            {"--unit", std::to_string(unit)});
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            std::vector<Place> places = cornerPlaces(objs.at(mode));
+            for (Place& p : places)
+                p[1] = -p[1]; // the lowest ring first
+            Place bottom = topRing(places, 6);
+            bottom[1] = -bottom[1];
+            expectPlace(bottom, {0.018 * unit, 0, -0.036 * unit}, 1e-9 * unit, "the bottom ring");
+        }
+    }
+}
+
+TEST_F(BothModes, ARevosRingsStandAtTheirProfilePointsAlikeInBothModes) {
+    // The classic revo lays ring i at the height of profile point i with its radius held to
+    // [0, 1] times the tube's 50: a point 1.5 wide draws 50, and uneven heights keep each radius
+    // at its own height.
+    struct Row {
+        char const* profile;
+        double height, radius;
+    };
+    Row const rows[] = {
+        {"0.5,0,0\n1.5,0,1\n0.5,0,2\n", 100, 50},
+        {"0.5,0,0\n0.25,0,1\n0.5,0,3\n", 100, 12.5},
+        {"0.5,0,0\n0.25,0,1\n0.5,0,3\n", 300, 25},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.profile);
+        std::string const revo = std::string("Revo {\nShape {\nSize 3\n") + row.profile + "}\n}\n" +
+                                 "Primitive {\nType \"Tube\"\nPoints 6\n}\n";
+        auto const objs = both(importtest::plant({"X"}, structText("X", revo)));
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            double widest = 0.0;
+            int ring = 0;
+            for (Place const& p : cornerPlaces(objs.at(mode)))
+                if (std::abs(p[1] - row.height) < 1e-9) {
+                    widest = std::max(widest, std::hypot(p[0], p[2]));
+                    ++ring;
+                }
+            EXPECT_EQ(ring, 6);
+            EXPECT_NEAR(widest, row.radius, 1e-9);
+        }
+    }
+}
