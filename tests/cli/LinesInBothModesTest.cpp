@@ -67,6 +67,21 @@ std::vector<Place> boxCentres(ObjFile const& obj, std::size_t first = 0) {
     return out;
 }
 
+/// The range the texture coordinates of an OBJ's face corners span: u from, u to, v from, v to.
+std::array<double, 4> uvRange(ObjFile const& obj) {
+    std::array<double, 4> r{1e300, -1e300, 1e300, -1e300};
+    for (auto const& face : obj.cornerUvs)
+        for (std::size_t t : face)
+            r = {std::min(r[0], obj.uvs[t][0]), std::max(r[1], obj.uvs[t][0]), std::min(r[2], obj.uvs[t][1]),
+                 std::max(r[3], obj.uvs[t][1])};
+    return r;
+}
+
+void expectRange(std::array<double, 4> const& got, std::array<double, 4> const& want) {
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(got[k], want[k], 1e-9) << "range " << k;
+}
+
 void expectPlace(Place const& got, Place const& want, double tolerance, std::string const& what) {
     for (std::size_t k = 0; k < 3; ++k)
         EXPECT_NEAR(got[k], want[k], tolerance) << what << ", coordinate " << k;
@@ -243,18 +258,12 @@ TEST_F(BothModes, AMaterialLaysItsTextureAlikeInBothModes) {
             for (char const* mode : kModes) {
                 SCOPED_TRACE(mode);
                 ObjFile const& obj = objs.at(mode);
-                std::array<double, 4> range{1e300, -1e300, 1e300, -1e300};
                 for (std::size_t f = 0; f < obj.corners.size(); ++f) {
                     EXPECT_EQ(obj.faceMaterials[f], "X_Stem");
                     ASSERT_EQ(obj.cornerUvs[f].size(), obj.corners[f].size());
-                    for (std::size_t c = 0; c < obj.corners[f].size(); ++c) {
-                        auto const& t = obj.uvs[obj.cornerUvs[f][c]];
-                        range = {std::min(range[0], t[0]), std::max(range[1], t[0]), std::min(range[2], t[1]),
-                                 std::max(range[3], t[1])};
-                    }
                 }
-                for (std::size_t k = 0; k < 4; ++k)
-                    EXPECT_NEAR(range[k], row.range[k], 1e-9) << "range " << k;
+                std::array<double, 4> const range = uvRange(obj);
+                expectRange(range, row.range);
                 for (std::size_t f = 0; f < obj.corners.size(); ++f)
                     for (std::size_t c = 0; c < obj.corners[f].size(); ++c) {
                         auto const& p = obj.vertices[obj.corners[f][c]];
@@ -281,14 +290,7 @@ TEST_F(BothModes, ASolidsMaterialLaysItsTextureAlikeInBothModes) {
         SCOPED_TRACE(mode);
         ObjFile const& obj = objs.at(mode);
         ASSERT_EQ(obj.faces, 6u);
-        std::array<double, 4> range{1e300, -1e300, 1e300, -1e300};
-        for (auto const& face : obj.cornerUvs)
-            for (std::size_t t : face)
-                range = {std::min(range[0], obj.uvs[t][0]), std::max(range[1], obj.uvs[t][0]),
-                         std::min(range[2], obj.uvs[t][1]), std::max(range[3], obj.uvs[t][1])};
-        std::array<double, 4> const want{-0.25, 0.25, 0.5, 1 + 1 / 3.0 - 0.5};
-        for (std::size_t k = 0; k < 4; ++k)
-            EXPECT_NEAR(range[k], want[k], 1e-9) << "range " << k;
+        expectRange(uvRange(obj), {-0.25, 0.25, 0.5, 1 + 1 / 3.0 - 0.5});
     }
 }
 

@@ -270,6 +270,48 @@ std::ostream& operator<<(std::ostream& os, Shown const& s) {
     return os;
 }
 
+/// Holds the two showings of one file to the rows of a table that hold for it: both well formed;
+/// alike under no row; under rows, different, and in nothing but what they allow. `d` is what
+/// differs between them.
+template <typename Row>
+void expectPartedAsListed(Shown const& mesh, Shown const& objects, unsigned d,
+                          std::vector<Row const*> const& why) {
+    EXPECT_EQ(mesh.malformed + objects.malformed, 0u) << "faces of 3 or 4 corners that exist";
+    EXPECT_EQ(mesh.flat, 0u) << "a face of no area in mesh mode";
+    EXPECT_EQ(objects.flat, 0u) << "a face of no area in objects mode";
+    unsigned allowed = 0;
+    std::string reasons;
+    for (Row const* p : why) {
+        allowed |= p->differs;
+        reasons += std::string("\n  ") + p->why;
+    }
+    std::ostringstream seen;
+    seen << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d);
+    if (why.empty()) {
+        EXPECT_EQ(d, 0u) << "no rule parts the modes here\n" << seen.str();
+    } else {
+        EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n"
+                         << seen.str();
+        EXPECT_EQ(d & ~allowed, 0u) << "they differ in " << measures(d & ~allowed) << ", beyond the table's"
+                                    << reasons << "\n"
+                                    << seen.str();
+    }
+}
+
+/// A file shown as the sweep measures it.
+class Sweeping : public VerdoHost {
+protected:
+    Shown show(std::string const& file, char const* mode) const {
+        Shown s;
+        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
+        if (r.exit == 0)
+            s = measure(readObj(folder / (std::string(mode) + ".obj")));
+        s.exit = r.exit;
+        s.output = r.out + r.err;
+        return s;
+    }
+};
+
 /// Where the two modes part, by the rules of the two roads (the README names each): the files it
 /// holds for (component, primitive and variant names, each list separated by blanks, "*" for
 /// every one), what it may change, and why. A file may fall under several rows; it must then
@@ -354,21 +396,11 @@ char const* const kPrimitives[] = {"none",   "Tube",  "Area",   "Box",       "Sp
                                    "Circle", "Plane", "Square", "Triangle1", "Triangle2", "Attractor"};
 
 /// Both showings of every file of one component.
-class ModeSweep : public VerdoHost, public ::testing::WithParamInterface<char const*> {
+class ModeSweep : public Sweeping, public ::testing::WithParamInterface<char const*> {
 protected:
     struct Both {
         Shown mesh, objects;
     };
-
-    Shown show(std::string const& file, char const* mode) const {
-        Shown s;
-        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
-        if (r.exit == 0)
-            s = measure(readObj(folder / (std::string(mode) + ".obj")));
-        s.exit = r.exit;
-        s.output = r.out + r.err;
-        return s;
-    }
 
     /// Sweeps the component: every primitive, bare and full, without and with the child (in
     /// either place, for a component with a list of its own).
@@ -466,28 +498,7 @@ TEST_P(ModeSweep, BothModesShowTheSamePlantButWhereTheTableSaysWhy) {
         Both const& b = of(c);
         ASSERT_EQ(b.mesh.exit, 0) << b.mesh.output;
         ASSERT_EQ(b.objects.exit, 0) << b.objects.output;
-        EXPECT_EQ(b.mesh.malformed + b.objects.malformed, 0u) << "faces of 3 or 4 corners that exist";
-        EXPECT_EQ(b.mesh.flat, 0u) << "a face of no area in mesh mode";
-        EXPECT_EQ(b.objects.flat, 0u) << "a face of no area in objects mode";
-        unsigned const d = differences(b.mesh, b.objects);
-        std::vector<Parting const*> const why = partingsOf(c);
-        unsigned allowed = 0;
-        std::string reasons;
-        for (Parting const* p : why) {
-            allowed |= p->differs;
-            reasons += std::string("\n  ") + p->why;
-        }
-        std::ostringstream seen;
-        seen << "mesh: " << b.mesh << "\nobjects: " << b.objects << "\ndiffer in: " << measures(d);
-        if (why.empty()) {
-            EXPECT_EQ(d, 0u) << "no rule parts the modes here\n" << seen.str();
-        } else {
-            EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n"
-                             << seen.str();
-            EXPECT_EQ(d & ~allowed, 0u)
-                << "they differ in " << measures(d & ~allowed) << ", beyond the table's" << reasons << "\n"
-                << seen.str();
-        }
+        expectPartedAsListed(b.mesh, b.objects, differences(b.mesh, b.objects), partingsOf(c));
         expectWhatTheRulesSay(c);
     }
 }
@@ -925,18 +936,7 @@ std::vector<LineParting const*> partingsOf(LineCase const& c) {
     return out;
 }
 
-class ModeSweepLines : public VerdoHost, public ::testing::WithParamInterface<char const*> {
-protected:
-    Shown show(std::string const& file, char const* mode) const {
-        Shown s;
-        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
-        if (r.exit == 0)
-            s = measure(readObj(folder / (std::string(mode) + ".obj")));
-        s.exit = r.exit;
-        s.output = r.out + r.err;
-        return s;
-    }
-};
+class ModeSweepLines : public Sweeping, public ::testing::WithParamInterface<char const*> {};
 
 TEST_P(ModeSweepLines, EachLineComesInAlikeButWhereTheTableSaysWhy) {
     for (LineCase const& c : lineCases(GetParam())) {
@@ -947,28 +947,7 @@ TEST_P(ModeSweepLines, EachLineComesInAlikeButWhereTheTableSaysWhy) {
         ASSERT_EQ(mesh.exit, 0) << mesh.output;
         ASSERT_EQ(objects.exit, 0) << objects.output;
         EXPECT_GT(mesh.faces + objects.faces, 0u) << "a file that draws nothing tells nothing";
-        EXPECT_EQ(mesh.malformed + objects.malformed, 0u) << "faces of 3 or 4 corners that exist";
-        EXPECT_EQ(mesh.flat, 0u) << "a face of no area in mesh mode";
-        EXPECT_EQ(objects.flat, 0u) << "a face of no area in objects mode";
-        unsigned const d = differences(mesh, objects, true);
-        std::vector<LineParting const*> const why = partingsOf(c);
-        unsigned allowed = 0;
-        std::string reasons;
-        for (LineParting const* p : why) {
-            allowed |= p->differs;
-            reasons += std::string("\n  ") + p->why;
-        }
-        std::ostringstream seen;
-        seen << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d);
-        if (why.empty()) {
-            EXPECT_EQ(d, 0u) << "no rule parts the modes here\n" << seen.str();
-        } else {
-            EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n"
-                             << seen.str();
-            EXPECT_EQ(d & ~allowed, 0u)
-                << "they differ in " << measures(d & ~allowed) << ", beyond the table's" << reasons << "\n"
-                << seen.str();
-        }
+        expectPartedAsListed(mesh, objects, differences(mesh, objects, true), partingsOf(c));
     }
 }
 
