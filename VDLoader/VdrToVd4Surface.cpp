@@ -214,7 +214,10 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
             clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
         double const length =
             std::hypot(moveX.evaluate(before), moveY.evaluate(before), moveZ.evaluate(before) * zFactor);
-        double const pull = 5.0 * net * length * perParameter;
+        double pull = 5.0 * net * length * perParameter;
+        // A curve whose formula gives no number pulls nowhere.
+        if (!std::isfinite(pull))
+            pull = 0.0;
         // The first edge pulls alike over its whole width.
         if (k == 1) {
             towards.emplace_back(0.0, std::max(pull, 0.0));

@@ -487,19 +487,23 @@ TEST(VdrToVd4Leaf, TropismsPullByThePhotoLessTheGravitropism) {
 }
 
 TEST(VdrToVd4Leaf, ATropismIsMadeOnlyWhereItsPullIsNotZero) {
-    // A step moves (0, 0, 1) per unit: length 1, so the strength is 5 times the net pull.
+    // Two steps that move (0, 0, 1) per unit: length 1, so the strength is 5 times the net pull,
+    // read at the steps' ends 0.5 and 1 (the first also over the first edge, from 0).
     struct Row {
         Curve photo, gravi;
         std::vector<std::string> made;
-        double strength;
+        std::vector<double> strength;
         char const* why;
     };
+    double const s = 5.0 * std::sqrt(0.5);
     Row const rows[] = {
-        {flatCurve(0.0), flatCurve(0.0), {}, 0, "neither"},
-        {flatCurve(0.5), flatCurve(0.5), {}, 0, "both blocks left out: 0.5 each, which cancel"},
-        {flatCurve(0.3), flatCurve(0.0), {"Phototropism"}, 1.5, "a constant photo, ends only"},
-        {flatCurve(0.3), flatCurve(0.5), {"Gravitropism"}, 1.0, "a constant photo under the default gravi"},
-        {Curve(0, 10, 7.0, 2.0, "id"), flatCurve(0.0), {"Phototropism"}, 5.0, "7 - 5u held to 1"},
+        {flatCurve(0.0), flatCurve(0.0), {}, {}, "neither"},
+        {flatCurve(0.5), flatCurve(0.5), {}, {}, "both blocks left out: 0.5 each, which cancel"},
+        {flatCurve(0.3), flatCurve(0.0), {"Phototropism"}, {1.5, 1.5, 1.5}, "a constant photo, ends only"},
+        {flatCurve(0.3), flatCurve(0.5), {"Gravitropism"}, {1, 1, 1}, "a constant photo under the default gravi"},
+        {Curve(0, 10, 7.0, 2.0, "id"), flatCurve(0.0), {"Phototropism"}, {5, 5, 5}, "7 - 5u held to 1"},
+        {Curve(0, 1, 1.5, -0.5, "sqrt(x)"), flatCurve(0.0), {"Phototropism"}, {s, s, 0},
+         "a formula that gives no number at the last step pulls nothing there"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -511,12 +515,14 @@ TEST(VdrToVd4Leaf, ATropismIsMadeOnlyWhereItsPullIsNotZero) {
         l.photo = row.photo;
         l.gravi = row.gravi;
         l.run(loader);
+        for (LoaderCall const& c : loader.calls)
+            EXPECT_TRUE(finiteCall(c)) << c.op;
         auto const tropisms = loader.callsOf("createTropism");
         ASSERT_EQ(tropisms.size(), row.made.size());
         for (std::size_t i = 0; i < tropisms.size(); ++i) {
             EXPECT_EQ(tropisms[i].name, row.made[i]);
-            expectVertices(tropisms[i].curves[0], 0, 1, {{0, row.strength}, {0.5, row.strength}, {1, row.strength}},
-                           "strength", 1e-12);
+            expectVertices(tropisms[i].curves[0], 0, 1,
+                           {{0, row.strength[0]}, {0.5, row.strength[1]}, {1, row.strength[2]}}, "strength", 1e-12);
         }
     }
 }
