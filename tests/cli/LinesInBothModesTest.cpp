@@ -106,12 +106,9 @@ protected:
         std::string const file = write("plant.vdr", text);
         std::map<std::string, ObjFile> out;
         for (char const* mode : kModes) {
-            std::vector<std::string> args = {"import", file,    "--mode",
-                                             mode,     "--obj", std::string(mode) + ".obj"};
-            args.insert(args.end(), more.begin(), more.end());
-            Outcome const r = run(args);
-            EXPECT_EQ(r.exit, 0) << mode << ": " << r.err;
-            out[mode] = readObj(folder / (std::string(mode) + ".obj"));
+            Imported r = importInMode(file, mode, more);
+            EXPECT_EQ(r.run.exit, 0) << mode << ": " << r.run.err;
+            out[mode] = std::move(r.obj);
         }
         return out;
     }

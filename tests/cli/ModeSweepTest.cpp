@@ -302,12 +302,12 @@ void expectPartedAsListed(Shown const& mesh, Shown const& objects, unsigned d,
 class Sweeping : public VerdoHost {
 protected:
     Shown show(std::string const& file, char const* mode) const {
+        Imported const r = importInMode(file, mode);
         Shown s;
-        Outcome const r = run({"import", file, "--mode", mode, "--obj", std::string(mode) + ".obj"});
-        if (r.exit == 0)
-            s = measure(readObj(folder / (std::string(mode) + ".obj")));
-        s.exit = r.exit;
-        s.output = r.out + r.err;
+        if (r.run.exit == 0)
+            s = measure(r.obj);
+        s.exit = r.run.exit;
+        s.output = r.run.out + r.run.err;
         return s;
     }
 };

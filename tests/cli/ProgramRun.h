@@ -37,94 +37,6 @@ inline std::string quote(std::string const& s) {
     return out + "'";
 }
 
-struct Outcome {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
-
-/// A fresh folder per test; the program runs with it as its working folder.
-class VerdoHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // A parameterised test's name holds a '/': one folder level per test all the same.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        folder = fs::temp_directory_path() / ("verdo_cli_" + name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    Outcome run(std::vector<std::string> const& args) const {
-        std::string cmd = "cd " + quote(folder.string()) + " && " + quote(VERDO_HOST_PROGRAM);
-        for (std::string const& a : args)
-            cmd += " " + quote(a);
-        cmd += " >" + quote((folder / "stdout").string()) + " 2>" + quote((folder / "stderr").string());
-        int const status = std::system(cmd.c_str());
-        Outcome r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readFile(folder / "stdout");
-        r.err = readFile(folder / "stderr");
-        return r;
-    }
-    std::string write(std::string const& name, std::string const& text) const {
-        std::ofstream(folder / name, std::ios::binary) << text;
-        return (folder / name).string();
-    }
-    /// Runs the program with its standard output into a pipe whose reader reads `lines` lines and
-    /// then closes it (0: closed before the program starts), as `| head -n` does. The exit
-    /// status, or 128 + the signal that ended the program, as a shell tells it.
-    int runIntoClosingPipe(std::vector<std::string> const& args, int lines) const {
-        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        std::string const err = (folder / "stderr").string();
-        int fds[2];
-        if (::pipe(fds) != 0)
-            return -1;
-        if (lines == 0)
-            ::close(fds[0]);
-        pid_t const pid = ::fork();
-        if (pid == 0) {
-            // As a shell starts a program: SIGPIPE ends it unless it says otherwise.
-            std::signal(SIGPIPE, SIG_DFL);
-            int const errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (::chdir(folder.c_str()) != 0 || errFd < 0 || ::dup2(fds[1], 1) < 0 || ::dup2(errFd, 2) < 0)
-                ::_exit(126);
-            if (lines > 0)
-                ::close(fds[0]);
-            ::close(fds[1]);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (lines > 0) {
-            char c = 0;
-            for (int seen = 0; seen < lines && ::read(fds[0], &c, 1) == 1;)
-                seen += c == '\n';
-            ::close(fds[0]);
-        }
-        int status = 0;
-        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-            return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    /// The names in the folder, but for the program's standard output and error.
-    std::set<std::string> names(fs::path const& where) const {
-        std::set<std::string> out;
-        for (auto const& e : fs::directory_iterator(where))
-            if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
-                out.insert(e.path().filename().string());
-        return out;
-    }
-
-    fs::path folder;
-};
-
 /// What a viewer reads from an OBJ and its MTL.
 struct ObjFile {
     std::vector<std::array<double, 3>> vertices;
@@ -218,6 +130,110 @@ inline ObjFile readObj(fs::path const& path) {
     }
     return o;
 }
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+/// A fresh folder per test; the program runs with it as its working folder.
+class VerdoHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A parameterised test's name holds a '/': one folder level per test all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        folder = fs::temp_directory_path() / ("verdo_cli_" + name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    Outcome run(std::vector<std::string> const& args) const {
+        std::string cmd = "cd " + quote(folder.string()) + " && " + quote(VERDO_HOST_PROGRAM);
+        for (std::string const& a : args)
+            cmd += " " + quote(a);
+        cmd += " >" + quote((folder / "stdout").string()) + " 2>" + quote((folder / "stderr").string());
+        int const status = std::system(cmd.c_str());
+        Outcome r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(folder / "stdout");
+        r.err = readFile(folder / "stderr");
+        return r;
+    }
+    /// What one import wrote: the run and, when it succeeded, its OBJ.
+    struct Imported {
+        Outcome run;
+        ObjFile obj;
+    };
+    /// Imports `file` in `mode` into `<mode>.obj`, with any further options of the command line.
+    Imported importInMode(std::string const& file, std::string const& mode,
+                          std::vector<std::string> const& more = {}) const {
+        std::vector<std::string> args = {"import", file, "--mode", mode, "--obj", mode + ".obj"};
+        args.insert(args.end(), more.begin(), more.end());
+        Imported r;
+        r.run = run(args);
+        if (r.run.exit == 0)
+            r.obj = readObj(folder / (mode + ".obj"));
+        return r;
+    }
+    std::string write(std::string const& name, std::string const& text) const {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return (folder / name).string();
+    }
+    /// Runs the program with its standard output into a pipe whose reader reads `lines` lines and
+    /// then closes it (0: closed before the program starts), as `| head -n` does. The exit
+    /// status, or 128 + the signal that ended the program, as a shell tells it.
+    int runIntoClosingPipe(std::vector<std::string> const& args, int lines) const {
+        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::string const err = (folder / "stderr").string();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        if (lines == 0)
+            ::close(fds[0]);
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            // As a shell starts a program: SIGPIPE ends it unless it says otherwise.
+            std::signal(SIGPIPE, SIG_DFL);
+            int const errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::chdir(folder.c_str()) != 0 || errFd < 0 || ::dup2(fds[1], 1) < 0 || ::dup2(errFd, 2) < 0)
+                ::_exit(126);
+            if (lines > 0)
+                ::close(fds[0]);
+            ::close(fds[1]);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (lines > 0) {
+            char c = 0;
+            for (int seen = 0; seen < lines && ::read(fds[0], &c, 1) == 1;)
+                seen += c == '\n';
+            ::close(fds[0]);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    /// The names in the folder, but for the program's standard output and error.
+    std::set<std::string> names(fs::path const& where) const {
+        std::set<std::string> out;
+        for (auto const& e : fs::directory_iterator(where))
+            if (e.path().filename() != "stdout" && e.path().filename() != "stderr")
+                out.insert(e.path().filename().string());
+        return out;
+    }
+
+    fs::path folder;
+};
 
 /// The area vector of face `f` (its normal, as long as its area), by the sum of its edges' cross
 /// products (Newell): right for any flat polygon, and for a bent quadrangle the area of its

@@ -970,12 +970,11 @@ protected:
     /// Imports `file` in `mode`, with any further options of the command line.
     Shown show(std::string const& file, std::string const& mode, std::vector<std::string> const& more = {}) const {
         Shown s;
-        std::vector<std::string> args = {"import", file, "--mode", mode, "--obj", mode + ".obj"};
-        args.insert(args.end(), more.begin(), more.end());
-        s.run = run(args);
+        Imported r = importInMode(file, mode, more);
+        s.run = std::move(r.run);
         if (s.run.exit != 0)
             return s;
-        s.obj = readObj(folder / (mode + ".obj"));
+        s.obj = std::move(r.obj);
         for (auto const& [material, b] : materialBoxes(folder / (mode + ".obj")))
             for (std::size_t k = 0; k < 3; ++k) {
                 s.box[k] = std::min(s.box[k], b[k]);
