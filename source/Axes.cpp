@@ -31,3 +31,7 @@ mt::BaseMatrix<double> C4dToVerdo(Matrix64 const& h) {
 Vector64 VerdoToC4d(mt::Color const& c) {
     return Vector64(c.r(), c.g(), c.b());
 }
+
+Matrix64 sectionTurn() {
+    return MatrixRotX(-std::numbers::pi / 2.0);
+}

@@ -14,6 +14,10 @@
 extern Matrix64 const mat0;
 extern Matrix64 const mat1;
 
+/// The turn with which a sweep reads its cross-section from a host spline: a quarter about the
+/// host's x, which lays the spline's xy plane into the plane across the path.
+Matrix64 sectionTurn();
+
 /// An engine transform in host form: offset, v1, v2, v3 are rows 3, 0, 2, 1 of m with their y and
 /// z exchanged. Column 3 of m is not used.
 Matrix64 VerdoToC4d(mt::BaseMatrix<double> const& m);

@@ -663,10 +663,11 @@ std::string C4dVdrLoader::createCircle(std::string const& name, Matrix const& ma
     // The setting is read as the host's bool, which is never 2: only the segment count chooses.
     Int32 const circleSetting = settings->GetBool(VdrImportSetting::Unused2005);
     bool const circle = segments % 4 == 0 || circleSetting == 2;
-    // A sweep reads its cross-section turned a quarter about x, into the path's normal plane
-    // (a branch, and the revo's classic mesh through getObject): the primitive's own placement
-    // acts within that plane, as it does on the classic sweep's circle.
-    Matrix64 const inPlane = MatrixRotX(kPi / 2.0) * VerdoToC4d(matrix) * MatrixRotX(-kPi / 2.0);
+    // A sweep reads its cross-section through the section turn (a branch, and the revo's classic
+    // mesh through getObject): the primitive's own placement acts within the plane it turns
+    // into, as it does on the classic sweep's circle.
+    Matrix64 const turn = sectionTurn();
+    Matrix64 const inPlane = !turn * VerdoToC4d(matrix) * turn;
     Matrix64 const ml = inPlane * VerdoToC4d(mt::yrotate<double>(-kPi / 2.0));
     BaseObject* op = createPlain(circle ? Ocircle : Onside, name, ml, out);
     if (!op)
@@ -720,7 +721,7 @@ std::unique_ptr<vd::BaseNode> C4dVdrLoader::getObject(std::string const& name) c
     LineObject* line = spline ? spline->GetLineObject(document, 1.0, nullptr) : nullptr;
     if (!line)
         return nullptr;
-    return ownedLineNode(line, MatrixRotX(-kPi / 2.0) * op->GetMl());
+    return ownedLineNode(line, sectionTurn() * op->GetMl());
 }
 
 // Fitting the deformations

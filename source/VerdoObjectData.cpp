@@ -1,7 +1,6 @@
 #include "VerdoObjectData.h"
 
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -221,7 +220,7 @@ BaseObject* VerdoObjectData::rebuild(BaseObject* op, HierarchyHelp* hh) {
             Matrix64 m = children.lineMatrices[i];
             // The branch sweeps its cross-section lying in the path's normal plane.
             if (t == vd::LinkPrimitive && op->GetType() == PluginId::BranchObject)
-                m = MatrixRotX(-std::numbers::pi / 2) * m;
+                m = sectionTurn() * m;
             delete node;
             node = line ? new C4dObject(static_cast<LineObject*>(clone), m) : nullptr;
         }
