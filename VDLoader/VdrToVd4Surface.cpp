@@ -115,7 +115,8 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
         if (k > 0)
             prev = v;
     }
-    if (twisted || twist.isNotZero(1e-8))
+    // Zero at every step (the nodes read it nowhere else): no twist.
+    if (twisted)
         screw = CurveParam(0.0, 1.0, increments, false, "id");
 
     std::string path;
@@ -205,7 +206,8 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     // parameter. So the strength at step k is 5 (p - g) times the step's length per unit of
     // parameter: its positive part pulls towards +z (axis 4), its negative part away (axis 5).
     // Where the two pull alike (both blocks left out hold 0.5 each) nothing is made.
-    std::vector<std::pair<double, double>> towards, away;
+    // The first edge pulls alike over its whole width: the vertex at 0 takes step 1's pull.
+    std::vector<std::pair<double, double>> towards{{0.0, 0.0}}, away{{0.0, 0.0}};
     double const perParameter = stepCount / steps;
     for (int k = 1; k <= stepCount; ++k) {
         double const before = double(k - 1) / stepCount;
@@ -218,14 +220,11 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
         // A curve whose formula gives no number pulls nowhere.
         if (!std::isfinite(pull))
             pull = 0.0;
-        // The first edge pulls alike over its whole width.
-        if (k == 1) {
-            towards.emplace_back(0.0, std::max(pull, 0.0));
-            away.emplace_back(0.0, std::max(-pull, 0.0));
-        }
         towards.emplace_back(u, std::max(pull, 0.0));
         away.emplace_back(u, std::max(-pull, 0.0));
     }
+    towards[0].second = towards[1].second;
+    away[0].second = away[1].second;
     auto tropism = [&](std::vector<std::pair<double, double>> const& strengths, std::string const& name, int axis) {
         if (std::none_of(strengths.begin(), strengths.end(), [](auto const& p) { return p.second > 1e-8; }))
             return;
