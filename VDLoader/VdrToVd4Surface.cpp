@@ -210,8 +210,8 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     std::vector<std::pair<double, double>> towards{{0.0, 0.0}}, away{{0.0, 0.0}};
     double const perParameter = stepCount / steps;
     for (int k = 1; k <= stepCount; ++k) {
-        double const before = double(k - 1) / stepCount;
-        double const u = double(k) / stepCount;
+        double const before = rings[static_cast<std::size_t>(k - 1)];
+        double const u = rings[static_cast<std::size_t>(k)];
         double const net =
             clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
         double const length =

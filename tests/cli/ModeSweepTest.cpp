@@ -548,9 +548,6 @@ struct Base {
     bool child = true;
 };
 
-std::string const kTreeProfiles = profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
-                                  profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}});
-
 Base baseOf(std::string const& component) {
     Base b;
     // A material of its own lays a stem's texture alike in both modes (without one each mode
