@@ -18,6 +18,12 @@ namespace vd {
 /// are numbered in x order from 2. `inner` is `InterpLinear` or `InterpSmooth`.
 CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner);
 
+/// The curve that the branch, reading it at a node's place x along the whole path, reads as the
+/// classic stem reads `curve` at the node's place along the stem grown to G: a polyline through
+/// curve(x / G) (held to 1) at 0, at the nodes inside (0, 1) and at 1, within the curve's own
+/// range and without its formula. A growth of 1, or none, leaves the curve as it is.
+CurveParam readAlongTheGrownStem(CurveParam const& curve, std::vector<double> const& nodes, double G);
+
 /// Whether the curve is anything but zero where the classic component reads it: an inner vertex
 /// away from zero, or a value (its formula applied) away from zero at 0, at 1 or at one of `at`.
 /// A curve made from a range or from a profile of two points has no inner vertex, so its values

@@ -114,6 +114,21 @@ CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& po
     return curve;
 }
 
+CurveParam readAlongTheGrownStem(CurveParam const& curve, std::vector<double> const& nodes, double G) {
+    if (!(G > 0.0) || G == 1.0)
+        return curve;
+    std::map<double, double> values;
+    auto sample = [&](double x) { values.emplace(x, curve.evaluate(std::min(x / G, 1.0))); };
+    sample(0.0);
+    for (double const x : nodes)
+        if (x > 0.0 && x < 1.0)
+            sample(x);
+    sample(1.0);
+    CurveParam along(curve.getMin(), curve.getMax(), values, false, "id");
+    along.setInterpolation(InterpLinear);
+    return along;
+}
+
 bool isNotZeroAt(CurveParam const& curve, std::vector<double> const& at) {
     constexpr double tolerance = 1e-8;
     if (curve.isNotZero(tolerance))
@@ -160,11 +175,14 @@ std::string VdrToVd4Loader::createClassicTree(
     std::uint16_t version, ClassicSpline const& shape, CurveParam const&, bool) {
     Arrangement const arranged = arrangementOf(arrangement, version);
     CurveParam const flap(-pi, 2.0 * pi, arranged.startAngle, arranged.startAngle, "id");
-    CurveParam const screw = arranged.constantScrew ? CurveParam(0.0, 2.0 * pi, pi, pi, "id") : divergence;
 
     // The classic stem, with the density state 1 throughout.
     std::vector<double> const nodes = ClassicTree::getNodeParameters(nodeDensity, N, version, 1.0);
     ClassicStations stations;
+    // The classic stem turns each branch by the divergence at its place along the grown stem; the
+    // branch reads its screw at the node's place along the whole path.
+    CurveParam const screw = arranged.constantScrew ? CurveParam(0.0, 2.0 * pi, pi, pi, "id")
+                                                    : readAlongTheGrownStem(divergence, nodes, G);
     double length = 0.0;
     ClassicSpline const stem =
         ClassicTree::createTreeSpline(nodes, A, B, version, C, zigzag, bend, shape, divergence, stations, length, 1.0);

@@ -2,7 +2,8 @@
 // alike, checked against figures worked out by hand from the classic components' rules: where
 // a horn's or leaf's sideways moves take its tip, how a horn's twist turns its ribs, how far a
 // phi-ball's offset lifts its copies, how a material lays its texture, where a tube's own move
-// puts the stem, and how wide a revo's rings are.
+// puts the stem, how wide a revo's rings are, and how a tree grown to a share of its length turns
+// its branches about itself.
 
 #include <algorithm>
 #include <array>
@@ -344,5 +345,63 @@ TEST_F(BothModes, ARevosRingsStandAtTheirProfilePointsAlikeInBothModes) {
             EXPECT_EQ(ring, 6);
             EXPECT_NEAR(widest, row.radius, 1e-9);
         }
+    }
+}
+
+TEST_F(BothModes, ATreeBelowFullGrowthTurnsItsBranchesByTheScrewAlongItsGrownLengthInBothModes) {
+    // A straight tree with four nodes at 0.2 .. 0.8 of its length and a Screw from 0.2 to 0.9
+    // (times the file's 3.2360678: radians). The classic tree turns each branch about the stem
+    // from the one before (the first from a start that growth does not change) by the Screw at
+    // the node's place along the grown stem. Grown to IniScale 0.5, branches stand at the nodes
+    // 0.2 and 0.4, read at 0.4 and 0.8; fully grown the first is read at 0.2. So:
+    // - the second branch stands 3.2360678 (0.2 + 0.7 0.8) = 2.45941 rad about the stem from the
+    //   first;
+    // - the first stands 3.2360678 0.7 (0.4 - 0.2) = 0.45305 rad from where it stands at full
+    //   growth.
+    auto tree = [](char const* iniScale) {
+        std::string const body =
+            std::string("Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\n"
+                        "Top FALSE\n") +
+            iniScale +
+            "Shape {\nSize 2\n0,0.4,0\n1,0.2,0\n}\nDeviate {\nSize 2\n0,0,0\n1,0,0\n}\n"
+            "Kruschtl {\nSize 2\n0,0,0\n1,0,0\n}\nBranchiness {\nSize 2\n0,1,0\n1,1,0\n}\n"
+            "Screw {\nSize 2\n0,0.2,0\n1,0.9,0\n}\nAngle {\nSize 2\n0,0.25,0\n1,0.25,0\n}\n"
+            "Dense {\nSize 2\n0,1,0\n1,1,0\n}\nScale {\nSize 2\n0,0.6,0\n1,0.4,0\n}\n"
+            "GeomScale {\nSize 2\n0,1,0\n1,1,0\n}\nPhototropism {\nSize 2\n0,0,0\n1,0,0\n}\n"
+            "Gravitropism {\nSize 2\n0,0,0\n1,0,0\n}\n" +
+            importtest::nameList("Branches", {"K"}) + "}\n" + tube();
+        return importtest::plant(
+            {"X"},
+            structText("X", body) +
+                structText("K", "Transform {\nTranslation {0,-9,9} {0,-9,9} {1,-9,9}\n}\nPrimitive {\nType "
+                                "\"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n"));
+    };
+    // Each branch's box, moved a unit along the branch so that its centre shows which way the
+    // branch leans, lowest first, as the direction from the stem (upright along y) to its centre.
+    auto branches = [](ObjFile const& obj) {
+        std::size_t first = 0;
+        while (first < obj.faceMaterials.size() && obj.faceMaterials[first] != "K_Box")
+            ++first;
+        std::vector<Place> centres = boxCentres(obj, first);
+        std::sort(centres.begin(), centres.end(), [](Place const& a, Place const& b) { return a[1] < b[1]; });
+        std::vector<std::array<double, 2>> out;
+        for (Place const& c : centres)
+            out.push_back({c[0] / std::hypot(c[0], c[2]), c[2] / std::hypot(c[0], c[2])});
+        return out;
+    };
+    auto between = [](std::array<double, 2> const& a, std::array<double, 2> const& b) {
+        return std::acos(std::clamp(a[0] * b[0] + a[1] * b[1], -1.0, 1.0));
+    };
+    auto const grown = both(tree("IniScale {0.5,0,1}\n"));
+    auto const full = both(tree(""));
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        auto const half = branches(grown.at(mode));
+        auto const whole = branches(full.at(mode));
+        ASSERT_EQ(half.size(), 2u) << "branches at 0.2 and 0.4 of the length";
+        ASSERT_EQ(whole.size(), 4u);
+        EXPECT_NEAR(between(half[0], half[1]), 3.2360678 * (0.2 + 0.7 * 0.8), 1e-3);
+        EXPECT_NEAR(between(whole[0], whole[1]), 3.2360678 * (0.2 + 0.7 * 0.4), 1e-3);
+        EXPECT_NEAR(between(half[0], whole[0]), 3.2360678 * 0.7 * (0.4 - 0.2), 1e-3);
     }
 }

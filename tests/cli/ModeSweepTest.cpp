@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -634,7 +636,8 @@ struct LineCase {
     }
 };
 
-std::string fileOf(LineCase const& c) {
+/// The structs of a line case's file: X, and its child K when it has one.
+std::string structsOf(LineCase const& c) {
     Base b = baseOf(c.component);
     Lines structLines;
     for (Edit const& e : c.edits)
@@ -655,7 +658,11 @@ std::string fileOf(LineCase const& c) {
     std::string structs = structText("X", body);
     if (c.child)
         structs += structText("K", importtest::kBoxPrimitive);
-    return importtest::plant({"X"}, structs);
+    return structs;
+}
+
+std::string fileOf(LineCase const& c) {
+    return importtest::plant({"X"}, structsOf(c));
 }
 
 std::string range(double a, double b, double lo, double hi, char const* formula = "id") {
@@ -735,6 +742,9 @@ std::vector<LineCase> lineCases(std::string const& component) {
             {own("Branch_Num", "Branch_Num {6,1,100}"), own("Segments", "Segments {8,1,100}")});
         add("Length", "5", {own("Length", "Length {5,0,20}")});
         add("IniScale", "0.6", {own("IniScale", "IniScale {0.6,0,1}")});
+        add("IniScale", "0.6 with a Screw",
+            {own("IniScale", "IniScale {0.6,0,1}"),
+             own("ScrewBlock", profile("Screw", {{0, 1.2, 0}, {1, 0.5, 0}}))});
         add("Top", "TRUE", {own("Top", "Top TRUE")});
         add("KruschtlKnots", "4", {own("KruschtlKnots", "KruschtlKnots {4,0,10}")});
         for (int pairs = 1; pairs <= 5; ++pairs)
@@ -874,6 +884,14 @@ char const* const kTropisms = "a leaf's or tree's photo- and gravitropism bend i
                               "bends its path edge by edge in objects mode";
 char const* const kSpacing = "with an offset a phi-ball's copies follow the classic ball's profile, spaced "
                              "by the phyllotaxis's area rule";
+char const* const kStemsTexture =
+    "a child without a material of its own takes its stem's: in objects mode with "
+    "the stem's texture tag, which divides t among the stem's rows";
+char const* const kByPoints =
+    "the rebuilt branch lays its thickness and nodes by the points of its path, where "
+    "the stem has rings between its nodes";
+char const* const kUneven = "unevenly spaced nodes: the branches at other heights";
+char const* const kBentRings = "a stem bent at its nodes turns its rings with its path in objects mode";
 
 LineParting const kLinePartings[] = {
     {"Horn", "*", 'K', Faces | Points | Bounds | Places,
@@ -910,15 +928,10 @@ LineParting const kLinePartings[] = {
     {"Horn Leaf Tree Revo", "Primitive/Rotation=about_x Primitive/Translation=in_z", '*', Bounds | Places,
      kOutOfPlane},
     {"Horn Leaf Tree Revo", "Color=none", '*', Texture, kRows},
-    {"Tree", "IniScale", 'K', Texture,
-     "a child without a material of its own takes its stem's: in objects mode with the stem's texture tag, "
-     "which divides t among the stem's rows"},
-    {"Tree", "Segments", '*', Bounds | Places,
-     "the rebuilt branch lays its thickness and nodes by the points of its path, where the stem has rings "
-     "between its nodes"},
-    {"Tree", "Branchiness", 'K', Bounds | Places, "unevenly spaced nodes: the branches at other heights"},
-    {"Tree", "Deviate", 'K', Places,
-     "a stem bent at its nodes turns its rings with its path in objects mode"},
+    {"Tree", "IniScale", 'K', Texture, kStemsTexture},
+    {"Tree", "Segments", '*', Bounds | Places, kByPoints},
+    {"Tree", "Branchiness", 'K', Bounds | Places, kUneven},
+    {"Tree", "Deviate", 'K', Places, kBentRings},
     {"PhiBall", "Trans=0..0", '-', Bounds | Places, kArc},
     {"PhiBall", "Fan Scale", '-', Bounds | Places, kSpacing},
 };
@@ -954,5 +967,233 @@ INSTANTIATE_TEST_SUITE_P(Components, ModeSweepLines,
                          [](::testing::TestParamInfo<char const*> const& info) {
                              return std::string(info.param);
                          });
+
+// Below full growth
+
+/// Where a tree's growth comes from: its own IniScale, or the Scale profile of a parent tree on
+/// whose nodes it hangs as the branches, so that each copy grows to the share that profile gives
+/// at its node. A branch hangs aslant, so its tropisms turn it even where its stem is straight.
+struct Growth {
+    char const* name;
+    /// The tree's own IniScale line, or none.
+    char const* iniScale;
+    /// The parent's Scale profile at its foot and at its tip; a root tree when negative.
+    std::array<double, 2> parentScale;
+};
+
+Growth const kGrowths[] = {
+    {"IniScale", "IniScale {0.5,0,1}", {-1, -1}},
+    {"UnderFullGrowth", nullptr, {1, 1}},
+    {"UnderHalfGrowth", nullptr, {0.5, 0.5}},
+    {"UnderFallingGrowth", nullptr, {0.8, 0.35}},
+};
+
+/// A line case's tree, with its child K, grown as `g` says.
+std::string fileOf(LineCase c, Growth const& g) {
+    if (g.iniScale)
+        c.edits.insert(c.edits.begin(), Edit{In::Component, "IniScale", g.iniScale});
+    if (g.parentScale[0] < 0.0)
+        return fileOf(c);
+    Base parent = baseOf("Tree");
+    set(parent.component, "ScaleBlock",
+        profile("Scale", {{0, g.parentScale[0], 0}, {1, g.parentScale[1], 0}}));
+    std::string const p =
+        structText("P", "Tree {\n" + joined(parent.component) + importtest::nameList("Branches", {"X"}) +
+                            "}\nPrimitive {\n" + joined(parent.primitive) + "}\n");
+    return importtest::plant({"P"}, p + structsOf(c));
+}
+
+/// The tree's own lines and profiles, each set away from flat, with its child in its Branches.
+std::vector<LineCase> growthCases() {
+    std::vector<LineCase> out;
+    for (LineCase const& c : lineCases("Tree"))
+        if (c.child &&
+            std::all_of(c.edits.begin(), c.edits.end(), [](Edit const& e) { return e.in == In::Component; }))
+            out.push_back(c);
+    return out;
+}
+
+/// How far the farthest corner of either showing lies from the other's, in percent of the
+/// plant's size.
+double distancePercent(Shown const& a, Shown const& b) {
+    if (a.faces == 0 || b.faces == 0)
+        return 0.0;
+    double size = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        size = std::max({size, a.box[k + 3] - a.box[k], b.box[k + 3] - b.box[k]});
+    return size > 0.0 ? 100.0 * farthest(a, b) / size : 0.0;
+}
+
+/// Where the modes part below full growth, and on a branch, which hangs aslant: the lines (as the
+/// line sweep names them, "*" for every one), the growths ("*" for every one), what may differ,
+/// the largest distance the README's list gives for it (in percent of the plant's size; 0 where
+/// only the texture parts) and why.
+struct GrowthParting {
+    char const* lines;
+    char const* growths;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kBelow = "IniScale UnderHalfGrowth UnderFallingGrowth";
+char const* const kHandedDown = "UnderHalfGrowth UnderFallingGrowth";
+char const* const kAslant = "UnderFullGrowth UnderHalfGrowth UnderFallingGrowth";
+char const* const kGrownByPoints =
+    "below full growth mesh mode ends the stem where its share of the stem's length is reached, objects mode "
+    "where its share of the path's points is: where rings or nodes stand unevenly along the stem (rings "
+    "between the nodes, uneven nodes, a zigzag that lengthens some node gaps) the stem ends elsewhere, a "
+    "ring more or less";
+char const* const kPartRow =
+    "below full growth mesh mode lays a whole row of texture on the stem's partly "
+    "grown last row, objects mode its part; the child takes the stem's texture as at "
+    "full growth";
+
+GrowthParting const kGrowthPartings[] = {
+    {"*", kBelow, Texture, 0, kPartRow},
+    {"IniScale", "UnderFullGrowth", Texture, 0, kPartRow},
+    {"Top", "*", Points | Places, 3.0, kTip},
+    {"Segments", "UnderFullGrowth", Bounds | Places, 9.2, kByPoints},
+    {"Segments", kBelow, Faces | Points | Bounds | Places, 20.6, kGrownByPoints},
+    {"Branchiness", "UnderFullGrowth", Bounds | Places, 3.3, kUneven},
+    {"Branchiness", kBelow, Faces | Points | Bounds | Places, 8.7, kGrownByPoints},
+    {"Kruschtl", kBelow, Places, 6.3, kGrownByPoints},
+    {"Deviate", "UnderFullGrowth", Bounds | Places, 1.7, kBentRings},
+    {"Screw IniScale=0.6_with_a_Screw", kHandedDown, Bounds | Places, 19.7,
+     "a branch turns its branches about itself by the divergence read along its grown length in mesh mode; "
+     "objects mode reads it along the length its own IniScale grows it to, not knowing the growth its "
+     "parent hands down"},
+    {"Phototropism Gravitropism", kAslant, Bounds | Places, 4.4, kTropisms},
+    {"Phototropism=0.5_on_a_bent_stem Phototropism=ramp_on_a_bent_stem Gravitropism=0.5_on_a_bent_stem "
+     "Gravitropism=ramp_on_a_bent_stem",
+     "IniScale", Bounds | Places, 4.4, kTropisms},
+    {"Phototropism=ramp_on_a_bent_stem Gravitropism=ramp_on_a_bent_stem", kHandedDown, Bounds | Places, 9.6,
+     "a branch's tropisms are read along its grown length in mesh mode; objects mode reads them along the "
+     "length its own IniScale grows it to, not knowing the growth its parent hands down"},
+};
+
+std::vector<GrowthParting const*> partingsOf(LineCase const& c, std::string const& growth) {
+    std::vector<GrowthParting const*> out;
+    for (GrowthParting const& p : kGrowthPartings)
+        if ((listed(p.lines, c.line) || listed(p.lines, c.key())) && listed(p.growths, growth))
+            out.push_back(&p);
+    return out;
+}
+
+/// The figures of the table against the files: no file lies farther apart than the largest
+/// figure of its rows, and each figure is the largest distance of the files it is the largest
+/// figure for (to half a percent).
+class Figures {
+public:
+    template <typename Row> void expectWithin(double distance, std::vector<Row const*> const& why) {
+        Row const* governing = nullptr;
+        for (Row const* p : why)
+            if (!governing || p->upTo > governing->upTo)
+                governing = p;
+        if (!governing || governing->upTo <= 0.0) {
+            EXPECT_LE(distance, 0.5) << "no figure for these parts";
+            return;
+        }
+        EXPECT_LE(distance, governing->upTo) << "beyond the figure of " << governing->why;
+        double& largest = largestOf[governing->why];
+        largest = std::max(largest, distance);
+        figureOf[governing->why] = governing->upTo;
+    }
+    void expectTight() const {
+        for (auto const& [why, figure] : figureOf)
+            EXPECT_GT(largestOf.at(why), figure - 0.5)
+                << "the figure " << figure << "% is no longer reached: " << why;
+    }
+
+private:
+    std::map<std::string, double> largestOf, figureOf;
+};
+
+class ModeSweepGrowth : public Sweeping {
+protected:
+    /// With VERDO_SWEEP_REPORT set, one line per file: what parts and how far, for the README's
+    /// figures.
+    static void report(std::string const& name, unsigned d, double distance) {
+        if (std::getenv("VERDO_SWEEP_REPORT"))
+            std::printf("%-60s %-40s %6.2f%%\n", name.c_str(), measures(d).c_str(), distance);
+    }
+};
+
+TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysWhy) {
+    Figures figures;
+    for (Growth const& g : kGrowths)
+        for (LineCase const& c : growthCases()) {
+            SCOPED_TRACE(std::string(g.name) + ": " + c.name());
+            std::string const file = write("growth.vdr", fileOf(c, g));
+            Shown const mesh = show(file, "mesh");
+            Shown const objects = show(file, "objects");
+            ASSERT_EQ(mesh.exit, 0) << mesh.output;
+            ASSERT_EQ(objects.exit, 0) << objects.output;
+            auto const why = partingsOf(c, g.name);
+            double const distance = distancePercent(mesh, objects);
+            unsigned const d = differences(mesh, objects, true);
+            report(std::string(g.name) + " " + c.key(), d, distance);
+            expectPartedAsListed(mesh, objects, d, why);
+            figures.expectWithin(distance, why);
+        }
+    figures.expectTight();
+}
+
+/// The sample plant with one profile block of one of its structs set to `points`.
+std::string sampleWith(std::string const& name, char const* block,
+                       std::vector<std::array<double, 3>> const& points) {
+    std::string text = readFile(fs::path(VERDO_SOURCE_DIR) / "samples" / "plant.vdr");
+    std::size_t const at = text.find("Name \"" + name + "\"\n");
+    std::size_t const from = text.find("\n" + std::string(block) + " {\n", at);
+    std::size_t const to = text.find("}\n", from);
+    if (at == std::string::npos || from == std::string::npos || to == std::string::npos)
+        return "";
+    return text.replace(from + 1, to + 2 - (from + 1), profile(block, points));
+}
+
+TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
+    // The sample's Branch hangs on the Trunk, whose Scale profile falls from 0.8 to 0.35: each
+    // branch grows to the share that profile gives at its node.
+    GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
+    GrowthParting const petals{"*", "*", Places, 0,
+                               "the sample's petals follow the host's arc, a polygon: they "
+                               "lean at the poles"};
+    /// The block set on the Branch struct (none: the sample as it is) and the distance the
+    /// README's list gives for it, in percent of the plant's size.
+    struct Row {
+        char const* line;
+        std::vector<std::array<double, 3>> points;
+        double distance;
+    };
+    Row const rows[] = {
+        {"", {}, 0.84},
+        {"Screw", {{0, 0.9, 0}, {1, 1.5, 0}}, 13.66},
+        {"Phototropism", {{0, 0.8, 0}, {1, 0.8, 0}}, 2.55},
+        {"Gravitropism", {{0, 0.8, 0}, {1, 0.8, 0}}, 4.26},
+    };
+    Figures figures;
+    for (Row const& row : rows) {
+        LineCase const c{"Tree", *row.line ? row.line : "base", "", {}, true};
+        SCOPED_TRACE(c.line);
+        std::string const text = *row.line ? sampleWith("Branch", row.line, row.points)
+                                           : readFile(fs::path(VERDO_SOURCE_DIR) / "samples" / "plant.vdr");
+        ASSERT_FALSE(text.empty());
+        std::string const file = write("sample.vdr", text);
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        std::vector<GrowthParting const*> why =
+            *row.line ? partingsOf(c, "UnderFallingGrowth") : std::vector<GrowthParting const*>{};
+        why.push_back(&petals);
+        why.push_back(&tips);
+        unsigned const d = differences(mesh, objects, true);
+        double const distance = distancePercent(mesh, objects);
+        report("sample " + c.key(), d, distance);
+        expectPartedAsListed(mesh, objects, d, why);
+        figures.expectWithin(distance, why);
+        EXPECT_NEAR(distance, row.distance, 0.05);
+    }
+}
 
 } // namespace

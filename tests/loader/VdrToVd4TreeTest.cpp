@@ -202,6 +202,41 @@ TEST(VdrToVd4Tree, ArrangementAndVersionSetStartAngleScrewWhorlAndPreset) {
         EXPECT_THAT(b.ints, ElementsAre(row.preset));
     }
 }
+TEST(VdrToVd4Tree, BelowFullGrowthTheScrewIsReadAlongTheGrownStem) {
+    // The classic stem turns the branch at node x by the divergence at x over the grown length G;
+    // the branch reads its screw at x along the whole path. Four nodes at 0.2 .. 0.8 (constant
+    // density, N = 4) and a divergence 0.2 + 0.7u: grown to 0.5 the screw at the nodes below the
+    // cut must be 0.2 + 0.7 x / 0.5; beyond the cut nothing reads it, and it holds the end value.
+    struct Row {
+        double G;
+        std::uint16_t arrangement;
+        std::vector<std::pair<double, double>> screwAt;
+        char const* why;
+    };
+    Row const rows[] = {
+        {0.5, 0, {{0.2, 0.48}, {0.4, 0.76}, {0.6, 0.9}, {1.0, 0.9}}, "half grown"},
+        {0.8, 0, {{0.2, 0.375}, {0.4, 0.55}, {0.6, 0.725}, {0.8, 0.9}}, "four fifths grown"},
+        {1.0, 0, {{0.2, 0.34}, {0.5, 0.55}, {0.8, 0.76}}, "full growth reads along the path"},
+        {0.5, 2, {{0.2, pi}, {0.4, pi}}, "opposite nodes turn by pi whatever the growth"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Tree t;
+        t.G = row.G;
+        t.N = 4;
+        t.arrangement = row.arrangement;
+        t.divergence = Curve(0, 2 * pi, 0.2, 0.9, "id");
+        t.run(loader);
+        Curve const screw = loader.callsOf("createBranch").at(0).curves[RC::NodeScrew];
+        for (auto const& [x, want] : row.screwAt)
+            EXPECT_NEAR(screw.evaluate(x), want, 1e-6) << "at " << x;
+        if (row.G == 1.0 && row.arrangement == 0) {
+            EXPECT_EQ(screw, t.divergence) << "handed over as it is";
+        }
+    }
+}
+
 
 TEST(VdrToVd4Tree, TheBranchCarriesGrowthCountAndTheFixedSwitches) {
     RC loader;
