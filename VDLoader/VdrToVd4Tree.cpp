@@ -26,10 +26,20 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-/// The inner entries samples[1] .. samples[size - 2]; none for fewer than three.
-template <typename F> void forInner(std::vector<double> const& samples, F&& f) {
+/// Calls f at 0, at the inner entries samples[1] .. samples[size - 2] (none for fewer than
+/// three) and at 1: where a curve converted for the branch's nodes is sampled.
+template <typename F> void forNodeSamples(std::vector<double> const& samples, F&& f) {
+    f(0.0);
     for (std::size_t k = 1; k + 1 < samples.size(); ++k)
         f(samples[k]);
+    f(1.0);
+}
+
+/// A polyline through the points, in the range [lo, hi], without a formula.
+CurveParam polyline(std::map<double, double> const& points, double lo, double hi) {
+    CurveParam curve(lo, hi, points, false, "id");
+    curve.setInterpolation(InterpLinear);
+    return curve;
 }
 
 /// What the arrangement says of the branches on each node.
@@ -77,13 +87,10 @@ bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, dou
         outside = outside || v < lo || v > hi;
         values.emplace(x, clamp(v, lo, hi));
     };
-    sample(0.0);
-    forInner(samples, sample);
-    sample(1.0);
+    forNodeSamples(samples, sample);
     if (!outside)
         return false;
-    curve = CurveParam(lo - 0.1, hi + 0.1, values, false, "id");
-    curve.setInterpolation(InterpLinear);
+    curve = polyline(values, lo - 0.1, hi + 0.1);
     return true;
 }
 
@@ -119,14 +126,13 @@ CurveParam readAlongTheGrownStem(CurveParam const& curve, std::vector<double> co
         return curve;
     std::map<double, double> values;
     auto sample = [&](double x) { values.emplace(x, curve.evaluate(std::min(x / G, 1.0))); };
+    // Every node, the last one inside too.
     sample(0.0);
     for (double const x : nodes)
         if (x > 0.0 && x < 1.0)
             sample(x);
     sample(1.0);
-    CurveParam along(curve.getMin(), curve.getMax(), values, false, "id");
-    along.setInterpolation(InterpLinear);
-    return along;
+    return polyline(values, curve.getMin(), curve.getMax());
 }
 
 bool isNotZeroAt(CurveParam const& curve, std::vector<double> const& at) {
@@ -178,11 +184,11 @@ std::string VdrToVd4Loader::createClassicTree(
 
     // The classic stem, with the density state 1 throughout.
     std::vector<double> const nodes = ClassicTree::getNodeParameters(nodeDensity, N, version, 1.0);
-    ClassicStations stations;
     // The classic stem turns each branch by the divergence at its place along the grown stem; the
     // branch reads its screw at the node's place along the whole path.
     CurveParam const screw = arranged.constantScrew ? CurveParam(0.0, 2.0 * pi, pi, pi, "id")
                                                     : readAlongTheGrownStem(divergence, nodes, G);
+    ClassicStations stations;
     double length = 0.0;
     ClassicSpline const stem =
         ClassicTree::createTreeSpline(nodes, A, B, version, C, zigzag, bend, shape, divergence, stations, length, 1.0);
@@ -206,9 +212,7 @@ std::string VdrToVd4Loader::createClassicTree(
         lo = std::min(lo, 1.0 / v);
         hi = std::max(hi, 1.0 / v);
     };
-    densityAt(0.0);
-    forInner(nodes, densityAt);
-    densityAt(1.0);
+    forNodeSamples(nodes, densityAt);
     CurveParam const density(lo - 0.1, hi + 0.1, inverse, false, "id");
 
     CurveParam growth = branchGrowth;
@@ -216,8 +220,7 @@ std::string VdrToVd4Loader::createClassicTree(
         std::map<double, double> perNode;
         for (double const x : nodes)
             perNode.emplace(x, clamp(growth.evaluate(x), 0.0, 1.0) / density.evaluate(x));
-        growth = CurveParam(0.0, 1.0, perNode, false, "id");
-        growth.setInterpolation(InterpLinear);
+        growth = polyline(perNode, 0.0, 1.0);
     } else {
         clampSplineRange(growth, nodes, 0.0, 1.0);
     }

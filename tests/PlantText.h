@@ -1,7 +1,10 @@
 #pragma once
 // Plant-file texts built in code, shared by the tests and the benchmarks: a camera root over
-// named structs, a struct with its blocks and children, and generators of many copies.
+// named structs, a struct with its blocks and children, point list sub-blocks, and generators of
+// many copies.
 
+#include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,16 @@ inline std::string nameList(std::string const& block, std::vector<std::string> c
     for (std::string const& n : names)
         text += "\"" + n + "\"\n";
     return text + "}\n";
+}
+
+/// A point list sub-block (a profile, knots, a patch's points) named `name`.
+inline std::string profile(char const* name, std::vector<std::array<double, 3>> const& points) {
+    std::ostringstream text;
+    text << name << " {\nSize " << points.size() << "\n";
+    for (auto const& p : points)
+        text << p[0] << "," << p[1] << "," << p[2] << "\n";
+    text << "}\n";
+    return text.str();
 }
 
 /// A struct's Children block naming `children`.

@@ -359,16 +359,14 @@ TEST_F(BothModes, ATreeBelowFullGrowthTurnsItsBranchesByTheScrewAlongItsGrownLen
     // - the first stands 3.2360678 0.7 (0.4 - 0.2) = 0.45305 rad from where it stands at full
     //   growth.
     auto tree = [](char const* iniScale) {
+        using importtest::profile;
+        auto flat = [](char const* name, double v) { return profile(name, {{0, v, 0}, {1, v, 0}}); };
         std::string const body =
-            std::string("Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\n"
-                        "Top FALSE\n") +
-            iniScale +
-            "Shape {\nSize 2\n0,0.4,0\n1,0.2,0\n}\nDeviate {\nSize 2\n0,0,0\n1,0,0\n}\n"
-            "Kruschtl {\nSize 2\n0,0,0\n1,0,0\n}\nBranchiness {\nSize 2\n0,1,0\n1,1,0\n}\n"
-            "Screw {\nSize 2\n0,0.2,0\n1,0.9,0\n}\nAngle {\nSize 2\n0,0.25,0\n1,0.25,0\n}\n"
-            "Dense {\nSize 2\n0,1,0\n1,1,0\n}\nScale {\nSize 2\n0,0.6,0\n1,0.4,0\n}\n"
-            "GeomScale {\nSize 2\n0,1,0\n1,1,0\n}\nPhototropism {\nSize 2\n0,0,0\n1,0,0\n}\n"
-            "Gravitropism {\nSize 2\n0,0,0\n1,0,0\n}\n" +
+            std::string("Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n") +
+            iniScale + profile("Shape", {{0, 0.4, 0}, {1, 0.2, 0}}) + flat("Deviate", 0) +
+            flat("Kruschtl", 0) + flat("Branchiness", 1) + profile("Screw", {{0, 0.2, 0}, {1, 0.9, 0}}) +
+            flat("Angle", 0.25) + flat("Dense", 1) + profile("Scale", {{0, 0.6, 0}, {1, 0.4, 0}}) +
+            flat("GeomScale", 1) + flat("Phototropism", 0) + flat("Gravitropism", 0) +
             importtest::nameList("Branches", {"K"}) + "}\n" + tube();
         return importtest::plant(
             {"X"},

@@ -27,17 +27,8 @@
 namespace {
 
 using namespace clitest;
+using importtest::profile;
 using importtest::structText;
-
-/// A point list sub-block of the plant file.
-std::string profile(char const* name, std::vector<std::array<double, 3>> const& points) {
-    std::ostringstream text;
-    text << name << " {\nSize " << points.size() << "\n";
-    for (auto const& p : points)
-        text << p[0] << "," << p[1] << "," << p[2] << "\n";
-    text << "}\n";
-    return text.str();
-}
 
 /// One file of the sweep: struct X of the component (or of none) on the primitive (or none),
 /// under a camera, holding struct K, a box of resolution 1, as its child or not.
@@ -209,15 +200,22 @@ double farthest(Shown const& a, Shown const& b) {
     return std::max(from(a.corners, b.corners), from(b.corners, a.corners));
 }
 
-unsigned differences(Shown const& a, Shown const& b, bool places = false) {
+/// How far the farthest corner of either showing lies from the other's, in percent of the
+/// plant's size; 0 where either draws nothing.
+double distancePercent(Shown const& a, Shown const& b) {
+    if (a.faces == 0 || b.faces == 0)
+        return 0.0;
+    double size = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        size = std::max({size, a.box[k + 3] - a.box[k], b.box[k + 3] - b.box[k]});
+    return size > 0.0 ? 100.0 * farthest(a, b) / size : 0.0;
+}
+
+/// `distance` is the showings' distancePercent where the places are compared, 0 where not.
+unsigned differences(Shown const& a, Shown const& b, double distance = 0.0) {
     unsigned d = 0;
-    if (places && a.faces > 0 && b.faces > 0) {
-        double size = 0.0;
-        for (std::size_t k = 0; k < 3; ++k)
-            size = std::max({size, a.box[k + 3] - a.box[k], b.box[k + 3] - b.box[k]});
-        if (farthest(a, b) > 0.005 * size)
-            d |= Places;
-    }
+    if (distance > 0.5)
+        d |= Places;
     if (a.faces != b.faces)
         d |= Faces;
     if (std::max(a.points, b.points) - std::min(a.points, b.points) >
@@ -957,7 +955,8 @@ TEST_P(ModeSweepLines, EachLineComesInAlikeButWhereTheTableSaysWhy) {
         ASSERT_EQ(mesh.exit, 0) << mesh.output;
         ASSERT_EQ(objects.exit, 0) << objects.output;
         EXPECT_GT(mesh.faces + objects.faces, 0u) << "a file that draws nothing tells nothing";
-        expectPartedAsListed(mesh, objects, differences(mesh, objects, true), partingsOf(c));
+        expectPartedAsListed(mesh, objects, differences(mesh, objects, distancePercent(mesh, objects)),
+                             partingsOf(c));
     }
 }
 
@@ -1011,17 +1010,6 @@ std::vector<LineCase> growthCases() {
             std::all_of(c.edits.begin(), c.edits.end(), [](Edit const& e) { return e.in == In::Component; }))
             out.push_back(c);
     return out;
-}
-
-/// How far the farthest corner of either showing lies from the other's, in percent of the
-/// plant's size.
-double distancePercent(Shown const& a, Shown const& b) {
-    if (a.faces == 0 || b.faces == 0)
-        return 0.0;
-    double size = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        size = std::max({size, a.box[k + 3] - a.box[k], b.box[k + 3] - b.box[k]});
-    return size > 0.0 ? 100.0 * farthest(a, b) / size : 0.0;
 }
 
 /// Where the modes part below full growth, and on a branch, which hangs aslant: the lines (as the
@@ -1131,7 +1119,7 @@ TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysW
             ASSERT_EQ(objects.exit, 0) << objects.output;
             auto const why = partingsOf(c, g.name);
             double const distance = distancePercent(mesh, objects);
-            unsigned const d = differences(mesh, objects, true);
+            unsigned const d = differences(mesh, objects, distance);
             report(std::string(g.name) + " " + c.key(), d, distance);
             expectPartedAsListed(mesh, objects, d, why);
             figures.expectWithin(distance, why);
@@ -1139,10 +1127,15 @@ TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysW
     figures.expectTight();
 }
 
+/// The sample plant.
+std::string sample() {
+    return readFile(fs::path(VERDO_SOURCE_DIR) / "samples" / "plant.vdr");
+}
+
 /// The sample plant with one profile block of one of its structs set to `points`.
 std::string sampleWith(std::string const& name, char const* block,
                        std::vector<std::array<double, 3>> const& points) {
-    std::string text = readFile(fs::path(VERDO_SOURCE_DIR) / "samples" / "plant.vdr");
+    std::string text = sample();
     std::size_t const at = text.find("Name \"" + name + "\"\n");
     std::size_t const from = text.find("\n" + std::string(block) + " {\n", at);
     std::size_t const to = text.find("}\n", from);
@@ -1175,8 +1168,7 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
     for (Row const& row : rows) {
         LineCase const c{"Tree", *row.line ? row.line : "base", "", {}, true};
         SCOPED_TRACE(c.line);
-        std::string const text = *row.line ? sampleWith("Branch", row.line, row.points)
-                                           : readFile(fs::path(VERDO_SOURCE_DIR) / "samples" / "plant.vdr");
+        std::string const text = *row.line ? sampleWith("Branch", row.line, row.points) : sample();
         ASSERT_FALSE(text.empty());
         std::string const file = write("sample.vdr", text);
         Shown const mesh = show(file, "mesh");
@@ -1187,8 +1179,8 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
             *row.line ? partingsOf(c, "UnderFallingGrowth") : std::vector<GrowthParting const*>{};
         why.push_back(&petals);
         why.push_back(&tips);
-        unsigned const d = differences(mesh, objects, true);
         double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
         report("sample " + c.key(), d, distance);
         expectPartedAsListed(mesh, objects, d, why);
         figures.expectWithin(distance, why);

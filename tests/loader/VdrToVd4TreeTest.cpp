@@ -202,6 +202,7 @@ TEST(VdrToVd4Tree, ArrangementAndVersionSetStartAngleScrewWhorlAndPreset) {
         EXPECT_THAT(b.ints, ElementsAre(row.preset));
     }
 }
+
 TEST(VdrToVd4Tree, BelowFullGrowthTheScrewIsReadAlongTheGrownStem) {
     // The classic stem turns the branch at node x by the divergence at x over the grown length G;
     // the branch reads its screw at x along the whole path. Four nodes at 0.2 .. 0.8 (constant
@@ -236,7 +237,6 @@ TEST(VdrToVd4Tree, BelowFullGrowthTheScrewIsReadAlongTheGrownStem) {
         }
     }
 }
-
 
 TEST(VdrToVd4Tree, TheBranchCarriesGrowthCountAndTheFixedSwitches) {
     RC loader;
