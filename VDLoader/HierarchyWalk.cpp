@@ -46,8 +46,11 @@ bool hang(VdrLoader& loader, std::string const& child, std::string const& parent
 }
 
 /// A plain component that only holds others, noted as made.
-std::string makeHolder(VdrLoader& loader, std::string const& name) {
-    std::string const made = loader.createClassicSimple(ComponentParams(name));
+std::string makeHolder(VdrLoader& loader, std::string const& name,
+                       VdrLoader::Matrix const& matrix = VdrLoader::Matrix()) {
+    ComponentParams params(name);
+    params.matrix = matrix;
+    std::string const made = loader.createClassicSimple(params);
     loader.walkRecord().created(made);
     return made;
 }
@@ -265,8 +268,12 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
         hangChild(loader, child, group ? standardHolder : name);
     if (group)
         hang(loader, standardHolder, name);
-    if (specials.size() > 1) {
-        std::string const specialHolder = makeHolder(loader, "Special_Link");
+    // Where the stem's object leaves its tip unturned and the classic stem turns it, a holder
+    // turned as the classic tip is carries what hangs there.
+    std::optional<VdrLoader::Matrix> const tipTurn = stem && !specials.empty() ? loader.tipTurn(name) : std::nullopt;
+    if (specials.size() > 1 || tipTurn) {
+        std::string const specialHolder =
+            makeHolder(loader, "Special_Link", tipTurn.value_or(VdrLoader::Matrix()));
         if (specialHolder.empty())
             return std::string();
         for (Child const& child : specials)

@@ -57,6 +57,11 @@ Arrangement arrangementOf(std::uint16_t arrangement, std::uint16_t version) {
         a.constantScrew = arrangement >= 2;
         a.whorl = arrangement >= 4;
         a.preset = arrangement + 1;
+    } else if (arrangement > 5) {
+        // The classic tree hangs a pair on each node for these as for 4 and 5, turned by the
+        // divergence; no preset holds a whorl of two with it.
+        a.whorl = true;
+        a.preset = 0;
     }
     if (version == 2) {
         a.startAngle = 0.0;
@@ -254,8 +259,18 @@ std::string VdrToVd4Loader::createClassicTree(
             insertUnder(made, path);
     }
 
-    return createBranch(params, primitive, path, G, true, tube, true, stemThickness, N, arranged.whorl, true, angle,
-                        true, growth, flap, nodeDensity, scale, screw, true, density, arranged.preset);
+    std::string const made = createBranch(params, primitive, path, G, true, tube, true, stemThickness, N,
+                                          arranged.whorl, true, angle, true, growth, flap, nodeDensity, scale,
+                                          screw, true, density, arranged.preset);
+    if (version < 6 && !made.empty())
+        olderTrees_.insert(made);
+    return made;
+}
+
+std::optional<VdrLoader::Matrix> VdrToVd4Loader::tipTurn(std::string const& stem) const {
+    if (olderTrees_.count(stem) == 0)
+        return std::nullopt;
+    return mt::zrotate<double>(pi);
 }
 
 // Phi-ball

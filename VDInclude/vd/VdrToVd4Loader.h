@@ -15,6 +15,7 @@
 /// and a tree's stem is computed to lay the branch's path.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ public:
                                   CurveParam const& phototropism, CurveParam const& gravitropism,
                                   std::uint16_t version, ClassicSpline const& spline, CurveParam const& displace,
                                   bool separator) override;
+    /// A half turn about the tip's axis for a tree older than version 6: the classic stem turns
+    /// its whole spine, its tip with it, where the branch's tip takes its path's frame.
+    std::optional<Matrix> tipTurn(std::string const& stem) const override;
 
     // The version-4 objects, made by a concrete loader. Each argument sets the parameter named
     // beside it (by id) on the new object.
@@ -183,6 +187,8 @@ private:
 
     ParameterSet const* settings_ = nullptr;
     GeometryBudget* budget_ = nullptr;
+    /// The branches made of trees older than version 6.
+    std::set<std::string> olderTrees_;
 };
 
 } // namespace vd
