@@ -403,3 +403,119 @@ TEST_F(BothModes, ATreeBelowFullGrowthTurnsItsBranchesByTheScrewAlongItsGrownLen
         EXPECT_NEAR(between(half[0], whole[0]), 3.2360678 * 0.7 * (0.4 - 0.2), 1e-3);
     }
 }
+
+namespace {
+
+/// A straight tree of four nodes on a tube (the sweep's kind: Length 3, so 300 units tall at
+/// the unit 100), with `lines` added to its block and K hung in `list` ("Branches", or
+/// "Children" for its tip). K is a box of half the unit's size moved off its origin by its
+/// primitive's Transform to `move` (in units of 100), with a material of its own.
+std::string treeWithAMovedBox(std::string const& lines, char const* list, Place const& move) {
+    using importtest::profile;
+    auto flat = [](char const* name, double v) { return profile(name, {{0, v, 0}, {1, v, 0}}); };
+    std::string const body =
+        "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n" + lines +
+        profile("Shape", {{0, 0.4, 0}, {0.5, 0.3, 0}, {1, 0.12, 0}}) + flat("Deviate", 0) + flat("Kruschtl", 0) +
+        flat("Branchiness", 1) + flat("Screw", 1.2) + profile("Angle", {{0, 0.3, 0}, {1, 0.25, 0}}) +
+        flat("Dense", 1) + profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}}) + flat("GeomScale", 1) +
+        flat("Phototropism", 0) + flat("Gravitropism", 0) +
+        (std::string(list) == "Branches" ? importtest::nameList("Branches", {"K"}) : "") + "}\n" + tube() +
+        (std::string(list) == "Children" ? importtest::childrenBlock({"K"}) : "");
+    std::ostringstream box;
+    box << "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nScale {0.5,0,10} {0.5,0,10} {0.5,0,10}\n"
+        << "Translation {" << move[0] << ",-50,50} {" << move[1] << ",-50,50} {" << move[2] << ",-50,50}\n}\n"
+        << "Use_GFXColor\nColor \"Box\"\n}\n";
+    return importtest::plant({"X"}, structText("X", body) + structText("K", box.str()));
+}
+
+/// The centre of each copy of the box K, in the order the OBJ writes them.
+std::vector<Place> movedBoxes(ObjFile const& obj) {
+    std::size_t first = 0;
+    while (first < obj.faceMaterials.size() && obj.faceMaterials[first] != "K_Box")
+        ++first;
+    return boxCentres(obj, first);
+}
+
+/// A half turn about the stem, upright along y through the origin.
+Place halfTurnAboutTheStem(Place const& p) {
+    return {-p[0], p[1], -p[2]};
+}
+
+} // namespace
+
+TEST_F(BothModes, TheTipsChildOfAnOlderTreeStandsWhereTheClassicSpineTurnsItInBothModes) {
+    // The box moved to (80, 30, 20) in its own frame hangs on the tip of a straight tree 300
+    // units tall. A tree of version 6 stands turned a quarter turn back about its axis (-pi/2),
+    // so the box stands at (30, -80) across the tip, 20 above it: (30, -80, 320) in the file's
+    // axes. An older tree stands turned a half turn about its axis, and its stem turns its whole
+    // spine, the tip with it, by another half turn: the box stands at its own move, (80, 30, 320).
+    // The OBJ writes the file's (x, y, z) as (-x, z, y).
+    struct Row {
+        int version;
+        Place want;
+    };
+    Row const rows[] = {{6, {-30, 320, -80}}, {5, {-80, 320, 30}}, {4, {-80, 320, 30}},
+                        {3, {-80, 320, 30}},  {2, {-80, 320, 30}}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.version);
+        auto const obj =
+            both(treeWithAMovedBox("Version " + std::to_string(row.version) + "\n", "Children", {0.8, 0.3, 0.2}));
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            std::vector<Place> const boxes = movedBoxes(obj.at(mode));
+            ASSERT_EQ(boxes.size(), 1u);
+            expectPlace(boxes[0], row.want, 1e-6, "the tip's box");
+        }
+    }
+}
+
+TEST_F(BothModes, APairsSecondBranchStandsByEachModesRuleAndEveryArrangementAbove5HangsPairs) {
+    // Pairs 4 and 5 hang a second branch on each node; so does every value above 5, whose first
+    // branches stand where Pairs 0 puts its single ones (a start of pi and the Screw's turn from
+    // node to node), as those of 4 and 5 stand where Pairs 2 and 3 put theirs. Mesh mode tilts the
+    // second branch the other way about the node's x axis: that is the first branch, with its
+    // child's own x and y reversed, turned a half turn about the stem. Objects mode hangs a whorl
+    // of two: the first branch turned a half turn about the stem. A child moved along its own z
+    // alone stands alike in both.
+    struct Row {
+        int pairs, single;
+    };
+    Row const rows[] = {{4, 2}, {5, 3}, {6, 0}, {7, 0}, {9, 0}};
+    auto near = [](Place const& a, Place const& b) {
+        return std::abs(a[0] - b[0]) < 1e-6 && std::abs(a[1] - b[1]) < 1e-6 && std::abs(a[2] - b[2]) < 1e-6;
+    };
+    for (Row const& row : rows)
+        for (Place const& move : {Place{0.8, 0.3, 0.2}, Place{0, 0, 0.5}}) {
+            SCOPED_TRACE("Pairs " + std::to_string(row.pairs) + ", the box moved by (" +
+                         std::to_string(move[0]) + ", " + std::to_string(move[1]) + ", " + std::to_string(move[2]) +
+                         ")");
+            auto pairsLine = [](int p) { return "Pairs " + std::to_string(p) + "\n"; };
+            auto const paired = both(treeWithAMovedBox(pairsLine(row.pairs), "Branches", move));
+            auto const single = both(treeWithAMovedBox(pairsLine(row.single), "Branches", move));
+            auto const reversed =
+                both(treeWithAMovedBox(pairsLine(row.single), "Branches", {-move[0], -move[1], move[2]}));
+            for (char const* mode : kModes) {
+                SCOPED_TRACE(mode);
+                std::vector<Place> const boxes = movedBoxes(paired.at(mode));
+                std::vector<Place> const firsts = movedBoxes(single.at(mode));
+                std::vector<Place> const mirrored = movedBoxes(reversed.at(mode));
+                ASSERT_EQ(firsts.size(), 4u) << "a branch on each of the four nodes";
+                ASSERT_EQ(mirrored.size(), 4u);
+                ASSERT_EQ(boxes.size(), 8u) << "a pair on each node";
+                std::vector<bool> taken(boxes.size(), false);
+                auto take = [&](Place const& want, char const* what) {
+                    for (std::size_t i = 0; i < boxes.size(); ++i)
+                        if (!taken[i] && near(boxes[i], want)) {
+                            taken[i] = true;
+                            return;
+                        }
+                    ADD_FAILURE() << "no " << what << " box at " << want[0] << ", " << want[1] << ", " << want[2];
+                };
+                bool const mesh = std::string(mode) == "mesh";
+                for (std::size_t n = 0; n < 4; ++n) {
+                    take(firsts[n], "first");
+                    take(halfTurnAboutTheStem(mesh ? mirrored[n] : firsts[n]), "second");
+                }
+            }
+        }
+}

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -671,6 +673,70 @@ TEST(VdrToVd4Phiball, CountsBelowTwoGiveFiniteCalls) {
         EXPECT_EQ(b.run(loader), "B");
         for (LoaderCall const& c : loader.calls)
             EXPECT_TRUE(finiteCall(c)) << c.op;
+    }
+}
+
+/// x and y reversed, z and the origin kept.
+void expectHalfTurnAboutZ(mt::Matrix const& m) {
+    double const want[4][4] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.at(r, c), want[r][c], 1e-12) << "element " << r << ", " << c;
+}
+
+TEST(VdrToVd4Tree, AnOlderTreesTipTakesAHalfTurnAboutItsAxis) {
+    // The classic stem before version 6 turns its whole spine half about its axis, its tip frame
+    // with it; the branch takes its tip frame from its path, unturned.
+    RC loader;
+    Tree t;
+    for (std::uint16_t version : {2, 3, 4, 5, 6}) {
+        SCOPED_TRACE(version);
+        t.params.name = "T" + std::to_string(version);
+        t.version = version;
+        std::string const made = t.run(loader);
+        std::optional<mt::Matrix> const turn = loader.tipTurn(made);
+        ASSERT_EQ(turn.has_value(), version < 6);
+        if (turn)
+            expectHalfTurnAboutZ(*turn);
+    }
+    EXPECT_FALSE(loader.tipTurn("elsewhere").has_value());
+}
+
+TEST(LoaderWalk, WhatHangsOnAnOlderTreesTipHangsUnderAHolderTurnedHalfAboutIt) {
+    // A tree with one struct in its Children: version 6 hangs it straight on the branch, on its
+    // tip after the empty holder of its nodes; an older one under a turned holder there.
+    for (int version : {3, 6}) {
+        SCOPED_TRACE(version);
+        std::string const text = "Version 0.93\nModel {\nStruct {\nName \"X\"\nTree {\nVersion " +
+                                 std::to_string(version) +
+                                 "\n}\nPrimitive {\nType \"Tube\"\n}\nChildren {\n\"K\"\n}\n}\n"
+                                 "Struct {\nName \"K\"\n}\n}\n";
+        RC loader;
+        vd::ParameterSetData settings;
+        loader.init(settings, 100.0);
+        std::istringstream in(text);
+        ASSERT_TRUE(loader.loadFrom(settings, in));
+        std::vector<std::string> underX;
+        std::string kUnder;
+        for (LoaderCall const& c : loader.callsOf("insertUnder")) {
+            if (c.other == "X")
+                underX.push_back(c.name);
+            if (c.name == "K")
+                kUnder = c.other;
+        }
+        if (version == 6) {
+            EXPECT_EQ(kUnder, "X");
+            EXPECT_THAT(underX, ElementsAre("Standard_Link", "K"));
+        } else {
+            EXPECT_EQ(kUnder, "Special_Link");
+            EXPECT_THAT(underX, ElementsAre("Standard_Link", "Special_Link"));
+            LoaderCall const* holder = nullptr;
+            for (LoaderCall const& c : loader.callsOf("createNull"))
+                if (c.name == "Special_Link")
+                    holder = &c;
+            ASSERT_NE(holder, nullptr);
+            expectHalfTurnAboutZ(holder->params.matrix);
+        }
     }
 }
 
