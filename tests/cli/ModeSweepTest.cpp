@@ -1188,4 +1188,168 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
     }
 }
 
+// What a child shows
+
+/// A child that shows how it stands turned: the box K moved off its origin by its primitive's
+/// Transform (turned about its own axis, or mirrored, it stands elsewhere), or a Leaf.
+struct ShownChild {
+    char const* name;
+    std::string structs;
+};
+
+ShownChild const kShownChildren[] = {
+    {"Moved", structText("K", "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nScale {0.5,0,10} {0.5,0,10} "
+                              "{0.5,0,10}\nTranslation {0.8,-50,50} {0.3,-50,50} {0.2,-50,50}\n}\n}\n")},
+    {"Leaf", structText("K", "Leaf {\n" + joined(baseOf("Leaf").component) + "}\nPrimitive {\n" +
+                                 joined(baseOf("Leaf").primitive) + "}\n")},
+};
+
+/// A line case's file with `child` in place of the box K: in the tree's Branches, or, with `tip`,
+/// in the tree's struct's Children, on its tip.
+std::string fileOf(LineCase c, ShownChild const& child, bool tip) {
+    if (tip) {
+        c.child = false;
+        c.edits.push_back(Edit{In::Struct, "Children", importtest::childrenBlock({"K"})});
+    }
+    std::string structs = structsOf(c);
+    std::string const box = structText("K", importtest::kBoxPrimitive);
+    if (!tip)
+        structs.erase(structs.rfind(box), box.size());
+    return importtest::plant({"X"}, structs + child.structs);
+}
+
+/// The tree's own lines and profiles with its child in its Branches, Pairs 0 to 9 among them,
+/// and its versions with the child on its tip ("tip" cases).
+struct ChildCase {
+    LineCase line;
+    bool tip = false;
+    std::string key() const { return tip ? "tip " + line.key() : line.key(); }
+};
+
+std::vector<ChildCase> childCases() {
+    std::vector<ChildCase> out;
+    for (LineCase const& c : growthCases())
+        out.push_back({c});
+    auto pairs = [](int p) {
+        return LineCase{"Tree", "Pairs", std::to_string(p),
+                        {Edit{In::Component, "Pairs", "Pairs " + std::to_string(p)}}, true};
+    };
+    for (int p : {0, 6, 7, 8, 9})
+        out.push_back({pairs(p)});
+    out.push_back({LineCase{"Tree", "base", "", {}, true}, true});
+    for (int v = 2; v <= 5; ++v)
+        out.push_back({LineCase{"Tree", "Version", std::to_string(v),
+                                {Edit{In::Component, "Version", "Version " + std::to_string(v)}}, true},
+                       true});
+    return out;
+}
+
+/// Where the modes part with a child that shows how it stands: the lines (as the line sweep
+/// names them, "tip ..." for the child on the tip), the children ("*" for both), what may differ,
+/// the largest distance the README's list gives for it (0 where only the texture parts) and why.
+struct ChildParting {
+    char const* lines;
+    char const* children;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kPairs =
+    "a pair's second branch: mesh mode tilts it the other way about the node's x axis, objects mode "
+    "hangs it a half turn about the stem from the first, so that its child stands turned a half turn "
+    "about its own axis";
+char const* const kPairsOfLeaves = "a pair's second Leaf: turned a half turn about its own axis, as a pair's "
+                                   "second child";
+
+ChildParting const kChildPartings[] = {
+    {"Pairs=4 Pairs=5 Pairs=6 Pairs=7 Pairs=8 Pairs=9", "Moved", Bounds | Places, 28.0, kPairs},
+    {"Pairs=4 Pairs=5 Pairs=6 Pairs=7 Pairs=8 Pairs=9", "Leaf", Places, 5.2, kPairsOfLeaves},
+    {"Segments", "*", Bounds | Places, 16.0, kByPoints},
+    {"IniScale", "Moved", Texture, 0, kStemsTexture},
+    {"Top", "*", Points | Places, 2.0, kTip},
+    {"Deviate", "*", Bounds | Places, 3.5, kBentRings},
+    {"Branchiness", "*", Bounds | Places, 5.5, kUneven},
+    {"Phototropism=0.5_on_a_bent_stem Phototropism=ramp_on_a_bent_stem Gravitropism=0.5_on_a_bent_stem "
+     "Gravitropism=ramp_on_a_bent_stem",
+     "*", Bounds | Places, 5.2, kTropisms},
+    {"Spline", "*", Bounds, 0,
+     "a tree along its knots turns its nodes' frames with its path in objects mode, its branches' children "
+     "with them"},
+};
+
+std::vector<ChildParting const*> partingsOf(ChildCase const& c, std::string const& child) {
+    std::vector<ChildParting const*> out;
+    for (ChildParting const& p : kChildPartings)
+        if ((listed(p.lines, c.line.line) || listed(p.lines, c.key())) && listed(p.children, child))
+            out.push_back(&p);
+    return out;
+}
+
+TEST_F(ModeSweepGrowth, EachLineWithAChildThatShowsHowItStandsComesInAlikeButWhereTheTableSaysWhy) {
+    Figures figures;
+    for (ShownChild const& child : kShownChildren)
+        for (ChildCase const& c : childCases()) {
+            SCOPED_TRACE(std::string(child.name) + ": " + c.key());
+            std::string const file = write("child.vdr", fileOf(c.line, child, c.tip));
+            Shown const mesh = show(file, "mesh");
+            Shown const objects = show(file, "objects");
+            ASSERT_EQ(mesh.exit, 0) << mesh.output;
+            ASSERT_EQ(objects.exit, 0) << objects.output;
+            auto const why = partingsOf(c, child.name);
+            double const distance = distancePercent(mesh, objects);
+            unsigned const d = differences(mesh, objects, distance);
+            report(std::string(child.name) + " " + c.key(), d, distance);
+            expectPartedAsListed(mesh, objects, d, why);
+            figures.expectWithin(distance, why);
+        }
+    figures.expectTight();
+}
+
+/// The sample plant with `line` added at the head of one of its structs' Tree blocks.
+std::string sampleWithLine(std::string const& name, std::string const& line) {
+    std::string text = sample();
+    std::string const head = "Name \"" + name + "\"\nTree {\n";
+    std::size_t const at = text.find(head);
+    if (at == std::string::npos)
+        return "";
+    return text.insert(at + head.size(), line + "\n");
+}
+
+TEST_F(ModeSweepGrowth, TheSampleWithPairsOnItsTrunkOrBranchPartsAsTheTableSays) {
+    // The pairs' second branches are the sample's branch Trees and twigs, whose own branches stand
+    // about their axis as a Leaf's or a moved box's corners do.
+    GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
+    GrowthParting const petals{"*", "*", Places, 0,
+                               "the sample's petals follow the host's arc, a polygon: they "
+                               "lean at the poles"};
+    /// The struct the line is set on, its Pairs and the distance the README's list gives for it.
+    struct Row {
+        char const* name;
+        int pairs;
+        double distance;
+    };
+    Row const rows[] = {
+        {"Trunk", 4, 12.28}, {"Trunk", 5, 12.28}, {"Trunk", 6, 12.28}, {"Trunk", 9, 12.28},
+        {"Branch", 4, 11.51}, {"Branch", 5, 11.51}, {"Branch", 6, 11.51}, {"Branch", 9, 11.51},
+    };
+    for (Row const& row : rows) {
+        std::string const key = std::string(row.name) + " Pairs=" + std::to_string(row.pairs);
+        SCOPED_TRACE(key);
+        GrowthParting const pairs{"*", "*", Bounds | Places, row.distance + 0.05, kPairs};
+        std::string const text = sampleWithLine(row.name, "Pairs " + std::to_string(row.pairs));
+        ASSERT_FALSE(text.empty());
+        std::string const file = write("sample.vdr", text);
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report("sample " + key, d, distance);
+        expectPartedAsListed(mesh, objects, d, std::vector<GrowthParting const*>{&pairs, &tips, &petals});
+        EXPECT_NEAR(distance, row.distance, 0.05);
+    }
+}
+
 } // namespace
