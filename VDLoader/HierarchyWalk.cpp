@@ -270,7 +270,8 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
         hang(loader, standardHolder, name);
     // Where the stem's object leaves its tip unturned and the classic stem turns it, a holder
     // turned as the classic tip is carries what hangs there.
-    std::optional<VdrLoader::Matrix> const tipTurn = stem && !specials.empty() ? loader.tipTurn(name) : std::nullopt;
+    std::optional<VdrLoader::Matrix> const tipTurn =
+        stem && !specials.empty() ? loader.tipTurn(name) : std::nullopt;
     if (specials.size() > 1 || tipTurn) {
         std::string const specialHolder =
             makeHolder(loader, "Special_Link", tipTurn.value_or(VdrLoader::Matrix()));

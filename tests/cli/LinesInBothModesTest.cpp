@@ -486,9 +486,8 @@ TEST_F(BothModes, APairsSecondBranchStandsByEachModesRuleAndEveryArrangementAbov
     };
     for (Row const& row : rows)
         for (Place const& move : {Place{0.8, 0.3, 0.2}, Place{0, 0, 0.5}}) {
-            SCOPED_TRACE("Pairs " + std::to_string(row.pairs) + ", the box moved by (" +
-                         std::to_string(move[0]) + ", " + std::to_string(move[1]) + ", " + std::to_string(move[2]) +
-                         ")");
+            SCOPED_TRACE("Pairs " + std::to_string(row.pairs) + ", the box moved by (" + std::to_string(move[0]) +
+                         ", " + std::to_string(move[1]) + ", " + std::to_string(move[2]) + ")");
             auto pairsLine = [](int p) { return "Pairs " + std::to_string(p) + "\n"; };
             auto const paired = both(treeWithAMovedBox(pairsLine(row.pairs), "Branches", move));
             auto const single = both(treeWithAMovedBox(pairsLine(row.single), "Branches", move));

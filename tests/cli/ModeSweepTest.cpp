@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -1105,6 +1106,25 @@ protected:
         if (std::getenv("VERDO_SWEEP_REPORT"))
             std::printf("%-60s %-40s %6.2f%%\n", name.c_str(), measures(d).c_str(), distance);
     }
+
+    /// The plant imported in both modes and held to the rows `why` (reported under `name`); the
+    /// distance between its two showings, none where an import failed.
+    template <typename Row>
+    std::optional<double> judged(std::string const& text, std::string const& name,
+                                 std::vector<Row const*> const& why) const {
+        std::string const file = write("judged.vdr", text);
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        EXPECT_EQ(mesh.exit, 0) << mesh.output;
+        EXPECT_EQ(objects.exit, 0) << objects.output;
+        if (mesh.exit != 0 || objects.exit != 0)
+            return std::nullopt;
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report(name, d, distance);
+        expectPartedAsListed(mesh, objects, d, why);
+        return distance;
+    }
 };
 
 TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysWhy) {
@@ -1112,17 +1132,9 @@ TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysW
     for (Growth const& g : kGrowths)
         for (LineCase const& c : growthCases()) {
             SCOPED_TRACE(std::string(g.name) + ": " + c.name());
-            std::string const file = write("growth.vdr", fileOf(c, g));
-            Shown const mesh = show(file, "mesh");
-            Shown const objects = show(file, "objects");
-            ASSERT_EQ(mesh.exit, 0) << mesh.output;
-            ASSERT_EQ(objects.exit, 0) << objects.output;
             auto const why = partingsOf(c, g.name);
-            double const distance = distancePercent(mesh, objects);
-            unsigned const d = differences(mesh, objects, distance);
-            report(std::string(g.name) + " " + c.key(), d, distance);
-            expectPartedAsListed(mesh, objects, d, why);
-            figures.expectWithin(distance, why);
+            if (auto const distance = judged(fileOf(c, g), std::string(g.name) + " " + c.key(), why))
+                figures.expectWithin(*distance, why);
         }
     figures.expectTight();
 }
@@ -1144,13 +1156,15 @@ std::string sampleWith(std::string const& name, char const* block,
     return text.replace(from + 1, to + 2 - (from + 1), profile(block, points));
 }
 
+/// What parts the sample itself: its tips, and its petals.
+GrowthParting const kSampleTips{"*", "*", Points | Places, 0.9, kTip};
+GrowthParting const kSamplePetals{"*", "*", Places, 0,
+                                  "the sample's petals follow the host's arc, a polygon: they "
+                                  "lean at the poles"};
+
 TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
     // The sample's Branch hangs on the Trunk, whose Scale profile falls from 0.8 to 0.35: each
     // branch grows to the share that profile gives at its node.
-    GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
-    GrowthParting const petals{"*", "*", Places, 0,
-                               "the sample's petals follow the host's arc, a polygon: they "
-                               "lean at the poles"};
     /// The block set on the Branch struct (none: the sample as it is) and the distance the
     /// README's list gives for it, in percent of the plant's size.
     struct Row {
@@ -1170,21 +1184,14 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
         SCOPED_TRACE(c.line);
         std::string const text = *row.line ? sampleWith("Branch", row.line, row.points) : sample();
         ASSERT_FALSE(text.empty());
-        std::string const file = write("sample.vdr", text);
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
-        ASSERT_EQ(mesh.exit, 0) << mesh.output;
-        ASSERT_EQ(objects.exit, 0) << objects.output;
         std::vector<GrowthParting const*> why =
             *row.line ? partingsOf(c, "UnderFallingGrowth") : std::vector<GrowthParting const*>{};
-        why.push_back(&petals);
-        why.push_back(&tips);
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report("sample " + c.key(), d, distance);
-        expectPartedAsListed(mesh, objects, d, why);
-        figures.expectWithin(distance, why);
-        EXPECT_NEAR(distance, row.distance, 0.05);
+        why.push_back(&kSamplePetals);
+        why.push_back(&kSampleTips);
+        auto const distance = judged(text, "sample " + c.key(), why);
+        ASSERT_TRUE(distance);
+        figures.expectWithin(*distance, why);
+        EXPECT_NEAR(*distance, row.distance, 0.05);
     }
 }
 
@@ -1198,8 +1205,9 @@ struct ShownChild {
 };
 
 ShownChild const kShownChildren[] = {
-    {"Moved", structText("K", "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nScale {0.5,0,10} {0.5,0,10} "
-                              "{0.5,0,10}\nTranslation {0.8,-50,50} {0.3,-50,50} {0.2,-50,50}\n}\n}\n")},
+    {"Moved",
+     structText("K", "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nScale {0.5,0,10} {0.5,0,10} "
+                     "{0.5,0,10}\nTranslation {0.8,-50,50} {0.3,-50,50} {0.2,-50,50}\n}\n}\n")},
     {"Leaf", structText("K", "Leaf {\n" + joined(baseOf("Leaf").component) + "}\nPrimitive {\n" +
                                  joined(baseOf("Leaf").primitive) + "}\n")},
 };
@@ -1231,15 +1239,21 @@ std::vector<ChildCase> childCases() {
     for (LineCase const& c : growthCases())
         out.push_back({c});
     auto pairs = [](int p) {
-        return LineCase{"Tree", "Pairs", std::to_string(p),
-                        {Edit{In::Component, "Pairs", "Pairs " + std::to_string(p)}}, true};
+        return LineCase{"Tree",
+                        "Pairs",
+                        std::to_string(p),
+                        {Edit{In::Component, "Pairs", "Pairs " + std::to_string(p)}},
+                        true};
     };
     for (int p : {0, 6, 7, 8, 9})
         out.push_back({pairs(p)});
     out.push_back({LineCase{"Tree", "base", "", {}, true}, true});
     for (int v = 2; v <= 5; ++v)
-        out.push_back({LineCase{"Tree", "Version", std::to_string(v),
-                                {Edit{In::Component, "Version", "Version " + std::to_string(v)}}, true},
+        out.push_back({LineCase{"Tree",
+                                "Version",
+                                std::to_string(v),
+                                {Edit{In::Component, "Version", "Version " + std::to_string(v)}},
+                                true},
                        true});
     return out;
 }
@@ -1291,17 +1305,10 @@ TEST_F(ModeSweepGrowth, EachLineWithAChildThatShowsHowItStandsComesInAlikeButWhe
     for (ShownChild const& child : kShownChildren)
         for (ChildCase const& c : childCases()) {
             SCOPED_TRACE(std::string(child.name) + ": " + c.key());
-            std::string const file = write("child.vdr", fileOf(c.line, child, c.tip));
-            Shown const mesh = show(file, "mesh");
-            Shown const objects = show(file, "objects");
-            ASSERT_EQ(mesh.exit, 0) << mesh.output;
-            ASSERT_EQ(objects.exit, 0) << objects.output;
             auto const why = partingsOf(c, child.name);
-            double const distance = distancePercent(mesh, objects);
-            unsigned const d = differences(mesh, objects, distance);
-            report(std::string(child.name) + " " + c.key(), d, distance);
-            expectPartedAsListed(mesh, objects, d, why);
-            figures.expectWithin(distance, why);
+            if (auto const distance =
+                    judged(fileOf(c.line, child, c.tip), std::string(child.name) + " " + c.key(), why))
+                figures.expectWithin(*distance, why);
         }
     figures.expectTight();
 }
@@ -1319,10 +1326,6 @@ std::string sampleWithLine(std::string const& name, std::string const& line) {
 TEST_F(ModeSweepGrowth, TheSampleWithPairsOnItsTrunkOrBranchPartsAsTheTableSays) {
     // The pairs' second branches are the sample's branch Trees and twigs, whose own branches stand
     // about their axis as a Leaf's or a moved box's corners do.
-    GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
-    GrowthParting const petals{"*", "*", Places, 0,
-                               "the sample's petals follow the host's arc, a polygon: they "
-                               "lean at the poles"};
     /// The struct the line is set on, its Pairs and the distance the README's list gives for it.
     struct Row {
         char const* name;
@@ -1330,7 +1333,7 @@ TEST_F(ModeSweepGrowth, TheSampleWithPairsOnItsTrunkOrBranchPartsAsTheTableSays)
         double distance;
     };
     Row const rows[] = {
-        {"Trunk", 4, 12.28}, {"Trunk", 5, 12.28}, {"Trunk", 6, 12.28}, {"Trunk", 9, 12.28},
+        {"Trunk", 4, 12.28},  {"Trunk", 5, 12.28},  {"Trunk", 6, 12.28},  {"Trunk", 9, 12.28},
         {"Branch", 4, 11.51}, {"Branch", 5, 11.51}, {"Branch", 6, 11.51}, {"Branch", 9, 11.51},
     };
     for (Row const& row : rows) {
@@ -1339,16 +1342,10 @@ TEST_F(ModeSweepGrowth, TheSampleWithPairsOnItsTrunkOrBranchPartsAsTheTableSays)
         GrowthParting const pairs{"*", "*", Bounds | Places, row.distance + 0.05, kPairs};
         std::string const text = sampleWithLine(row.name, "Pairs " + std::to_string(row.pairs));
         ASSERT_FALSE(text.empty());
-        std::string const file = write("sample.vdr", text);
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
-        ASSERT_EQ(mesh.exit, 0) << mesh.output;
-        ASSERT_EQ(objects.exit, 0) << objects.output;
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report("sample " + key, d, distance);
-        expectPartedAsListed(mesh, objects, d, std::vector<GrowthParting const*>{&pairs, &tips, &petals});
-        EXPECT_NEAR(distance, row.distance, 0.05);
+        auto const distance =
+            judged(text, "sample " + key, std::vector<GrowthParting const*>{&pairs, &kSampleTips, &kSamplePetals});
+        ASSERT_TRUE(distance);
+        EXPECT_NEAR(*distance, row.distance, 0.05);
     }
 }
 
