@@ -42,7 +42,8 @@ public:
     ~VdrToVd4Loader() override = default;
 
     /// Keeps the address of `settings` for the conversions (it must outlive every later create
-    /// call), then loads as the base does and answers its result.
+    /// call), forgets the trees of an earlier load, then loads as the base does and answers its
+    /// result.
     bool load(ParameterSet const& settings, std::string const& path) override;
 
     /// The budget that the classic geometry the conversion evaluates itself (a revo's finished
