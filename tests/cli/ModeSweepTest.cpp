@@ -1231,35 +1231,33 @@ std::string fileOf(LineCase c, ShownChild const& child, bool tip) {
 struct ChildCase {
     LineCase line;
     bool tip = false;
-    std::string key() const { return tip ? "tip " + line.key() : line.key(); }
+    std::string key() const { return tip ? "tip/" + line.key() : line.key(); }
 };
 
 std::vector<ChildCase> childCases() {
     std::vector<ChildCase> out;
     for (LineCase const& c : growthCases())
         out.push_back({c});
-    auto pairs = [](int p) {
-        return LineCase{"Tree",
-                        "Pairs",
-                        std::to_string(p),
-                        {Edit{In::Component, "Pairs", "Pairs " + std::to_string(p)}},
-                        true};
+    auto own = [](std::string const& key, std::string const& text) { return Edit{In::Component, key, text}; };
+    auto tree = [](std::string const& line, std::string const& value, std::vector<Edit> const& edits) {
+        return LineCase{"Tree", line, value, edits, true};
     };
     for (int p : {0, 6, 7, 8, 9})
-        out.push_back({pairs(p)});
-    out.push_back({LineCase{"Tree", "base", "", {}, true}, true});
+        out.push_back({tree("Pairs", std::to_string(p), {own("Pairs", "Pairs " + std::to_string(p))})});
+    out.push_back({tree("base", "", {}), true});
     for (int v = 2; v <= 5; ++v)
-        out.push_back({LineCase{"Tree",
-                                "Version",
-                                std::to_string(v),
-                                {Edit{In::Component, "Version", "Version " + std::to_string(v)}},
-                                true},
-                       true});
+        out.push_back({tree("Version", std::to_string(v), {own("Version", "Version " + std::to_string(v))}), true});
+    // The tip where the stem is grown to half its length, and where it is bent at its middle.
+    Edit const older = own("Version", "Version 3");
+    out.push_back({tree("Version", "3 grown to 0.5", {older, own("IniScale", "IniScale {0.5,0,1}")}), true});
+    out.push_back(
+        {tree("Version", "3 bent", {older, own("Deviate", profile("Deviate", {{0, 0, 0}, {0.5, 0.4, 0}, {1, 0, 0}}))}),
+         true});
     return out;
 }
 
 /// Where the modes part with a child that shows how it stands: the lines (as the line sweep
-/// names them, "tip ..." for the child on the tip), the children ("*" for both), what may differ,
+/// names them, "tip/..." for the child on the tip), the children ("*" for both), what may differ,
 /// the largest distance the README's list gives for it (0 where only the texture parts) and why.
 struct ChildParting {
     char const* lines;
@@ -1281,6 +1279,7 @@ ChildParting const kChildPartings[] = {
     {"Pairs=4 Pairs=5 Pairs=6 Pairs=7 Pairs=8 Pairs=9", "Leaf", Places, 5.2, kPairsOfLeaves},
     {"Segments", "*", Bounds | Places, 16.0, kByPoints},
     {"IniScale", "Moved", Texture, 0, kStemsTexture},
+    {"tip/Version=3_grown_to_0.5", "*", Texture, 0, kPartRow},
     {"Top", "*", Points | Places, 2.0, kTip},
     {"Deviate", "*", Bounds | Places, 3.5, kBentRings},
     {"Branchiness", "*", Bounds | Places, 5.5, kUneven},
