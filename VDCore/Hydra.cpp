@@ -28,6 +28,7 @@ constexpr long idRingAngle = 1603;
 constexpr long idHydraMode = 1605;
 constexpr long idStateGrowth = ReservedId::Growth;
 constexpr long idStateThickness = ReservedId::Thickness;
+constexpr long idStateDensity = ReservedId::Density;
 
 constexpr double pi = std::numbers::pi;
 
@@ -65,9 +66,9 @@ bool hydraLinks(HydraSettings const& s, std::vector<Link>& links) {
             mt::scale(frame, rest);
 
         double const growth = s.useNodeGrowth ? s.nodeGrowth->evaluate(u) * s.growth : s.growth;
-        // Each copy hangs at the thickness the ring was handed, so a branch below a ring on a
-        // branch starts where a branch hung there directly would.
-        links.emplace_back(frame, std::min(double(i), n) / n, count, i, s.thickness, growth, 1.0);
+        // Each copy hangs at the thickness and density the ring was handed, so a branch below a
+        // ring on a branch starts as one hung there directly would.
+        links.emplace_back(frame, std::min(double(i), n) / n, count, i, s.thickness, growth, s.density);
     }
     return true;
 }
@@ -110,6 +111,7 @@ int Hydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std:
     s.radius = boundSize(params.getFloat(idRadius, nullptr));
     s.growth = params.getFloat(idStateGrowth, nullptr);
     s.thickness = params.getFloat(idStateThickness, nullptr);
+    s.density = params.getFloat(idStateDensity, nullptr);
     s.fractionalCount = params.getBool(idFractionalCount, nullptr);
     s.useNodeGrowth = params.getBool(idUseNodeGrowth, nullptr);
     s.mode = params.getInt(idHydraMode, nullptr);
