@@ -1188,4 +1188,132 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
     }
 }
 
+
+// A tree below a tree
+
+/// A stem X, the line sweep's tree, carrying a tree K of the same lines that carries a box B: K
+/// on X's nodes (X's Branches) or on X's tip (X's struct's Children, X's Branches then the box,
+/// X's Scale 1 so that K grows). X's Dense (the density it hands down) is set to `dense`, K is of
+/// version 6 or 3, and X grows whole or to half its length (its IniScale), as version 6 or 4.
+struct DenseCase {
+    std::string dense, lower, where, growth;
+
+    std::string name() const { return "Dense=" + dense + " K" + lower + " " + where + " " + growth; }
+};
+
+/// A box with a material of its own, which lays its texture alike in both modes wherever it hangs.
+std::string const kLeafBox = "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Leaf\"\n}\n";
+
+std::vector<std::array<double, 3>> denseProfile(std::string const& dense) {
+    if (dense == "ramp")
+        return {{0, 0.5, 0}, {1, 2, 0}};
+    double const v = std::stod(dense);
+    return {{0, v, 0}, {1, v, 0}};
+}
+
+/// A tree struct of the line sweep's base with its own lines set, and its Branches.
+std::string treeStruct(std::string const& name, std::vector<Edit> const& edits, std::string const& branches,
+                       std::vector<std::string> const& children = {}) {
+    Base b = baseOf("Tree");
+    for (Edit const& e : edits)
+        set(e.in == In::Component ? b.component : b.primitive, e.key, e.text);
+    return structText(name,
+                      "Tree {\n" + joined(b.component) + importtest::nameList("Branches", {branches}) +
+                          "}\nPrimitive {\n" + joined(b.primitive) + "}\n",
+                      children);
+}
+
+std::string fileOf(DenseCase const& c) {
+    std::vector<Edit> upper{{In::Component, "DenseBlock", profile("Dense", denseProfile(c.dense))}};
+    if (c.growth != "full")
+        upper.push_back({In::Component, "IniScale", "IniScale {0.5,0,1}"});
+    if (c.growth == "IniScale_v4")
+        upper.push_back({In::Component, "Version", "Version 4"});
+    bool const tip = c.where == "tip";
+    if (tip)
+        upper.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
+    std::vector<Edit> lower;
+    if (c.lower == "3")
+        lower.push_back({In::Component, "Version", "Version 3"});
+    return importtest::plant({"X"}, treeStruct("X", upper, tip ? "B" : "K", tip ? std::vector<std::string>{"K"}
+                                                                             : std::vector<std::string>{}) +
+                                        treeStruct("K", lower, "B") + structText("B", kLeafBox));
+}
+
+std::vector<DenseCase> denseCases() {
+    std::vector<DenseCase> out;
+    for (char const* dense : {"1", "0.5", "2", "ramp"})
+        for (char const* lower : {"6", "3"})
+            for (char const* where : {"along", "tip"})
+                for (char const* growth : {"full", "IniScale", "IniScale_v4"})
+                    // An older tree's tip is another matter: the version counts along the stem,
+                    // where it decides where the density is read.
+                    if (std::string(where) == "along" || std::string(growth) != "IniScale_v4")
+                        out.push_back({dense, lower, where, growth});
+    return out;
+}
+
+/// Where a tree below a tree parts the modes: the cases (X's Dense, K's version, where K hangs
+/// and X's growth, "*" for every one), what may differ, the README's figure and why.
+struct DenseParting {
+    char const* dense;
+    char const* lower;
+    char const* where;
+    char const* growth;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kDenseCount =
+    "a tree handed a density below 1 grows trunc((N + 1) / density) - 1 branches from version 4 on in mesh "
+    "mode, with as many more rings, and floor(N / density) in objects mode, where its rings stay; the "
+    "branches stand at other places even where their numbers agree";
+char const* const kDenseOlder =
+    "a tree of version 3 handed a density below 1 keeps its N branches and shortens its steps by the density "
+    "in mesh mode; in objects mode it grows floor(N / density) branches along its whole length";
+
+DenseParting const kDensePartings[] = {
+    // Along the stem K grows to the share X's Scale gives it; on the tip it grows whole unless X
+    // itself grows to half.
+    {"*", "*", "along", "*", Texture, 0, kPartRow},
+    {"*", "*", "tip", "IniScale", Texture, 0, kPartRow},
+    {"0.5", "6", "*", "full", Faces | Points | Bounds | Texture | Places, 13.1, kDenseCount},
+    {"ramp", "6", "along", "full", Faces | Points | Bounds | Texture | Places, 13.1, kDenseCount},
+    {"0.5", "6", "*", "IniScale IniScale_v4", Faces | Points | Bounds | Texture | Places, 28.0, kDenseCount},
+    {"ramp", "6", "along", "IniScale", Faces | Points | Bounds | Texture | Places, 28.0, kDenseCount},
+    {"0.5", "3", "*", "full", Faces | Points | Bounds | Texture | Places, 30.6, kDenseOlder},
+    {"ramp", "3", "along", "full", Faces | Points | Bounds | Texture | Places, 30.6, kDenseOlder},
+    {"0.5", "3", "*", "IniScale IniScale_v4", Faces | Points | Bounds | Texture | Places, 32.1, kDenseOlder},
+    {"ramp", "3", "along", "IniScale", Faces | Points | Bounds | Texture | Places, 32.1, kDenseOlder},
+};
+
+std::vector<DenseParting const*> partingsOf(DenseCase const& c) {
+    std::vector<DenseParting const*> out;
+    for (DenseParting const& p : kDensePartings)
+        if (listed(p.dense, c.dense) && listed(p.lower, c.lower) && listed(p.where, c.where) &&
+            listed(p.growth, c.growth))
+            out.push_back(&p);
+    return out;
+}
+
+TEST_F(ModeSweepGrowth, ATreeBelowATreeUnderADensityComesInAlikeButWhereTheTableSaysWhy) {
+    Figures figures;
+    for (DenseCase const& c : denseCases()) {
+        SCOPED_TRACE(c.name());
+        std::string const file = write("dense.vdr", fileOf(c));
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        auto const why = partingsOf(c);
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report(c.name() + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
+        expectPartedAsListed(mesh, objects, d, why);
+        figures.expectWithin(distance, why);
+    }
+    figures.expectTight();
+}
+
 } // namespace
