@@ -1316,4 +1316,103 @@ TEST_F(ModeSweepGrowth, ATreeBelowATreeUnderADensityComesInAlikeButWhereTheTable
     figures.expectTight();
 }
 
+
+TEST_F(ModeSweepGrowth, ATreeBelowATreeThroughAHydraWreathOrStructComesInAsDirectly) {
+    // X, at full growth (Scale 1) and thinner than 1 (the base's Shape), hangs K through one
+    // copy of a hydra, two of a wreath or a plain struct, each with a box: K starts at the
+    // thickness X hands down at the node and counts its branches by X's density, as on X
+    // directly.
+    struct Between {
+        char const* name;
+        char const* block;
+    };
+    Between const betweens[] = {
+        {"Hydra", "Hydra {\nNumber {1,1,500}\n}\n"},
+        {"Wreath", "Wreath {\nNumber {2,1,500}\nTranslation {1,0,10}\n}\n"},
+        {"struct", ""},
+    };
+    struct Variant {
+        char const* name;
+        std::vector<Edit> upper, lower;
+    };
+    Variant const variants[] = {
+        {"base", {}, {}},
+        {"K's Shape 1", {}, {{In::Component, "ShapeBlock", profile("Shape", {{0, 1, 0}, {1, 1, 0}})}}},
+        {"X's Dense 0.5", {{In::Component, "DenseBlock", profile("Dense", {{0, 0.5, 0}, {1, 0.5, 0}})}}, {}},
+    };
+    DenseParting const count{"*", "*", "*", "*", Faces | Points | Bounds | Texture | Places, 10.5, kDenseCount};
+    Figures figures;
+    for (Between const& between : betweens)
+        for (Variant const& variant : variants) {
+            std::string const name = std::string(between.name) + " " + variant.name;
+            SCOPED_TRACE(name);
+            std::vector<Edit> upper = variant.upper;
+            upper.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
+            std::string const text = importtest::plant(
+                {"X"}, treeStruct("X", upper, "H") +
+                           structText("H", std::string(between.block) + importtest::kBoxPrimitive, {"K"}) +
+                           treeStruct("K", variant.lower, "B") + structText("B", kLeafBox));
+            std::string const file = write("between.vdr", text);
+            Shown const mesh = show(file, "mesh");
+            Shown const objects = show(file, "objects");
+            ASSERT_EQ(mesh.exit, 0) << mesh.output;
+            ASSERT_EQ(objects.exit, 0) << objects.output;
+            std::vector<DenseParting const*> why;
+            if (std::string(variant.name) == "X's Dense 0.5")
+                why.push_back(&count);
+            double const distance = distancePercent(mesh, objects);
+            unsigned const d = differences(mesh, objects, distance);
+            report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
+            expectPartedAsListed(mesh, objects, d, why);
+            figures.expectWithin(distance, why);
+        }
+    figures.expectTight();
+}
+
+TEST_F(ModeSweepGrowth, TheSampleWithADenseProfileOnItsTrunkOrBranchPartsAsTheTableSays) {
+    // The Trunk hands its Dense to the Branch trees on its nodes, each Branch to the trees on
+    // its own: the Trunk's Branch is a tree of version 6 below a tree.
+    GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
+    GrowthParting const petals{"*", "*", Places, 0,
+                               "the sample's petals follow the host's arc, a polygon: they "
+                               "lean at the poles"};
+    GrowthParting const count{"*", "*", Faces | Points | Bounds | Texture | Places, 11.1, kDenseCount};
+    /// The struct whose Dense is set, the profile, and the distance the README's list gives for
+    /// it, in percent of the plant's size.
+    struct Row {
+        char const* name;
+        std::vector<std::array<double, 3>> dense;
+        bool parts;
+        double distance;
+    };
+    Row const rows[] = {
+        {"Trunk", {{0, 0.5, 0}, {1, 0.5, 0}}, true, 11.02},
+        {"Trunk", {{0, 2, 0}, {1, 2, 0}}, false, 0.84},
+        {"Trunk", {{0, 0.6, 0}, {1, 1.4, 0}}, true, 8.75},
+        {"Branch", {{0, 0.5, 0}, {1, 0.5, 0}}, true, 9.95},
+    };
+    Figures figures;
+    for (Row const& row : rows) {
+        std::ostringstream name;
+        name << "sample " << row.name << " Dense " << row.dense.front()[1] << ".." << row.dense.back()[1];
+        SCOPED_TRACE(name.str());
+        std::string const text = sampleWith(row.name, "Dense", row.dense);
+        ASSERT_FALSE(text.empty());
+        std::string const file = write("sample.vdr", text);
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        std::vector<GrowthParting const*> why{&petals, &tips};
+        if (row.parts)
+            why.push_back(&count);
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report(name.str() + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
+        expectPartedAsListed(mesh, objects, d, why);
+        figures.expectWithin(distance, why);
+        EXPECT_NEAR(distance, row.distance, 0.05);
+    }
+}
+
 } // namespace
