@@ -1194,7 +1194,8 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
 /// A stem X, the line sweep's tree, carrying a tree K of the same lines that carries a box B: K
 /// on X's nodes (X's Branches) or on X's tip (X's struct's Children, X's Branches then the box,
 /// X's Scale 1 so that K grows). X's Dense (the density it hands down) is set to `dense`, K is of
-/// version 6 or 3, and X grows whole or to half its length (its IniScale), as version 6 or 4.
+/// version 6 or 3, and X grows whole or to half its length (its IniScale), as version 6 or 4, or
+/// whole as version 3.
 struct DenseCase {
     std::string dense, lower, where, growth;
 
@@ -1225,10 +1226,12 @@ std::string treeStruct(std::string const& name, std::vector<Edit> const& edits, 
 
 std::string fileOf(DenseCase const& c) {
     std::vector<Edit> upper{{In::Component, "DenseBlock", profile("Dense", denseProfile(c.dense))}};
-    if (c.growth != "full")
+    if (c.growth == "IniScale" || c.growth == "IniScale_v4")
         upper.push_back({In::Component, "IniScale", "IniScale {0.5,0,1}"});
     if (c.growth == "IniScale_v4")
         upper.push_back({In::Component, "Version", "Version 4"});
+    if (c.growth == "full_v3")
+        upper.push_back({In::Component, "Version", "Version 3"});
     bool const tip = c.where == "tip";
     if (tip)
         upper.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
@@ -1245,10 +1248,10 @@ std::vector<DenseCase> denseCases() {
     for (char const* dense : {"1", "0.5", "2", "ramp"})
         for (char const* lower : {"6", "3"})
             for (char const* where : {"along", "tip"})
-                for (char const* growth : {"full", "IniScale", "IniScale_v4"})
+                for (char const* growth : {"full", "IniScale", "IniScale_v4", "full_v3"})
                     // An older tree's tip is another matter: the version counts along the stem,
-                    // where it decides where the density is read.
-                    if (std::string(where) == "along" || std::string(growth) != "IniScale_v4")
+                    // where it decides where and how the density is read.
+                    if (std::string(where) == "along" || std::string(growth).find("_v") == std::string::npos)
                         out.push_back({dense, lower, where, growth});
     return out;
 }
@@ -1272,6 +1275,11 @@ char const* const kDenseCount =
 char const* const kDenseOlder =
     "a tree of version 3 handed a density below 1 keeps its N branches and shortens its steps by the density "
     "in mesh mode; in objects mode it grows floor(N / density) branches along its whole length";
+char const* const kDenseAsGrowth =
+    "a tree of version 3 hands a density below 1 on as a share of growth too in objects mode: the tree "
+    "below grows floor(N / density) nodes along its path and only that share of it; in mesh mode it grows "
+    "trunc((N + 1) / density) - 1 branches along its whole length from version 4 on, its N along a length "
+    "shortened by the density up to version 3";
 
 DenseParting const kDensePartings[] = {
     // Along the stem K grows to the share X's Scale gives it; on the tip it grows whole unless X
@@ -1286,6 +1294,8 @@ DenseParting const kDensePartings[] = {
     {"ramp", "3", "along", "full", Faces | Points | Bounds | Texture | Places, 30.6, kDenseOlder},
     {"0.5", "3", "*", "IniScale IniScale_v4", Faces | Points | Bounds | Texture | Places, 32.1, kDenseOlder},
     {"ramp", "3", "along", "IniScale", Faces | Points | Bounds | Texture | Places, 32.1, kDenseOlder},
+    {"0.5 ramp", "6", "along", "full_v3", Faces | Points | Bounds | Texture | Places, 28.6, kDenseAsGrowth},
+    {"0.5 ramp", "3", "along", "full_v3", Faces | Points | Bounds | Texture | Places, 16.6, kDenseAsGrowth},
 };
 
 std::vector<DenseParting const*> partingsOf(DenseCase const& c) {
