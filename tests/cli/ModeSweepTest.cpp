@@ -1307,27 +1307,40 @@ std::vector<DenseParting const*> partingsOf(DenseCase const& c) {
     return out;
 }
 
-TEST_F(ModeSweepGrowth, ATreeBelowATreeUnderADensityComesInAlikeButWhereTheTableSaysWhy) {
+class ModeSweepTreeBelowATree : public ModeSweepGrowth {
+protected:
+    /// Imports the plant in both modes and holds it to the rows that hold for it and to their
+    /// figures; answers its distance (-1 where an import failed).
+    template <typename Row>
+    double expectAsListed(std::string const& name, std::string const& text, std::vector<Row const*> const& why,
+                          Figures& figures) {
+        std::string const file = write("plant.vdr", text);
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        EXPECT_EQ(mesh.exit, 0) << mesh.output;
+        EXPECT_EQ(objects.exit, 0) << objects.output;
+        if (mesh.exit != 0 || objects.exit != 0)
+            return -1.0;
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
+        expectPartedAsListed(mesh, objects, d, why);
+        figures.expectWithin(distance, why);
+        return distance;
+    }
+};
+
+TEST_F(ModeSweepTreeBelowATree, UnderADensityComesInAlikeButWhereTheTableSaysWhy) {
     Figures figures;
     for (DenseCase const& c : denseCases()) {
         SCOPED_TRACE(c.name());
-        std::string const file = write("dense.vdr", fileOf(c));
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
-        ASSERT_EQ(mesh.exit, 0) << mesh.output;
-        ASSERT_EQ(objects.exit, 0) << objects.output;
-        auto const why = partingsOf(c);
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report(c.name() + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
-        expectPartedAsListed(mesh, objects, d, why);
-        figures.expectWithin(distance, why);
+        expectAsListed(c.name(), fileOf(c), partingsOf(c), figures);
     }
     figures.expectTight();
 }
 
 
-TEST_F(ModeSweepGrowth, ATreeBelowATreeThroughAHydraWreathOrStructComesInAsDirectly) {
+TEST_F(ModeSweepTreeBelowATree, ThroughAHydraWreathOrStructAsDirectly) {
     // X, at full growth (Scale 1) and thinner than 1 (the base's Shape), hangs K through one
     // copy of a hydra, two of a wreath or a plain struct, each with a box: K starts at the
     // thickness X hands down at the node and counts its branches by X's density, as on X
@@ -1362,24 +1375,15 @@ TEST_F(ModeSweepGrowth, ATreeBelowATreeThroughAHydraWreathOrStructComesInAsDirec
                 {"X"}, treeStruct("X", upper, "H") +
                            structText("H", std::string(between.block) + importtest::kBoxPrimitive, {"K"}) +
                            treeStruct("K", variant.lower, "B") + structText("B", kLeafBox));
-            std::string const file = write("between.vdr", text);
-            Shown const mesh = show(file, "mesh");
-            Shown const objects = show(file, "objects");
-            ASSERT_EQ(mesh.exit, 0) << mesh.output;
-            ASSERT_EQ(objects.exit, 0) << objects.output;
             std::vector<DenseParting const*> why;
             if (std::string(variant.name) == "X's Dense 0.5")
                 why.push_back(&count);
-            double const distance = distancePercent(mesh, objects);
-            unsigned const d = differences(mesh, objects, distance);
-            report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
-            expectPartedAsListed(mesh, objects, d, why);
-            figures.expectWithin(distance, why);
+            expectAsListed(name, text, why, figures);
         }
     figures.expectTight();
 }
 
-TEST_F(ModeSweepGrowth, TheSampleWithADenseProfileOnItsTrunkOrBranchPartsAsTheTableSays) {
+TEST_F(ModeSweepTreeBelowATree, TheSampleWithADenseProfileOnItsTrunkOrBranchPartsAsTheTableSays) {
     // The Trunk hands its Dense to the Branch trees on its nodes, each Branch to the trees on
     // its own: the Trunk's Branch is a tree of version 6 below a tree.
     GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
@@ -1408,20 +1412,10 @@ TEST_F(ModeSweepGrowth, TheSampleWithADenseProfileOnItsTrunkOrBranchPartsAsTheTa
         SCOPED_TRACE(name.str());
         std::string const text = sampleWith(row.name, "Dense", row.dense);
         ASSERT_FALSE(text.empty());
-        std::string const file = write("sample.vdr", text);
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
-        ASSERT_EQ(mesh.exit, 0) << mesh.output;
-        ASSERT_EQ(objects.exit, 0) << objects.output;
         std::vector<GrowthParting const*> why{&petals, &tips};
         if (row.parts)
             why.push_back(&count);
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report(name.str() + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
-        expectPartedAsListed(mesh, objects, d, why);
-        figures.expectWithin(distance, why);
-        EXPECT_NEAR(distance, row.distance, 0.05);
+        EXPECT_NEAR(expectAsListed(name.str(), text, why, figures), row.distance, 0.05);
     }
 }
 

@@ -342,14 +342,7 @@ TEST(VdrToVd4Tree, TheDensityHandedDownIsTheInverseOfTheBranchScaleTheClassicSte
         t.scale = Curve(0, 2, 1.5, 0.25, "id");
         t.run(loader);
         LoaderCall const b = loader.callsOf("createBranch").at(0);
-        Curve const density = b.curves[RC::NodeDensity];
-        auto const vertices = curveVertices(density);
-        ASSERT_EQ(vertices.size(), row.densityAt.size());
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            EXPECT_NEAR(vertices[i].first, row.densityAt[i].first, 1e-6) << i;
-            EXPECT_NEAR(vertices[i].second, row.densityAt[i].second, 1e-6) << i;
-        }
-        EXPECT_NEAR(density.getMax(), 4.1, 1e-6);
+        expectVertices(b.curves[RC::NodeDensity], -0.1, 4.1, row.densityAt, "density", 1e-6);
         if (row.version < 4) {
             // The older versions' growth is read along the grown stem by the branch, so it is
             // divided by the density at the node: growth 0.8 at 0.2 over 1.
