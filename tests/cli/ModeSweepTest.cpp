@@ -1188,7 +1188,6 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
     }
 }
 
-
 // A tree below a tree
 
 /// A stem X, the line sweep's tree, carrying a tree K of the same lines that carries a box B: K
@@ -1238,9 +1237,10 @@ std::string fileOf(DenseCase const& c) {
     std::vector<Edit> lower;
     if (c.lower == "3")
         lower.push_back({In::Component, "Version", "Version 3"});
-    return importtest::plant({"X"}, treeStruct("X", upper, tip ? "B" : "K", tip ? std::vector<std::string>{"K"}
-                                                                             : std::vector<std::string>{}) +
-                                        treeStruct("K", lower, "B") + structText("B", kLeafBox));
+    return importtest::plant({"X"},
+                             treeStruct("X", upper, tip ? "B" : "K",
+                                        tip ? std::vector<std::string>{"K"} : std::vector<std::string>{}) +
+                                 treeStruct("K", lower, "B") + structText("B", kLeafBox));
 }
 
 std::vector<DenseCase> denseCases() {
@@ -1312,8 +1312,8 @@ protected:
     /// Imports the plant in both modes and holds it to the rows that hold for it and to their
     /// figures; answers its distance (-1 where an import failed).
     template <typename Row>
-    double expectAsListed(std::string const& name, std::string const& text, std::vector<Row const*> const& why,
-                          Figures& figures) {
+    double expectAsListed(std::string const& name, std::string const& text,
+                          std::vector<Row const*> const& why, Figures& figures) {
         std::string const file = write("plant.vdr", text);
         Shown const mesh = show(file, "mesh");
         Shown const objects = show(file, "objects");
@@ -1339,7 +1339,6 @@ TEST_F(ModeSweepTreeBelowATree, UnderADensityComesInAlikeButWhereTheTableSaysWhy
     figures.expectTight();
 }
 
-
 TEST_F(ModeSweepTreeBelowATree, ThroughAHydraWreathOrStructAsDirectly) {
     // X, at full growth (Scale 1) and thinner than 1 (the base's Shape), hangs K through one
     // copy of a hydra, two of a wreath or a plain struct, each with a box: K starts at the
@@ -1363,7 +1362,8 @@ TEST_F(ModeSweepTreeBelowATree, ThroughAHydraWreathOrStructAsDirectly) {
         {"K's Shape 1", {}, {{In::Component, "ShapeBlock", profile("Shape", {{0, 1, 0}, {1, 1, 0}})}}},
         {"X's Dense 0.5", {{In::Component, "DenseBlock", profile("Dense", {{0, 0.5, 0}, {1, 0.5, 0}})}}, {}},
     };
-    DenseParting const count{"*", "*", "*", "*", Faces | Points | Bounds | Texture | Places, 10.5, kDenseCount};
+    DenseParting const count{"*",  "*",        "*", "*", Faces | Points | Bounds | Texture | Places,
+                             10.5, kDenseCount};
     Figures figures;
     for (Between const& between : betweens)
         for (Variant const& variant : variants) {

@@ -31,12 +31,13 @@ std::vector<std::array<double, 3>> flat(double v) {
 /// branches grow whole), no bend, no zigzag, no tropism.
 std::string tree(std::string const& lines, double shape, std::vector<std::array<double, 3>> const& dense,
                  double angle, std::string const& branches) {
-    std::string text = "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n" + lines +
-                       profile("Shape", flat(shape)) + profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
-                       profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) + profile("Branchiness", flat(1)) +
-                       profile("Screw", flat(1.2)) + profile("Angle", flat(angle)) + profile("Dense", dense) +
-                       profile("Scale", flat(1)) + profile("GeomScale", flat(1)) +
-                       profile("Phototropism", flat(0)) + profile("Gravitropism", flat(0));
+    std::string text =
+        "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n" + lines +
+        profile("Shape", flat(shape)) + profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
+        profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) + profile("Branchiness", flat(1)) +
+        profile("Screw", flat(1.2)) + profile("Angle", flat(angle)) + profile("Dense", dense) +
+        profile("Scale", flat(1)) + profile("GeomScale", flat(1)) + profile("Phototropism", flat(0)) +
+        profile("Gravitropism", flat(0));
     if (!branches.empty())
         text += importtest::nameList("Branches", {branches});
     return text + "}\n";
@@ -71,36 +72,62 @@ TEST_F(TreeBelowATree, ATreeOfFourNodesGrowsTheBranchesTheDensityHandedDownGives
     // rebuilt branch grows floor(N / s): alike for s = 1, one fewer at s = 0.5 (9 against 8)
     // where the README names it. On the upper tree's four nodes the lower trees grow four times
     // as many; on its tip, one lower tree, which reads Dense at the tip.
+    //
+    // An upper tree of version 4 grown to half (IniScale 0.5) carries lower trees on its nodes at
+    // 0.2 and 0.4 only and reads its Dense at twice the place: 0.25 + 2 * 0.4 = 1.05 and 0.25 +
+    // 2 * 0.8 = 1.85, both held to 1. It hands each half its growth, so each grows the two
+    // branches of its four that stand below 0.5. (Read at the node, 0.65 at 0.2 would give that
+    // lower tree the nodes i / 7.15, three of them below 0.5.)
     struct Row {
+        std::string upperLines;
         std::vector<std::array<double, 3>> dense;
         char const* lowerVersion;
         bool onTheTip;
-        std::size_t mesh, objects;
+        std::size_t lowerTrees, mesh, objects;
         char const* why;
     };
     Row const rows[] = {
-        {flat(1), "", false, 4, 4, "density 1: N"},
-        {flat(2), "", false, 4, 4, "a Dense above 1 is held to 1: N"},
-        {flat(0.5), "", false, 9, 8, "density 0.5: trunc(10) - 1 in mesh mode, floor(8) in objects mode"},
-        {flat(0.5), "Version 3\n", false, 4, 8, "version 3 keeps N in mesh mode"},
-        {{{0, 0.5, 0}, {1, 2, 0}}, "", true, 4, 4, "the tip reads 2 at the end of the ramp, held to 1"},
-        {flat(0.5), "", true, 9, 8, "on the tip as along the stem"},
+        {"", flat(1), "", false, 4, 4, 4, "density 1: N"},
+        {"", flat(2), "", false, 4, 4, 4, "a Dense above 1 is held to 1: N"},
+        {"", flat(0.5), "", false, 4, 9, 8,
+         "density 0.5: trunc(10) - 1 in mesh mode, floor(8) in objects mode"},
+        {"", flat(0.5), "Version 3\n", false, 4, 4, 8, "version 3 keeps N in mesh mode"},
+        {"",
+         {{0, 0.5, 0}, {1, 2, 0}},
+         "",
+         true,
+         1,
+         4,
+         4,
+         "the tip reads 2 at the end of the ramp, held to 1"},
+        {"", flat(0.5), "", true, 1, 9, 8, "on the tip as along the stem"},
+        {"Version 4\nIniScale {0.5,0,1}\n",
+         {{0, 0.25, 0}, {1, 2.25, 0}},
+         "",
+         false,
+         2,
+         2,
+         2,
+         "version 4 grown to half reads Dense along its grown length"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
-        std::string const upper = row.onTheTip ? tree("", 0.5, row.dense, 0.3, "B") + tube("Stem") +
-                                                     importtest::childrenBlock({"K"})
-                                               : tree("", 0.5, row.dense, 0.3, "K") + tube("Stem");
+        std::string const upper = row.onTheTip
+                                      ? tree(row.upperLines, 0.5, row.dense, 0.3, "B") + tube("Stem") +
+                                            importtest::childrenBlock({"K"})
+                                      : tree(row.upperLines, 0.5, row.dense, 0.3, "K") + tube("Stem");
         std::string const text = importtest::plant(
-            {"X"}, structText("X", upper) + structText("K", tree(row.lowerVersion, 0.4, flat(1), 0.3, "B") + tube("Stem")) +
-                       structText("B", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Leaf\"\n}\n"));
-        std::size_t const lowerTrees = row.onTheTip ? 1 : 4;
+            {"X"},
+            structText("X", upper) +
+                structText("K", tree(row.lowerVersion, 0.4, flat(1), 0.3, "B") + tube("Stem")) +
+                structText("B",
+                           "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Leaf\"\n}\n"));
         // On the tip the upper tree's own four boxes come with the lower tree's.
         std::size_t const upperBoxes = row.onTheTip ? 4 : 0;
         for (char const* mode : kModes) {
             SCOPED_TRACE(mode);
             std::size_t const want = std::string(mode) == "mesh" ? row.mesh : row.objects;
-            EXPECT_EQ(facesOf(imported(text, mode), "B_Leaf"), 6 * (lowerTrees * want + upperBoxes));
+            EXPECT_EQ(facesOf(imported(text, mode), "B_Leaf"), 6 * (row.lowerTrees * want + upperBoxes));
         }
     }
 }

@@ -345,8 +345,9 @@ TEST(VdrToVd4Tree, TheDensityHandedDownIsTheInverseOfTheBranchScaleTheClassicSte
         expectVertices(b.curves[RC::NodeDensity], -0.1, 4.1, row.densityAt, "density", 1e-6);
         if (row.version < 4) {
             // The older versions' growth is read along the grown stem by the branch, so it is
-            // divided by the density at the node: growth 0.8 at 0.2 over 1.
-            EXPECT_NEAR(b.curves[RC::NodeGrowth].evaluate(0.2), std::clamp(t.growth.evaluate(0.2), 0.0, 1.0), 1e-9);
+            // divided by the density at the node: 1 at 0.4, where the density handed down is 2.
+            double const growth = std::clamp(t.growth.evaluate(0.4), 0.0, 1.0);
+            EXPECT_NEAR(b.curves[RC::NodeGrowth].evaluate(0.4), growth, 1e-9);
         }
     }
 }
