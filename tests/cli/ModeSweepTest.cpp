@@ -1270,8 +1270,8 @@ struct DenseParting {
 
 char const* const kDenseCount =
     "a tree handed a density below 1 grows trunc((N + 1) / density) - 1 branches from version 4 on in mesh "
-    "mode, with as many more rings, and floor(N / density) in objects mode, where its rings stay; the "
-    "branches stand at other places even where their numbers agree";
+    "mode, on 1 / density times as many rings, and floor(N / density) in objects mode, where its rings "
+    "stay; the branches stand at other places even where their numbers agree";
 char const* const kDenseOlder =
     "a tree of version 3 handed a density below 1 keeps its N branches and shortens its steps by the density "
     "in mesh mode; in objects mode it grows floor(N / density) branches along its whole length";
