@@ -22,8 +22,13 @@ using importtest::structText;
 
 char const* const kModes[] = {"mesh", "objects"};
 
+/// A profile from `a` at the foot to `b` at the tip.
+std::vector<std::array<double, 3>> ramp(double a, double b) {
+    return {{0, a, 0}, {1, b, 0}};
+}
+
 std::vector<std::array<double, 3>> flat(double v) {
-    return {{0, v, 0}, {1, v, 0}};
+    return ramp(v, v);
 }
 
 /// A tree of four nodes at 0.2, 0.4, 0.6 and 0.8 (constant Branchiness), three units long, open
@@ -92,22 +97,9 @@ TEST_F(TreeBelowATree, ATreeOfFourNodesGrowsTheBranchesTheDensityHandedDownGives
         {"", flat(0.5), "", false, 4, 9, 8,
          "density 0.5: trunc(10) - 1 in mesh mode, floor(8) in objects mode"},
         {"", flat(0.5), "Version 3\n", false, 4, 4, 8, "version 3 keeps N in mesh mode"},
-        {"",
-         {{0, 0.5, 0}, {1, 2, 0}},
-         "",
-         true,
-         1,
-         4,
-         4,
-         "the tip reads 2 at the end of the ramp, held to 1"},
+        {"", ramp(0.5, 2), "", true, 1, 4, 4, "the tip reads 2 at the end of the ramp, held to 1"},
         {"", flat(0.5), "", true, 1, 9, 8, "on the tip as along the stem"},
-        {"Version 4\nIniScale {0.5,0,1}\n",
-         {{0, 0.25, 0}, {1, 2.25, 0}},
-         "",
-         false,
-         2,
-         2,
-         2,
+        {"Version 4\nIniScale {0.5,0,1}\n", ramp(0.25, 2.25), "", false, 2, 2, 2,
          "version 4 grown to half reads Dense along its grown length"},
     };
     for (Row const& row : rows) {
