@@ -27,6 +27,8 @@ constexpr long idSpinAngle = 1602;
 constexpr long idRingAngle = 1603;
 constexpr long idHydraMode = 1605;
 constexpr long idStateGrowth = ReservedId::Growth;
+constexpr long idStateThickness = ReservedId::Thickness;
+constexpr long idStateDensity = ReservedId::Density;
 
 constexpr double pi = std::numbers::pi;
 
@@ -64,7 +66,9 @@ bool hydraLinks(HydraSettings const& s, std::vector<Link>& links) {
             mt::scale(frame, rest);
 
         double const growth = s.useNodeGrowth ? s.nodeGrowth->evaluate(u) * s.growth : s.growth;
-        links.emplace_back(frame, std::min(double(i), n) / n, count, i, 1.0, growth, 1.0);
+        // Each copy hangs at the thickness and density the ring was handed, so a branch below a
+        // ring on a branch starts as one hung there directly would.
+        links.emplace_back(frame, std::min(double(i), n) / n, count, i, s.thickness, growth, s.density);
     }
     return true;
 }
@@ -106,6 +110,8 @@ int Hydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std:
     s.number = params.getFloat(idNumber, nullptr);
     s.radius = boundSize(params.getFloat(idRadius, nullptr));
     s.growth = params.getFloat(idStateGrowth, nullptr);
+    s.thickness = params.getFloat(idStateThickness, nullptr);
+    s.density = params.getFloat(idStateDensity, nullptr);
     s.fractionalCount = params.getBool(idFractionalCount, nullptr);
     s.useNodeGrowth = params.getBool(idUseNodeGrowth, nullptr);
     s.mode = params.getInt(idHydraMode, nullptr);

@@ -205,26 +205,34 @@ std::string VdrToVd4Loader::createClassicTree(
     CurveParam angle = branchAngle;
     clampSplineRange(angle, nodes, 0.0, pi);
 
-    // Density: the inverse of the branch scale, held away from zero.
-    std::map<double, double> inverse;
-    double lo = 0.0;
-    double hi = 1.0;
-    auto densityAt = [&](double x) {
-        double v = branchScale.evaluate(x);
-        if (v < 0.05)
-            v = 0.05;
-        inverse[x] = 1.0 / v;
-        lo = std::min(lo, 1.0 / v);
-        hi = std::max(hi, 1.0 / v);
+    // Density: the inverse of the branch scale the classic stem hands down, which it holds to
+    // [0.05, 1]: a scale above 1 leaves a branch's count as it is. Up to version 4 the classic
+    // stem reads the scale at a node's place along its grown length, later versions at the node;
+    // the branch reads the density at the node. The older versions' growth below is rebuilt at
+    // the node and read by the branch along its grown length, so it takes the scale at the node.
+    auto inverseScaleAt = [&](double x) { return 1.0 / clamp(branchScale.evaluate(x), 0.05, 1.0); };
+    bool const alongTheGrownStem = version < 5 && G > 0.0 && G != 1.0;
+    std::map<double, double> atTheNode;
+    std::map<double, double> handed;
+    forNodeSamples(nodes, [&](double x) {
+        atTheNode[x] = inverseScaleAt(x);
+        handed[x] = alongTheGrownStem ? inverseScaleAt(std::min(x / G, 1.0)) : atTheNode[x];
+    });
+    // Each value is at least 1.
+    auto densityCurve = [](std::map<double, double> const& values) {
+        double hi = 1.0;
+        for (auto const& [x, d] : values)
+            hi = std::max(hi, d);
+        return CurveParam(-0.1, hi + 0.1, values, false, "id");
     };
-    forNodeSamples(nodes, densityAt);
-    CurveParam const density(lo - 0.1, hi + 0.1, inverse, false, "id");
+    CurveParam const density = densityCurve(handed);
 
     CurveParam growth = branchGrowth;
     if (version < 4) {
+        CurveParam const densityAtTheNode = densityCurve(atTheNode);
         std::map<double, double> perNode;
         for (double const x : nodes)
-            perNode.emplace(x, clamp(growth.evaluate(x), 0.0, 1.0) / density.evaluate(x));
+            perNode.emplace(x, clamp(growth.evaluate(x), 0.0, 1.0) / densityAtTheNode.evaluate(x));
         growth = polyline(perNode, 0.0, 1.0);
     } else {
         clampSplineRange(growth, nodes, 0.0, 1.0);

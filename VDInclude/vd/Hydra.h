@@ -39,6 +39,8 @@ struct HydraSettings {
     bool useNodeGrowth = false;  ///< 6000 = nodeGrowth times the inherited growth
     int mode = 0;                ///< order of the turns: 0 or 1; others only spin and scale
     double growth = 1.0;         ///< inherited 6000
+    double thickness = 1.0;      ///< inherited 6003, handed to every copy
+    double density = 1.0;        ///< inherited 6004, handed to every copy
     CurveParam const* ringAngle = nullptr;
     CurveParam const* bendAngle = nullptr;
     CurveParam const* elementScale = nullptr;

@@ -1348,4 +1348,235 @@ TEST_F(ModeSweepGrowth, TheSampleWithPairsOnItsTrunkOrBranchPartsAsTheTableSays)
     }
 }
 
+// A tree below a tree
+
+/// A stem X, the line sweep's tree, carrying a tree K of the same lines that carries a box B: K
+/// on X's nodes (X's Branches) or on X's tip (X's struct's Children, X's Branches then the box,
+/// X's Scale 1 so that K grows). X's Dense (the density it hands down) is set to `dense`, K is of
+/// version 6 or 3, and X grows whole or to half its length (its IniScale), as version 6 or 4, or
+/// whole as version 3.
+struct DenseCase {
+    std::string dense, lower, where, growth;
+
+    std::string name() const { return "Dense=" + dense + " K" + lower + " " + where + " " + growth; }
+};
+
+/// A box with a material of its own, which lays its texture alike in both modes wherever it hangs.
+std::string const kLeafBox = "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Leaf\"\n}\n";
+
+std::vector<std::array<double, 3>> denseProfile(std::string const& dense) {
+    if (dense == "ramp")
+        return {{0, 0.5, 0}, {1, 2, 0}};
+    double const v = std::stod(dense);
+    return {{0, v, 0}, {1, v, 0}};
+}
+
+/// A tree struct of the line sweep's base with its own lines set, and its Branches.
+std::string treeStruct(std::string const& name, std::vector<Edit> const& edits, std::string const& branches,
+                       std::vector<std::string> const& children = {}) {
+    Base b = baseOf("Tree");
+    for (Edit const& e : edits)
+        set(e.in == In::Component ? b.component : b.primitive, e.key, e.text);
+    return structText(name,
+                      "Tree {\n" + joined(b.component) + importtest::nameList("Branches", {branches}) +
+                          "}\nPrimitive {\n" + joined(b.primitive) + "}\n",
+                      children);
+}
+
+std::string fileOf(DenseCase const& c) {
+    std::vector<Edit> upper{{In::Component, "DenseBlock", profile("Dense", denseProfile(c.dense))}};
+    if (c.growth == "IniScale" || c.growth == "IniScale_v4")
+        upper.push_back({In::Component, "IniScale", "IniScale {0.5,0,1}"});
+    if (c.growth == "IniScale_v4")
+        upper.push_back({In::Component, "Version", "Version 4"});
+    if (c.growth == "full_v3")
+        upper.push_back({In::Component, "Version", "Version 3"});
+    bool const tip = c.where == "tip";
+    if (tip)
+        upper.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
+    std::vector<Edit> lower;
+    if (c.lower == "3")
+        lower.push_back({In::Component, "Version", "Version 3"});
+    return importtest::plant({"X"},
+                             treeStruct("X", upper, tip ? "B" : "K",
+                                        tip ? std::vector<std::string>{"K"} : std::vector<std::string>{}) +
+                                 treeStruct("K", lower, "B") + structText("B", kLeafBox));
+}
+
+std::vector<DenseCase> denseCases() {
+    std::vector<DenseCase> out;
+    for (char const* dense : {"1", "0.5", "2", "ramp"})
+        for (char const* lower : {"6", "3"})
+            for (char const* where : {"along", "tip"})
+                for (char const* growth : {"full", "IniScale", "IniScale_v4", "full_v3"})
+                    // An older tree's tip is another matter: the version counts along the stem,
+                    // where it decides where and how the density is read.
+                    if (std::string(where) == "along" || std::string(growth).find("_v") == std::string::npos)
+                        out.push_back({dense, lower, where, growth});
+    return out;
+}
+
+/// Where a tree below a tree parts the modes: the cases (X's Dense, K's version, where K hangs
+/// and X's growth, "*" for every one), what may differ, the README's figure and why.
+struct DenseParting {
+    char const* dense;
+    char const* lower;
+    char const* where;
+    char const* growth;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kDenseCount =
+    "a tree handed a density below 1 grows trunc((N + 1) / density) - 1 branches from version 4 on in mesh "
+    "mode, on 1 / density times as many rings, and floor(N / density) in objects mode, where its rings "
+    "stay; the branches stand at other places even where their numbers agree";
+char const* const kDenseOlder =
+    "a tree of version 3 handed a density below 1 keeps its N branches and shortens its steps by the density "
+    "in mesh mode; in objects mode it grows floor(N / density) branches along its whole length";
+char const* const kDenseAsGrowth =
+    "a tree of version 3 hands a density below 1 on as a share of growth too in objects mode: the tree "
+    "below grows floor(N / density) nodes along its path and only that share of it; in mesh mode it grows "
+    "trunc((N + 1) / density) - 1 branches along its whole length from version 4 on, its N along a length "
+    "shortened by the density up to version 3";
+
+DenseParting const kDensePartings[] = {
+    // Along the stem K grows to the share X's Scale gives it; on the tip it grows whole unless X
+    // itself grows to half.
+    {"*", "*", "along", "*", Texture, 0, kPartRow},
+    {"*", "*", "tip", "IniScale", Texture, 0, kPartRow},
+    {"0.5", "6", "*", "full", Faces | Points | Bounds | Texture | Places, 13.1, kDenseCount},
+    {"ramp", "6", "along", "full", Faces | Points | Bounds | Texture | Places, 13.1, kDenseCount},
+    {"0.5", "6", "*", "IniScale IniScale_v4", Faces | Points | Bounds | Texture | Places, 28.0, kDenseCount},
+    {"ramp", "6", "along", "IniScale", Faces | Points | Bounds | Texture | Places, 28.0, kDenseCount},
+    {"0.5", "3", "*", "full", Faces | Points | Bounds | Texture | Places, 30.6, kDenseOlder},
+    {"ramp", "3", "along", "full", Faces | Points | Bounds | Texture | Places, 30.6, kDenseOlder},
+    {"0.5", "3", "*", "IniScale IniScale_v4", Faces | Points | Bounds | Texture | Places, 32.1, kDenseOlder},
+    {"ramp", "3", "along", "IniScale", Faces | Points | Bounds | Texture | Places, 32.1, kDenseOlder},
+    {"0.5 ramp", "6", "along", "full_v3", Faces | Points | Bounds | Texture | Places, 28.6, kDenseAsGrowth},
+    {"0.5 ramp", "3", "along", "full_v3", Faces | Points | Bounds | Texture | Places, 16.6, kDenseAsGrowth},
+};
+
+std::vector<DenseParting const*> partingsOf(DenseCase const& c) {
+    std::vector<DenseParting const*> out;
+    for (DenseParting const& p : kDensePartings)
+        if (listed(p.dense, c.dense) && listed(p.lower, c.lower) && listed(p.where, c.where) &&
+            listed(p.growth, c.growth))
+            out.push_back(&p);
+    return out;
+}
+
+class ModeSweepTreeBelowATree : public ModeSweepGrowth {
+protected:
+    /// Imports the plant in both modes and holds it to the rows that hold for it and to their
+    /// figures; answers its distance (-1 where an import failed).
+    template <typename Row>
+    double expectAsListed(std::string const& name, std::string const& text,
+                          std::vector<Row const*> const& why, Figures& figures) {
+        std::string const file = write("plant.vdr", text);
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        EXPECT_EQ(mesh.exit, 0) << mesh.output;
+        EXPECT_EQ(objects.exit, 0) << objects.output;
+        if (mesh.exit != 0 || objects.exit != 0)
+            return -1.0;
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
+        expectPartedAsListed(mesh, objects, d, why);
+        figures.expectWithin(distance, why);
+        return distance;
+    }
+};
+
+TEST_F(ModeSweepTreeBelowATree, UnderADensityComesInAlikeButWhereTheTableSaysWhy) {
+    Figures figures;
+    for (DenseCase const& c : denseCases()) {
+        SCOPED_TRACE(c.name());
+        expectAsListed(c.name(), fileOf(c), partingsOf(c), figures);
+    }
+    figures.expectTight();
+}
+
+TEST_F(ModeSweepTreeBelowATree, ThroughAHydraWreathOrStructAsDirectly) {
+    // X, at full growth (Scale 1) and thinner than 1 (the base's Shape), hangs K through one
+    // copy of a hydra, two of a wreath or a plain struct, each with a box: K starts at the
+    // thickness X hands down at the node and counts its branches by X's density, as on X
+    // directly.
+    struct Between {
+        char const* name;
+        char const* block;
+    };
+    Between const betweens[] = {
+        {"Hydra", "Hydra {\nNumber {1,1,500}\n}\n"},
+        {"Wreath", "Wreath {\nNumber {2,1,500}\nTranslation {1,0,10}\n}\n"},
+        {"struct", ""},
+    };
+    struct Variant {
+        char const* name;
+        std::vector<Edit> upper, lower;
+    };
+    Variant const variants[] = {
+        {"base", {}, {}},
+        {"K's Shape 1", {}, {{In::Component, "ShapeBlock", profile("Shape", {{0, 1, 0}, {1, 1, 0}})}}},
+        {"X's Dense 0.5", {{In::Component, "DenseBlock", profile("Dense", {{0, 0.5, 0}, {1, 0.5, 0}})}}, {}},
+    };
+    DenseParting const count{"*",  "*",        "*", "*", Faces | Points | Bounds | Texture | Places,
+                             10.5, kDenseCount};
+    Figures figures;
+    for (Between const& between : betweens)
+        for (Variant const& variant : variants) {
+            std::string const name = std::string(between.name) + " " + variant.name;
+            SCOPED_TRACE(name);
+            std::vector<Edit> upper = variant.upper;
+            upper.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
+            std::string const text = importtest::plant(
+                {"X"}, treeStruct("X", upper, "H") +
+                           structText("H", std::string(between.block) + importtest::kBoxPrimitive, {"K"}) +
+                           treeStruct("K", variant.lower, "B") + structText("B", kLeafBox));
+            std::vector<DenseParting const*> why;
+            if (std::string(variant.name) == "X's Dense 0.5")
+                why.push_back(&count);
+            expectAsListed(name, text, why, figures);
+        }
+    figures.expectTight();
+}
+
+TEST_F(ModeSweepTreeBelowATree, TheSampleWithADenseProfileOnItsTrunkOrBranchPartsAsTheTableSays) {
+    // The Trunk hands its Dense to the Branch trees on its nodes, each Branch to the trees on
+    // its own: the Trunk's Branch is a tree of version 6 below a tree.
+    GrowthParting const tips{"*", "*", Points | Places, 0.9, kTip};
+    GrowthParting const petals{"*", "*", Places, 0,
+                               "the sample's petals follow the host's arc, a polygon: they "
+                               "lean at the poles"};
+    GrowthParting const count{"*", "*", Faces | Points | Bounds | Texture | Places, 11.1, kDenseCount};
+    /// The struct whose Dense is set, the profile, and the distance the README's list gives for
+    /// it, in percent of the plant's size.
+    struct Row {
+        char const* name;
+        std::vector<std::array<double, 3>> dense;
+        bool parts;
+        double distance;
+    };
+    Row const rows[] = {
+        {"Trunk", {{0, 0.5, 0}, {1, 0.5, 0}}, true, 11.02},
+        {"Trunk", {{0, 2, 0}, {1, 2, 0}}, false, 0.84},
+        {"Trunk", {{0, 0.6, 0}, {1, 1.4, 0}}, true, 8.75},
+        {"Branch", {{0, 0.5, 0}, {1, 0.5, 0}}, true, 9.95},
+    };
+    Figures figures;
+    for (Row const& row : rows) {
+        std::ostringstream name;
+        name << "sample " << row.name << " Dense " << row.dense.front()[1] << ".." << row.dense.back()[1];
+        SCOPED_TRACE(name.str());
+        std::string const text = sampleWith(row.name, "Dense", row.dense);
+        ASSERT_FALSE(text.empty());
+        std::vector<GrowthParting const*> why{&petals, &tips};
+        if (row.parts)
+            why.push_back(&count);
+        EXPECT_NEAR(expectAsListed(name.str(), text, why, figures), row.distance, 0.05);
+    }
+}
+
 } // namespace

@@ -366,8 +366,8 @@ TEST(Hydra, EvaluatePassesTheStateOn) {
         for (int i = 0; i < 8; ++i) {
             Link const& l = links[0].links[i];
             EXPECT_NEAR(l.state6000, use ? lineAt(0.2, 1.0, i / 7.0) * 0.5 : 0.5, 1e-12) << i;
-            EXPECT_DOUBLE_EQ(l.state6003, 1.0) << "the hydra hands on no thickness";
-            EXPECT_DOUBLE_EQ(l.state6004, 1.0);
+            EXPECT_DOUBLE_EQ(l.state6003, 0.3) << "each copy hangs at the thickness the ring was handed";
+            EXPECT_DOUBLE_EQ(l.state6004, 2.0) << "and at its density";
             EXPECT_NEAR(l.frame.getPosition().y * l.frame.getPosition().y +
                             l.frame.getPosition().z * l.frame.getPosition().z,
                         50.0 * 50.0, 1e-9)

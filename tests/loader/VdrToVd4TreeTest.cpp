@@ -311,6 +311,51 @@ TEST(VdrToVd4Tree, OldVersionsRebuildTheGrowthAtTheNodes) {
     }
 }
 
+TEST(VdrToVd4Tree, TheDensityHandedDownIsTheInverseOfTheBranchScaleTheClassicStemHandsDown) {
+    // The classic stem hands a branch its branch scale held to [0.05, 1]: read at the node from
+    // version 5 on, at the node's place along the grown stem (t / L) up to version 4. The branch
+    // multiplies its count by the density, the inverse. Branch scale 1.5 - 1.25u, four nodes at
+    // 0.2 .. 0.8 (N = 4, constant node density): at full growth 1.25 and 1.0 hold to 1, then
+    // 1 / 0.75, 1 / 0.5 and at the end 1 / 0.25. Grown to 0.5, version 4 reads at 2x: 1.0 at 0.2,
+    // 0.5 at 0.4, 0.25 from 0.6 on; at 0 the scale 1.5 holds to 1.
+    struct Row {
+        std::uint16_t version;
+        double G;
+        std::vector<std::pair<double, double>> densityAt;
+        char const* why;
+    };
+    std::vector<std::pair<double, double>> const atTheNodes = {
+        {0, 1}, {0.2, 1}, {0.4, 1}, {0.6, 1 / 0.75}, {0.8, 2}, {1, 4}};
+    std::vector<std::pair<double, double>> const alongHalfTheStem = {{0, 1}, {0.2, 1}, {0.4, 2},
+                                                                      {0.6, 4}, {0.8, 4}, {1, 4}};
+    Row const rows[] = {
+        {6, 1.0, atTheNodes, "full growth"},
+        {6, 0.5, atTheNodes, "version 6 reads at the node whatever the growth"},
+        {5, 0.5, atTheNodes, "so does version 5"},
+        {4, 1.0, atTheNodes, "version 4 at full growth"},
+        {4, 0.5, alongHalfTheStem, "version 4 grown to half"},
+        {3, 0.5, alongHalfTheStem, "version 3 grown to half"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Tree t;
+        t.version = row.version;
+        t.G = row.G;
+        t.N = 4;
+        t.scale = Curve(0, 2, 1.5, 0.25, "id");
+        t.run(loader);
+        LoaderCall const b = loader.callsOf("createBranch").at(0);
+        expectVertices(b.curves[RC::NodeDensity], -0.1, 4.1, row.densityAt, "density", 1e-6);
+        if (row.version < 4) {
+            // The older versions' growth is read along the grown stem by the branch, so it is
+            // divided by the density at the node: 1 at 0.4, where the density handed down is 2.
+            double const growth = std::clamp(t.growth.evaluate(0.4), 0.0, 1.0);
+            EXPECT_NEAR(b.curves[RC::NodeGrowth].evaluate(0.4), growth, 1e-9);
+        }
+    }
+}
+
 TEST(VdrToVd4Tree, PathPointsAreTheClassicFrameOriginsTimesTheUnit) {
     // With switch 2009 clear the path runs through the stem's frames, so every branch and tip
     // link of the classic tree (whose origin is its frame's) lies on it, mirrored below version 6
