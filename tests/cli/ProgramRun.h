@@ -141,10 +141,13 @@ struct Outcome {
 class VerdoHost : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A parameterised test's name holds a '/': one folder level per test all the same.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A parameterised test's name holds a '/': one folder level per test all the same. The
+        // suite and the process make it unique, so suites sharing a test's name, and runs of one
+        // test from two build trees at once, never share a folder.
+        ::testing::TestInfo const* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        folder = fs::temp_directory_path() / ("verdo_cli_" + name);
+        folder = fs::temp_directory_path() / ("verdo_cli_" + name + "_" + std::to_string(::getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
