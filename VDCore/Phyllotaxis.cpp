@@ -34,6 +34,7 @@ constexpr long idFollowSpline = 1507;
 constexpr long idTiltAngle = 1508;
 constexpr long idStateGrowth = ReservedId::Growth;
 constexpr long idStateThickness = ReservedId::Thickness;
+constexpr long idStateDensity = ReservedId::Density;
 
 constexpr double pi = std::numbers::pi;
 
@@ -126,7 +127,9 @@ int phyllotaxisLinks(Spline const& profile, PhyllotaxisSettings const& s, std::v
 
     auto const childLink = [&](mt::BaseMatrix<double> const& frame, double x, int index, double uc) {
         double const growth = s.useNodeGrowth ? s.nodeGrowth->evaluate(uc) * s.growth : s.growth;
-        return Link(frame, x, count, index, s.thickness, growth, 1.0);
+        // The copies hang at the density the head was handed, as a tree's branches below a
+        // classic phi-ball grow as many nodes as they would hung on the stem directly.
+        return Link(frame, x, count, index, s.thickness, growth, s.density);
     };
     auto const compensate = [&](mt::BaseMatrix<double>& frame) {
         if (s.compensation != 1.0)
@@ -242,6 +245,7 @@ int Phyllotaxis::evaluate(ParameterSet const& params, OGeomStream& out, int mask
         s.tiltAngle = params.getCurve(idTiltAngle, nullptr);
     Spline const* profile = params.getSpline(idPath, nullptr);
     s.thickness = params.getFloat(idStateThickness, nullptr);
+    s.density = params.getFloat(idStateDensity, nullptr);
 
     if (!s.elementScale || !s.nodeGrowth || !s.divergenceAngle || !profile ||
         (!s.followSpline && !s.tiltAngle) || s.number < 1e-08) {

@@ -24,7 +24,7 @@
 /// | 1506 | divergenceAngle | curve | 3.8832221 radians (about 222.49 degrees) |
 /// | 1507 | followSpline | bool | true: copies take the profile's frames; false: tilted by 1508 |
 /// | 1508 | tiltAngle | curve | 0 to pi; tilt about x when 1507 is false |
-/// | 6000, 6003 | | float | inherited growth and thickness |
+/// | 6000, 6003, 6004 | | float | inherited growth, thickness and density |
 
 #include <map>
 #include <string>
@@ -85,6 +85,7 @@ struct PhyllotaxisSettings {
     bool useNodeGrowth = false;  ///< 6000 = nodeGrowth times the inherited growth
     double growth = 1.0;         ///< inherited 6000
     double thickness = 1.0;      ///< inherited 6003, handed on unchanged
+    double density = 1.0;        ///< inherited 6004, handed on unchanged
     CurveParam const* divergenceAngle = nullptr;
     CurveParam const* elementScale = nullptr;
     CurveParam const* nodeGrowth = nullptr;

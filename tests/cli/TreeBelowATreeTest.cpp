@@ -160,3 +160,28 @@ TEST_F(TreeBelowATree, ATreeBelowAHydraOrWreathStartsAtTheThicknessItsStemHandsD
         }
     }
 }
+
+TEST_F(TreeBelowATree, ATreeBelowAPhiBallCountsItsBranchesByTheDensityItsStemHandsDown) {
+    // The phi-ball hands each copy the density it was handed, as the hydra does, so each of
+    // its three lower trees on each of the upper tree's four nodes grows what it would on the
+    // stem directly: 4 branches under a density of 1; under 0.5, trunc((4 + 1) / 0.5) - 1 = 9 in
+    // mesh mode and floor(4 / 0.5) = 8 in objects mode (the count the README names).
+    struct Row {
+        double dense;
+        std::size_t mesh, objects;
+    };
+    Row const rows[] = {{1, 4, 4}, {0.5, 9, 8}};
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.dense);
+        std::string const text = importtest::plant(
+            {"X"}, structText("X", tree("", 0.5, flat(row.dense), 0.3, "P") + tube("Stem")) +
+                       structText("P", "PhiBall {\nNumber {3,1,500}\nRadius {0.35,0,10}\n}\n", {"K"}) +
+                       structText("K", tree("", 0.4, flat(1), 0.3, "B") + tube("Bark")) +
+                       structText("B", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Leaf\"\n}\n"));
+        for (char const* mode : kModes) {
+            SCOPED_TRACE(mode);
+            std::size_t const want = std::string(mode) == "mesh" ? row.mesh : row.objects;
+            EXPECT_EQ(facesOf(imported(text, mode), "B_Leaf"), 6 * 4 * 3 * want);
+        }
+    }
+}

@@ -407,6 +407,7 @@ TEST(PhyllotaxisLinks, StateValues) {
     PhyllotaxisSettings s = curves.settings(4.5, true, 1.0);
     s.growth = 0.5;
     s.thickness = 0.3;
+    s.density = 2.0;
     for (bool use : {false, true}) {
         s.useNodeGrowth = use;
         std::vector<Link> links;
@@ -416,7 +417,7 @@ TEST(PhyllotaxisLinks, StateValues) {
             double const uc = std::min(i / 4.5, 1.0);
             EXPECT_NEAR(links[i].state6000, use ? (0.2 + 0.8 * uc) * 0.5 : 0.5, 1e-12) << i;
             EXPECT_DOUBLE_EQ(links[i].state6003, 0.3) << i;
-            EXPECT_DOUBLE_EQ(links[i].state6004, 1.0) << i;
+            EXPECT_DOUBLE_EQ(links[i].state6004, 2.0) << i;
             EXPECT_EQ(links[i].count, 5);
         }
     }
@@ -540,7 +541,7 @@ TEST(Phyllotaxis, EvaluatesTheDefaultsIntoOneSegment) {
         EXPECT_NEAR(std::hypot(p.x, p.y), 5.0 * std::sqrt(i / 49.0), 1e-9) << i;
         EXPECT_DOUBLE_EQ(l.state6000, 0.5) << "the inherited growth passed through";
         EXPECT_DOUBLE_EQ(l.state6003, 0.3) << "the inherited thickness passed through";
-        EXPECT_DOUBLE_EQ(l.state6004, 1.0);
+        EXPECT_DOUBLE_EQ(l.state6004, 2.0) << "the inherited density passed through";
     }
     EXPECT_TRUE(messages.errors.empty());
 
