@@ -1,6 +1,7 @@
 // Materials in both modes: each struct's faces are drawn in its own material, or in its stem's
 // where it has none, wherever it hangs. A hand-worked whorl of leaves (a tree whose branches are
-// a hydra of leaves), then a sweep over chains of two and three copiers or stems (Tree, Hydra,
+// a hydra of leaves) and a phi-ball's copies below such a hydra, then a sweep over chains of two
+// and three copiers or stems (Tree, Hydra,
 // Wreath, PhiBall, Horn, a plain struct) over a Leaf, a Box or a Tree, each struct with and
 // without a material of its own, comparing the faces and the texture coordinates of each
 // material. The sweep imports in-process, as the program does, which spares its thousands of
@@ -232,6 +233,26 @@ TEST_F(InProcess, ATreesWhorlOfLeavesIsDrawnInTheLeafsOwnMaterialInBothModes) {
         EXPECT_EQ(leafUv, want) << "u at 0, 0.5 and 1 on each ring k = 0 .. 6, t at 1 + k";
     }
     EXPECT_TRUE(leafCorners["mesh"] == leafCorners["objects"]) << "each leaf corner's place and coordinates";
+}
+
+TEST_F(InProcess, APhiBallsCopiesOfItsBoxKeepItsMaterialBelowAHydraOnATree) {
+    // Tree A hangs hydra B on its two branch nodes, two copies each: four phi-balls C, each four
+    // copies of its box, 6 faces: 4 x 4 x 6 = 96 faces of C's. C's child, leaf D, comes after the
+    // box: mesh mode draws it once at each phi-ball (4 x 12 faces), objects mode does not (as the
+    // README's Phi-balls item says). B draws no face of its own.
+    std::string const phiBall = structText("C",
+                                           "PhiBall {\nNumber {4,1,500}\nRadius {0.35,0,10}\nFan "
+                                           "1.3,1.5,\"id\",0,3.14159\nTrans 0.5,0.5,\"id\",-10,10\n}\n"
+                                           "Primitive {\nType \"Box\"\nResolution 1\n" +
+                                               materialLines("C") + "}\n",
+                                           {"D"});
+    std::string const plant =
+        importtest::plant({"A"}, structOf("Tree", "A", "B", true) + structOf("Hydra", "B", "C", true) +
+                                     phiBall + structOf("Leaf", "D", "", true));
+    std::map<std::string, std::map<std::string, std::size_t>> const want = {
+        {"mesh", {{"A_mA", 18}, {"C_mC", 96}, {"D_mD", 48}}}, {"objects", {{"A_mA", 18}, {"C_mC", 96}}}};
+    for (char const* mode : kModes)
+        EXPECT_EQ(importText(plant, mode).facesByMaterial, want.at(mode)) << mode;
 }
 
 // The sweep
