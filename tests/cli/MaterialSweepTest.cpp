@@ -1,11 +1,10 @@
 // Materials in both modes: each struct's faces are drawn in its own material, or in its stem's
 // where it has none, wherever it hangs. A hand-worked whorl of leaves (a tree whose branches are
 // a hydra of leaves) and a phi-ball's copies below such a hydra, then a sweep over chains of two
-// and three copiers or stems (Tree, Hydra,
-// Wreath, PhiBall, Horn, a plain struct) over a Leaf, a Box or a Tree, each struct with and
-// without a material of its own, comparing the faces and the texture coordinates of each
-// material. The sweep imports in-process, as the program does, which spares its thousands of
-// imports a program start each.
+// and three copiers or stems (Tree, Hydra, Wreath, PhiBall, Horn, a plain struct) over a Leaf, a
+// Box or a Tree, each struct with and without a material of its own, comparing the faces and the
+// texture coordinates of each material. The sweep imports in-process, as the program does, which
+// spares its thousands of imports a program start each.
 
 #include <algorithm>
 #include <array>
