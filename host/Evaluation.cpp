@@ -312,11 +312,25 @@ struct HostEvaluation {
     /// A plug-in generator's hierarchical tags (its materials among them) dress all it made, as
     /// they dress its children; the state that stands for it carries them after its own tags. The
     /// host's own generators hand on all their tags, as the polygon object they stand for would
-    /// carry them. False when a tag cannot be copied.
+    /// carry them. Where the state has texture tags of its own, the generator's go in front of
+    /// them: what it made keeps its own material, as any object does against one from above.
+    /// False when a tag cannot be copied.
     static bool takeTags(BaseObject const* op, BaseObject* r) {
-        if (hostGenerator(op))
-            return op->CopyTagsTo(r, NOTOK, NOTOK, NOTOK, nullptr);
-        return !generatorData(op) || op->CopyTagsTo(r, NOTOK, NOTOK, true, nullptr);
+        BaseTag* const ownTexture = r->GetTag(Ttexture);
+        BaseTag* ownLast = nullptr;
+        for (BaseTag* t = r->GetFirstTag(); t; t = t->GetNext())
+            ownLast = t;
+        bool const copied = hostGenerator(op) ? op->CopyTagsTo(r, NOTOK, NOTOK, NOTOK, nullptr)
+                                              : !generatorData(op) || op->CopyTagsTo(r, NOTOK, NOTOK, true, nullptr);
+        if (!copied || !ownTexture)
+            return copied;
+        std::vector<BaseTag*> textures;
+        for (BaseTag* t = ownLast->GetNext(); t; t = t->GetNext())
+            if (t->GetType() == Ttexture)
+                textures.push_back(t);
+        for (BaseTag* t : textures)
+            t->InsertBefore(ownTexture);
+        return true;
     }
 
     static BaseObject* state(BaseObject const* op) {

@@ -27,7 +27,10 @@ namespace fs = std::filesystem;
 
 inline std::string readFile(fs::path const& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    return text.str();
 }
 
 inline std::string quote(std::string const& s) {

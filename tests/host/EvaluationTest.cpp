@@ -278,6 +278,40 @@ TEST_F(Evaluation, CurrentStateOfAGeneratorKeepsItsMaterials) {
     EXPECT_TRUE(failed.result.empty());
 }
 
+TEST_F(Evaluation, WhatAGeneratorMadeKeepsAMaterialOfItsOwn) {
+    // Rule 109: where the state's top has a texture tag of its own, the generator's goes in front
+    // of it, so the top's own material, further right, is the one laid on its faces; the
+    // generator's dresses only what has none of its own.
+    Material* outer = Material::Alloc();
+    Material* inner = Material::Alloc();
+    doc->InsertMaterial(outer);
+    doc->InsertMaterial(inner);
+    BaseObject* gen = maker(4);
+    TextureTag* texture = TextureTag::Alloc();
+    texture->SetMaterial(outer);
+    gen->InsertTag(texture);
+    session.evaluate(doc);
+    ASSERT_NE(gen->GetCache(), nullptr);
+    TextureTag* own = TextureTag::Alloc();
+    own->SetMaterial(inner);
+    gen->GetCache()->InsertTag(own);
+    gen->GetCache()->InsertTag(BaseTag::Alloc(Tphong), own);
+
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = gen;
+    ASSERT_TRUE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd));
+    ASSERT_EQ(cd.result.size(), 1u);
+    std::vector<std::pair<Int32, BaseMaterial*>> tags;
+    for (BaseTag* t = cd.result[0]->GetFirstTag(); t; t = t->GetNext())
+        tags.emplace_back(t->GetType(),
+                          t->GetType() == Ttexture ? static_cast<TextureTag*>(t)->GetMaterial() : nullptr);
+    EXPECT_EQ(tags, (std::vector<std::pair<Int32, BaseMaterial*>>{
+                        {Ttexture, outer}, {Ttexture, inner}, {Tphong, nullptr}}))
+        << "the generator's material in front of the top's own";
+    BaseObject::Free(cd.result[0]);
+}
+
 TEST_F(Evaluation, SplinesKeepTheirLineFormUntilTheyChange) {
     SplineObject* s = SplineObject::Alloc(4, SPLINETYPE_CUBIC);
     doc->InsertObject(s, nullptr, nullptr);
