@@ -419,18 +419,6 @@ bool texturedByRows(Chain const& c) {
     return false;
 }
 
-/// A Tree below a Hydra or Wreath that hangs (at any depth) below a Tree.
-bool treeThroughCopier(Chain const& c) {
-    bool tree = false, copier = false;
-    for (std::string const& k : c.kinds) {
-        if (k == "Tree" && copier)
-            return true;
-        tree = tree || k == "Tree";
-        copier = copier || (tree && (k == "Hydra" || k == "Wreath"));
-    }
-    return false;
-}
-
 /// Where materials or places part, by the rules the README names; no row allows the faces, or
 /// the faces of a material, to differ. A row allows: a material whose range several structs make
 /// up may come in alike where one of them parts.
@@ -447,8 +435,6 @@ MaterialParting const kMaterialPartings[] = {
      "objects mode; a child without one takes its stem's, in objects mode with the stem's division of t "
      "among "
      "its rows"},
-    {"thickness", treeThroughCopier, Places,
-     "the thickness a Tree hands down reaches a Tree below a Hydra or Wreath otherwise in the two modes"},
 };
 
 class MaterialSweep : public InProcess, public ::testing::WithParamInterface<char const*> {};
