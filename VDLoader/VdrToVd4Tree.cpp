@@ -264,6 +264,8 @@ std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, 
                                                  double f, CurveParam const& divergence,
                                                  CurveParam const& polarLimits, CurveParam const& scale,
                                                  CurveParam const& offset) {
+    // The phyllotaxis draws for its own curves when the host evaluates it.
+    ReadingsLeaveTheDraws const kept;
     double a = polarLimits.evaluate(0.0);
     double b = polarLimits.evaluate(1.0);
 
