@@ -1276,6 +1276,12 @@ std::vector<FormulaCase> cases() {
                 out.push_back({k, l.key, f, edits, t});
         }
     }
+    // Every other case of the line sweep's horn and leaf, with a box on its tip.
+    for (char const* component : {"Horn", "Leaf"})
+        for (LineCase const& c : lineCases(component))
+            if (!c.child)
+                for (char t : std::string("CO"))
+                    out.push_back({component, c.line, c.key(), c.edits, t});
     // A leaf's tropisms on a blade turned as a whole by its struct's Transform.
     for (char const* key : {"Phototropism", "Gravitropism"})
         for (auto const& [about, rotation] : {std::pair{"about_x", "{0.8,-50,50} {0,-50,50} {0,-50,50}"},
@@ -1323,17 +1329,26 @@ char const* const kOtherSizes =
 char const* const kRandomProfile =
     "rnd on a phi-ball's Trans or Fan: both modes draw the same profile, along "
     "which the phyllotaxis spaces the copies by its area rule";
-char const* const kRotZ = "RotZ turns a horn's or leaf's frames about its path: the cross-section and the "
-                          "tip's child turn in mesh mode only";
+char const* const kRotZ = "RotZ turns a horn's or leaf's frames about its path: the cross-section turns in "
+                          "mesh mode only";
+char const* const kRotZTip =
+    "RotZ turns a horn's or leaf's frames about its path: the tip's child turns with "
+    "them in mesh mode only";
+char const* const kAcross = "a flat blade bent across its width turns its rings half a step apart";
+char const* const kPhotoTip =
+    "the struct's photo tropism turns a horn or leaf as a whole in mesh mode, and the "
+    "child on its tip with it; objects mode has no object for it";
+char const* const kKnotsTip = "a horn laid along its knots stops a step short of the last knot in mesh mode, "
+                              "and hangs its tip's child there";
 
 FormulaParting const kFormulaPartings[] = {
     {"Horn Leaf", "TrX TrY", "*", "-", Bounds | Places, 19.5, kRings},
     {"Horn Leaf", "TrX TrY", "*", "C", Bounds | Places, 22.4, kTipTurned},
     {"Horn Leaf", "TrX TrY", "*", "O", Bounds | Places, 46.0, kTipOffTurned},
-    {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kRings},
-    {"Horn", "RotZ", "sin", "-", Places, 1.6, kRotZ},
-    {"Horn", "RotZ", "*", "CO", Bounds | Places, 20.1, kRotZ},
-    {"Leaf", "RotZ", "*", "*", Bounds | Places, 16.8, kRotZ},
+    {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kAcross},
+    {"Horn", "RotZ", "sin", "-", Places, 2.6, kRotZ},
+    {"Leaf", "RotZ", "*", "-", Bounds | Places, 2.6, kRotZ},
+    {"Horn Leaf", "RotZ", "*", "CO", Bounds | Places, 20.5, kRotZTip},
     {"Horn", "Screw", "*", "*", Bounds | Places, 2.8,
      "a horn's twist turns its cross-section in mesh mode only"},
     {"Horn Leaf", "Dense", "rnd", "-", Points | Bounds | Places, 34.9, kTurnedBack, true},
@@ -1344,6 +1359,18 @@ FormulaParting const kFormulaPartings[] = {
     {"PhiBall", "Scale", "sin sqr", "-", Bounds | Places, 1.1, kSpacing},
     {"PhiBall", "Fan", "sqr", "-", Bounds, 1.1, kSpacing},
     {"Leaf", "Phototropism Gravitropism", "about_x about_y", "-", Bounds | Places, 16.2, kTropisms},
+    {"Leaf", "Phototropism Gravitropism",
+     "Phototropism=ramp_on_a_bent_blade Phototropism=0.3_on_a_bent_blade Gravitropism=ramp_on_a_bent_blade "
+     "Gravitropism=0.3_on_a_bent_blade",
+     "CO", Bounds | Places, 16.2, kTropisms},
+    {"Horn Leaf", "Photo Photo_Dir", "Photo=0.5 Photo=-0.5 Photo_Dir=X", "CO", Bounds | Places, 72.2,
+     kPhotoTip},
+    {"Horn", "Spline", "*", "CO", Faces | Points | Bounds | Texture | Places, 19.3, kKnotsTip},
+    {"Horn", "Top", "*", "CO", Points | Places, 3.6, kTip},
+    {"Horn Leaf", "Primitive/Rotation Primitive/Translation",
+     "Primitive/Rotation=about_x Primitive/Translation=in_z", "CO", Bounds | Places, 13.8, kOutOfPlane},
+    {"Horn Leaf", "Displace", "*", "CO", Bounds | Places, 5.5, kDisplace},
+    {"Horn Leaf", "Color", "Color=none", "CO", Texture, 0, kRows},
 };
 
 std::vector<FormulaParting const*> partingsOf(FormulaCase const& c) {
