@@ -211,34 +211,45 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
         createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
                         zFactor * 20.0, 0.05, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
 
-    // The classic blade turns each step's heading towards +z by 5 times its photo- less its
-    // gravitropism (each held to [0, 1], read at the step's end) times the step's length; a
-    // tropism deformer turns each edge of the path by its strength integrated over the edge's
-    // parameter. So the strength at step k is 5 (p - g) times the step's length per unit of
-    // parameter: its positive part pulls towards +z (axis 4), its negative part away (axis 5).
-    // Where the two pull alike (both blocks left out hold 0.5 each) nothing is made.
-    // The first edge pulls alike over its whole width: the vertex at 0 takes step 1's pull.
-    std::vector<std::pair<double, double>> towards{{0.0, 0.0}}, away{{0.0, 0.0}};
+    // The classic blade turns the frame that ends each step towards +z by 5 times its photo-
+    // less its gravitropism (each held to [0, 1], read at the step's end) times the step's
+    // length; the turned frame carries the steps after it, so a step's pull bends the step that
+    // follows it. A tropism deformer turns each edge of the path by its strength integrated over
+    // the edge's parameter. So edge k's strength is step k - 1's pull per unit of parameter,
+    // held over the whole edge (the first edge, after the unstepped start, has none): its
+    // positive part pulls towards +z (axis 4), its negative part away (axis 5). Where the two
+    // pull alike (both blocks left out hold 0.5 each) nothing is made.
+    std::vector<double> pulls{0.0};
     double const perParameter = stepCount / steps;
     {
         ReadingsLeaveTheDraws const kept;
-        for (int k = 1; k <= stepCount; ++k) {
+        for (int k = 1; k < stepCount; ++k) {
             double const before = rings[static_cast<std::size_t>(k - 1)];
             double const u = rings[static_cast<std::size_t>(k)];
             double const net =
                 clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
             double const length =
                 std::hypot(moveX.evaluate(before), moveY.evaluate(before), moveZ.evaluate(before) * zFactor);
-            double pull = 5.0 * net * length * perParameter;
+            double const pull = 5.0 * net * length * perParameter;
             // A curve whose formula gives no number pulls nowhere.
-            if (!std::isfinite(pull))
-                pull = 0.0;
-            towards.emplace_back(u, std::max(pull, 0.0));
-            away.emplace_back(u, std::max(-pull, 0.0));
+            pulls.push_back(std::isfinite(pull) ? pull : 0.0);
         }
     }
-    towards[0].second = towards[1].second;
-    away[0].second = away[1].second;
+    // Each edge's strength stands from a millionth of the edge past its start to as much before
+    // its end, a step from one edge's to the next.
+    std::vector<std::pair<double, double>> towards{{0.0, 0.0}}, away{{0.0, 0.0}};
+    for (int k = 1; k <= stepCount; ++k) {
+        double const from = rings[static_cast<std::size_t>(k - 1)];
+        double const to = rings[static_cast<std::size_t>(k)];
+        double const pull = pulls[static_cast<std::size_t>(k - 1)];
+        double const inset = 1e-6 * (to - from);
+        for (double at : {from + inset, to - inset}) {
+            towards.emplace_back(at, std::max(pull, 0.0));
+            away.emplace_back(at, std::max(-pull, 0.0));
+        }
+    }
+    towards.emplace_back(1.0, towards.back().second);
+    away.emplace_back(1.0, away.back().second);
     auto tropism = [&](std::vector<std::pair<double, double>> const& strengths, std::string const& name, int axis) {
         if (std::none_of(strengths.begin(), strengths.end(), [](auto const& p) { return p.second > 1e-8; }))
             return;

@@ -1279,9 +1279,12 @@ std::vector<FormulaCase> cases() {
     // Every other case of the line sweep's horn and leaf, with a box on its tip.
     for (char const* component : {"Horn", "Leaf"})
         for (LineCase const& c : lineCases(component))
-            if (!c.child)
-                for (char t : std::string("CO"))
+            if (!c.child) {
+                // The tropisms without a child too, for their figure.
+                bool const tropism = c.line == "Phototropism" || c.line == "Gravitropism";
+                for (char t : std::string(tropism ? "-CO" : "CO"))
                     out.push_back({component, c.line, c.key(), c.edits, t});
+            }
     // A leaf's tropisms on a blade turned as a whole by its struct's Transform.
     for (char const* key : {"Phototropism", "Gravitropism"})
         for (auto const& [about, rotation] : {std::pair{"about_x", "{0.8,-50,50} {0,-50,50} {0,-50,50}"},
@@ -1358,11 +1361,12 @@ FormulaParting const kFormulaPartings[] = {
     {"PhiBall", "Trans Fan", "rnd", "-", Bounds | Places, 20.9, kRandomProfile},
     {"PhiBall", "Scale", "sin sqr", "-", Bounds | Places, 1.1, kSpacing},
     {"PhiBall", "Fan", "sqr", "-", Bounds, 1.1, kSpacing},
-    {"Leaf", "Phototropism Gravitropism", "about_x about_y", "-", Bounds | Places, 16.2, kTropisms},
+    {"Leaf", "Phototropism", "about_x about_y", "-", Bounds | Places, 5.3, kTropisms},
+    {"Leaf", "Gravitropism", "about_y", "-", Places, 5.3, kTropisms},
     {"Leaf", "Phototropism Gravitropism",
      "Phototropism=ramp_on_a_bent_blade Phototropism=0.3_on_a_bent_blade Gravitropism=ramp_on_a_bent_blade "
      "Gravitropism=0.3_on_a_bent_blade",
-     "CO", Bounds | Places, 16.2, kTropisms},
+     "*", Bounds | Places, 5.3, kTropisms},
     {"Horn Leaf", "Photo Photo_Dir", "Photo=0.5 Photo=-0.5 Photo_Dir=X", "CO", Bounds | Places, 72.2,
      kPhotoTip},
     {"Horn", "Spline", "*", "CO", Faces | Points | Bounds | Texture | Places, 19.3, kKnotsTip},

@@ -1,7 +1,5 @@
-// A line whose formula is "rnd" draws a number each time it is read, from one generator that each
-// import starts afresh (seed 4357). A Horn or Leaf moved sideways by such a line reads it once per
-// step, at the step's start, and so ends where the generator's first numbers put it: in both
-// modes, as a box on its tip shows.
+// Where a Horn or Leaf ends, worked by hand from its lines and shown by a box on its tip, in both
+// modes.
 
 #include <array>
 #include <cmath>
@@ -19,7 +17,7 @@ namespace {
 
 using namespace clitest;
 
-class FormulaDraws : public VerdoHost {
+class TipPlaces : public VerdoHost {
 protected:
     /// The centre of the corners of the faces drawn with `material`, each corner once.
     static std::array<double, 3> centreOf(ObjFile const& obj, std::string const& material) {
@@ -39,7 +37,9 @@ protected:
     }
 };
 
-TEST_F(FormulaDraws, AHornOrLeafMovedSidewaysByRndEndsWhereTheGeneratorsNumbersPutItInBothModes) {
+TEST_F(TipPlaces, AHornOrLeafMovedSidewaysByRndEndsWhereTheGeneratorsNumbersPutItInBothModes) {
+    // A line whose formula is "rnd" draws a number each time it is read, from one generator that
+    // each import starts afresh (seed 4357).
     // TrX 3 under "rnd": step k moves the stem by (2 r_k - 1) * 3 per unit of its length, r_k the
     // k-th number of the generator, read at the step's start. The blade grows 1 in 6 steps, the
     // horn 1.5 (its MoveScale) in 10, each times the unit 100. The box's centre is the tip's
@@ -82,6 +82,40 @@ TEST_F(FormulaDraws, AHornOrLeafMovedSidewaysByRndEndsWhereTheGeneratorsNumbersP
             EXPECT_NEAR(tip[1], row.length * 100.0, 1e-6);
             EXPECT_NEAR(tip[2], 0.0, 1e-6);
         }
+    }
+}
+
+TEST_F(TipPlaces, ALeafLaidFlatBendsUpStepByStepUnderItsPhototropism) {
+    // A blade of 4 steps (each 1/4 of its length, the unit 100) laid flat by its struct's turn
+    // about x, with Phototropism 0.6 and Gravitropism 0: each step's end frame turns its heading
+    // H towards H + 5 * 0.6 * (1/4) * up, and the steps after it follow. The first step runs
+    // flat; step k + 1 rises at phi_k + atan2(w cos phi_k, 1 + w sin phi_k), w = 0.75.
+    double const w = 5.0 * 0.6 / 4.0;
+    double phi = 0.0, along = 0.0, up = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        along += 25.0 * std::cos(phi);
+        up += 25.0 * std::sin(phi);
+        phi += std::atan2(w * std::cos(phi), 1.0 + w * std::sin(phi));
+    }
+    std::string const leaf =
+        "Leaf {\nSegments 4\n" + importtest::profile("Phototropism", {{0, 0.6, 0}, {1, 0.6, 0}}) +
+        importtest::profile("Gravitropism", {{0, 0, 0}, {1, 0, 0}}) +
+        "}\nPrimitive {\nType \"Area\"\nApplyProfil\n" +
+        importtest::profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) +
+        "}\nTransform {\nRotation {1.5707963267948966,-50,50} {0,-50,50} {0,-50,50}\n}\n";
+    std::string const structs =
+        importtest::structText("X", leaf, {"K"}) +
+        importtest::structText("K",
+                               "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Bud\"\n}\n");
+    std::string const file = write("flat.vdr", importtest::plant({"X"}, structs));
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Imported const r = importInMode(file, mode);
+        ASSERT_EQ(r.run.exit, 0) << r.run.out << r.run.err;
+        std::array<double, 3> const tip = centreOf(r.obj, "K_Bud");
+        EXPECT_NEAR(tip[0], 0.0, 1e-6);
+        EXPECT_NEAR(tip[1], up, 1e-3);
+        EXPECT_NEAR(tip[2], -along, 1e-3);
     }
 }
 
