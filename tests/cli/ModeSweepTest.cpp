@@ -1192,43 +1192,25 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
 
 namespace formulas {
 
-/// One range line of a component set from `a` to `b` within [lo, hi].
+/// One range line of the components named (separated by blanks) set from `a` to `b` within
+/// [lo, hi].
 struct RangeLine {
-    char const* component;
+    char const* components;
     char const* key;
     double a, b, lo, hi;
 };
 
 RangeLine const kRangeLines[] = {
-    {"Horn", "RotX", 0, 0.5, -1, 1},
-    {"Horn", "RotY", 0, 0.5, -1, 1},
-    {"Horn", "RotZ", 0, 0.5, -1, 1},
-    {"Horn", "TrX", 0, 3, -20, 20},
-    {"Horn", "TrY", 0, 3, -20, 20},
-    {"Horn", "Screw", 0, 3.14, -50, 50},
-    {"Horn", "Flap", 0, 1, -7, 7},
-    {"Horn", "Scale", 1, 0.5, 0, 5},
-    {"Horn", "Steps", 2, 2, 1, 200},
-    {"Horn", "Dense", 1, 2, 0, 5},
-    {"Horn", "Shape", 0.3, 0.05, 0, 1},
-    {"Leaf", "RotX", 0, 0.5, -1, 1},
-    {"Leaf", "RotY", 0, 0.5, -1, 1},
-    {"Leaf", "RotZ", 0, 0.5, -1, 1},
-    {"Leaf", "TrX", 0, 3, -20, 20},
-    {"Leaf", "TrY", 0, 3, -20, 20},
-    {"Leaf", "Screw", 0, 3.14, -50, 50},
-    {"Leaf", "Flap", 0, 1, -7, 7},
-    {"Leaf", "Steps", 2, 2, 1, 200},
-    {"Leaf", "Dense", 1, 2, 0, 5},
-    {"Leaf", "Shape", 0.3, 0.1, 0, 1},
-    {"PhiBall", "Trans", 0, 1, -10, 10},
-    {"PhiBall", "Scale", 1, 0.5, 0, 5},
-    {"PhiBall", "Fan", 0.5, 2.5, 0, 3.14159},
-    {"PhiBall", "Angle", 0.8, 1.2, -10, 10},
-    {"Hydra", "Spin", 0, 1, -3.14159, 3.14159},
-    {"Hydra", "Twist", 0, 1, -3.14159, 3.14159},
-    {"Hydra", "Fan", 0.2, 1, 0, 3.14159},
-    {"Hydra", "Scale", 1, 0.5, 0, 5},
+    {"Horn Leaf", "RotX", 0, 0.5, -1, 1},        {"Horn Leaf", "RotY", 0, 0.5, -1, 1},
+    {"Horn Leaf", "RotZ", 0, 0.5, -1, 1},        {"Horn Leaf", "TrX", 0, 3, -20, 20},
+    {"Horn Leaf", "TrY", 0, 3, -20, 20},         {"Horn Leaf", "Screw", 0, 3.14, -50, 50},
+    {"Horn Leaf", "Flap", 0, 1, -7, 7},          {"Horn", "Scale", 1, 0.5, 0, 5},
+    {"Horn Leaf", "Steps", 2, 2, 1, 200},        {"Horn Leaf", "Dense", 1, 2, 0, 5},
+    {"Horn", "Shape", 0.3, 0.05, 0, 1},          {"Leaf", "Shape", 0.3, 0.1, 0, 1},
+    {"PhiBall", "Trans", 0, 1, -10, 10},         {"PhiBall", "Scale", 1, 0.5, 0, 5},
+    {"PhiBall", "Fan", 0.5, 2.5, 0, 3.14159},    {"PhiBall", "Angle", 0.8, 1.2, -10, 10},
+    {"Hydra", "Spin", 0, 1, -3.14159, 3.14159},  {"Hydra", "Twist", 0, 1, -3.14159, 3.14159},
+    {"Hydra", "Fan", 0.2, 1, 0, 3.14159},        {"Hydra", "Scale", 1, 0.5, 0, 5},
     {"Wreath", "Spin", 0, 1, -3.14159, 3.14159},
 };
 
@@ -1263,17 +1245,19 @@ struct FormulaCase {
 std::vector<FormulaCase> cases() {
     std::vector<FormulaCase> out;
     for (RangeLine const& l : kRangeLines) {
-        std::string const k = l.component;
-        std::string const tips = k == "Horn" || k == "Leaf" ? "-CO" : "-";
-        for (char const* f : kFormulas) {
-            std::string const text = std::string(l.key) + " " + range(l.a, l.b, l.lo, l.hi, f);
-            // A leaf's Shape line stands in for its profile block.
-            std::vector<Edit> const edits = k == "Leaf" && std::string(l.key) == "Shape"
-                                                ? std::vector<Edit>{{In::Component, "ApplyShape", ""},
-                                                                    {In::Component, "ShapeBlock", text}}
-                                                : std::vector<Edit>{{In::Component, l.key, text}};
-            for (char t : tips)
-                out.push_back({k, l.key, f, edits, t});
+        std::istringstream names(l.components);
+        for (std::string k; names >> k;) {
+            std::string const tips = k == "Horn" || k == "Leaf" ? "-CO" : "-";
+            for (char const* f : kFormulas) {
+                std::string const text = std::string(l.key) + " " + range(l.a, l.b, l.lo, l.hi, f);
+                // A leaf's Shape line stands in for its profile block.
+                std::vector<Edit> const edits = k == "Leaf" && std::string(l.key) == "Shape"
+                                                    ? std::vector<Edit>{{In::Component, "ApplyShape", ""},
+                                                                        {In::Component, "ShapeBlock", text}}
+                                                    : std::vector<Edit>{{In::Component, l.key, text}};
+                for (char t : tips)
+                    out.push_back({k, l.key, f, edits, t});
+            }
         }
     }
     // Every other case of the line sweep's horn and leaf, with a box on its tip.

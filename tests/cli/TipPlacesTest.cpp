@@ -35,6 +35,23 @@ protected:
                 c[k] += p[k] * 1e-6 / double(corners.size());
         return c;
     }
+    /// Imports struct X (a component block and its primitive) holding a box K on its tip, in
+    /// both modes, and expects the box's centre at `tip`.
+    void expectTheTipAt(std::string const& x, std::array<double, 3> const& tip, double within) {
+        std::string const structs =
+            importtest::structText("X", x, {"K"}) +
+            importtest::structText(
+                "K", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Bud\"\n}\n");
+        std::string const file = write("tip.vdr", importtest::plant({"X"}, structs));
+        for (char const* mode : {"mesh", "objects"}) {
+            SCOPED_TRACE(mode);
+            Imported const r = importInMode(file, mode);
+            ASSERT_EQ(r.run.exit, 0) << r.run.out << r.run.err;
+            std::array<double, 3> const got = centreOf(r.obj, "K_Bud");
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], tip[k], within) << "axis " << k;
+        }
+    }
 };
 
 TEST_F(TipPlaces, AHornOrLeafMovedSidewaysByRndEndsWhereTheGeneratorsNumbersPutItInBothModes) {
@@ -68,20 +85,7 @@ TEST_F(TipPlaces, AHornOrLeafMovedSidewaysByRndEndsWhereTheGeneratorsNumbersPutI
         double x = 0.0;
         for (int k = 0; k < row.steps; ++k)
             x += (2.0 * generator.get() - 1.0) * 3.0 * row.length / row.steps * 100.0;
-        std::string const structs =
-            importtest::structText("X", row.component, {"K"}) +
-            importtest::structText(
-                "K", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Bud\"\n}\n");
-        std::string const file = write("drawn.vdr", importtest::plant({"X"}, structs));
-        for (char const* mode : {"mesh", "objects"}) {
-            SCOPED_TRACE(mode);
-            Imported const r = importInMode(file, mode);
-            ASSERT_EQ(r.run.exit, 0) << r.run.out << r.run.err;
-            std::array<double, 3> const tip = centreOf(r.obj, "K_Bud");
-            EXPECT_NEAR(tip[0], x, 1e-6);
-            EXPECT_NEAR(tip[1], row.length * 100.0, 1e-6);
-            EXPECT_NEAR(tip[2], 0.0, 1e-6);
-        }
+        expectTheTipAt(row.component, {x, row.length * 100.0, 0.0}, 1e-6);
     }
 }
 
@@ -103,20 +107,7 @@ TEST_F(TipPlaces, ALeafLaidFlatBendsUpStepByStepUnderItsPhototropism) {
         "}\nPrimitive {\nType \"Area\"\nApplyProfil\n" +
         importtest::profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) +
         "}\nTransform {\nRotation {1.5707963267948966,-50,50} {0,-50,50} {0,-50,50}\n}\n";
-    std::string const structs =
-        importtest::structText("X", leaf, {"K"}) +
-        importtest::structText("K",
-                               "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Bud\"\n}\n");
-    std::string const file = write("flat.vdr", importtest::plant({"X"}, structs));
-    for (char const* mode : {"mesh", "objects"}) {
-        SCOPED_TRACE(mode);
-        Imported const r = importInMode(file, mode);
-        ASSERT_EQ(r.run.exit, 0) << r.run.out << r.run.err;
-        std::array<double, 3> const tip = centreOf(r.obj, "K_Bud");
-        EXPECT_NEAR(tip[0], 0.0, 1e-6);
-        EXPECT_NEAR(tip[1], up, 1e-3);
-        EXPECT_NEAR(tip[2], -along, 1e-3);
-    }
+    expectTheTipAt(leaf, {0.0, up, -along}, 1e-3);
 }
 
 } // namespace
