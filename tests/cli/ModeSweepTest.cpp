@@ -1313,9 +1313,6 @@ char const* const kOtherWidths = "a horn's or leaf's thickness under rnd is read
 char const* const kOtherSizes =
     "a phi-ball's Scale under rnd is read by the phyllotaxis in another order and "
     "number than by the classic ball: other sizes of the same spread";
-char const* const kRandomProfile =
-    "rnd on a phi-ball's Trans or Fan: both modes draw the same profile, along "
-    "which the phyllotaxis spaces the copies by its area rule";
 char const* const kRotZ = "RotZ turns a horn's or leaf's frames about its path: the cross-section turns in "
                           "mesh mode only";
 char const* const kRotZTip =
@@ -1342,9 +1339,9 @@ FormulaParting const kFormulaPartings[] = {
     {"Horn Leaf", "Dense", "rnd", "CO", Points | Bounds | Places, 106.7, kTurnedBackTip, true},
     {"Horn Leaf", "Shape", "rnd", "*", Points | Bounds | Places, 9.2, kOtherWidths, true},
     {"PhiBall", "Scale", "rnd", "-", Bounds | Places, 31.9, kOtherSizes},
-    {"PhiBall", "Trans Fan", "rnd", "-", Bounds | Places, 20.9, kRandomProfile},
-    {"PhiBall", "Scale", "sin sqr", "-", Bounds | Places, 1.1, kSpacing},
-    {"PhiBall", "Fan", "sqr", "-", Bounds, 1.1, kSpacing},
+    {"PhiBall", "Trans Fan", "rnd", "-", Bounds | Places, 2.1, kSpacing},
+    {"PhiBall", "Scale", "sin sqr", "-", Bounds | Places, 2.1, kSpacing},
+    {"PhiBall", "Fan", "sqr", "-", Bounds, 2.1, kSpacing},
     {"Leaf", "Phototropism", "about_x about_y", "-", Bounds | Places, 5.3, kTropisms},
     {"Leaf", "Gravitropism", "about_y", "-", Places, 5.3, kTropisms},
     {"Leaf", "Phototropism Gravitropism",

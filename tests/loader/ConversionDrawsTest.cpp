@@ -108,4 +108,24 @@ TEST(ConversionDraws, TheLeafsWidthsUnderRndAreTheDrawsInTheOrderOfItsRings) {
     }
 }
 
+TEST(ConversionDraws, APhiBallsProfileUnderARndOffsetIsTheClassicBallsFromTheSameNumbers) {
+    // A ball of 5 copies (size 2, radius 1.5: R = 3) between the poles (limits 0 and pi), evenly
+    // spaced (weighting 0), its offset 0.4 under "rnd": copy k takes the generator's k-th number
+    // r_k, its lift (2 r_k - 1) 0.4 * 2. The cosine of its polar angle runs evenly from -1 to 1,
+    // cos = 1 - 2 (4 - k) / 4, so it stands at height R cos + lift, at R sqrt(1 - cos^2) from
+    // the axis. The conversion's own readings of the offset come first and must not shift them.
+    std::vector<double> const draws = nextDraws(5);
+    RC loader;
+    loader.createClassicPhiball(vd::ComponentParams("B"), 2.0, 5.0, 1.5, 0.0, flatCurve(2.4, 0, 7),
+                                Curve(-4, 4, 0.0, pi, "id"), flatCurve(1.0, 0, 4), randomCurve(0.4, -1, 1));
+    auto const points = splinePoints(loader.callsOf("createSpline").at(0));
+    ASSERT_EQ(points.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        double const c = 1.0 - 2.0 * (4.0 - double(k)) / 4.0;
+        EXPECT_NEAR(points[k].x, 3.0 * std::sqrt(std::max(0.0, 1.0 - c * c)), 1e-9);
+        EXPECT_NEAR(points[k].z, 3.0 * c + (2.0 * draws[k] - 1.0) * 0.4 * 2.0, 1e-9);
+    }
+}
+
 } // namespace
