@@ -1223,7 +1223,8 @@ std::string const kOffTheNode =
 
 /// One file: a component's base with its lines set by `edits` and, for a horn or leaf, no child
 /// ('-'), a box on its tip ('C') or a box placed off the tip's node ('O'), in the struct's
-/// Children. `variant` is the range line's formula, or what else sets the case apart.
+/// Children, or no child and hung as the branches of a tree ('T'). `variant` is the range line's formula, or
+/// what else sets the case apart.
 struct FormulaCase {
     std::string component, line, variant;
     std::vector<Edit> edits;
@@ -1233,6 +1234,8 @@ struct FormulaCase {
     std::string file() const {
         // A hydra or wreath places its child K; a horn or leaf hangs it on its tip, if at all.
         LineCase c{component, line, "", edits, component == "Hydra" || component == "Wreath"};
+        if (tip == 'T')
+            return fileOf(c, Growth{"on a tree", nullptr, {1, 1}});
         if (tip != '-')
             c.edits.push_back({In::Struct, "Children", importtest::childrenBlock({"K"})});
         std::string structs = structsOf(c);
@@ -1264,9 +1267,10 @@ std::vector<FormulaCase> cases() {
     for (char const* component : {"Horn", "Leaf"})
         for (LineCase const& c : lineCases(component))
             if (!c.child) {
-                // The tropisms without a child too, for their figure.
+                // The tropisms without a child too, for their figure, and on a tree's nodes
+                // ('T'), where the blade hangs aslant.
                 bool const tropism = c.line == "Phototropism" || c.line == "Gravitropism";
-                for (char t : std::string(tropism ? "-CO" : "CO"))
+                for (char t : std::string(tropism ? "-COT" : "CO"))
                     out.push_back({component, c.line, c.key(), c.edits, t});
             }
     // A leaf's tropisms on a blade turned as a whole by its struct's Transform.
