@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "ClassicTree.h"
+#include "mt/Random.h"
 #include "vd/CurveParam.h"
+#include "vd/Expression.h"
 
 namespace vd {
 
@@ -37,5 +39,20 @@ bool isNotZeroAt(CurveParam const& curve, std::vector<double> const& at);
 /// last station that has a frame; a station at the parameter of the one before adds no vertex.
 CurveParam treeTropismStrength(ClassicStations const& stations, SpineFrames const& frames, double G,
                                CurveParam const& phototropism, CurveParam const& gravitropism);
+
+/// While it lives, the conversion reads a file's curves as the classic component does, formulas
+/// of "rnd" drawing from the one generator; when it ends the generator stands where it stood
+/// before. The converted objects keep those formulas and draw when the host evaluates them, so
+/// they draw the numbers the classic evaluation drew, not the ones after the conversion's own.
+class ReadingsLeaveTheDraws {
+public:
+    ReadingsLeaveTheDraws() : before_(ExprFuncRnd::random()) {}
+    ~ReadingsLeaveTheDraws() { ExprFuncRnd::random() = before_; }
+    ReadingsLeaveTheDraws(ReadingsLeaveTheDraws const&) = delete;
+    ReadingsLeaveTheDraws& operator=(ReadingsLeaveTheDraws const&) = delete;
+
+private:
+    mt::Random const before_;
+};
 
 } // namespace vd

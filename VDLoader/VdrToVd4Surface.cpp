@@ -106,14 +106,17 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
     CurveParam screw = constant(0.0, 1.0, 0.0);
     std::map<double, double> increments;
     bool twisted = false;
-    double prev = 0.0;
-    for (int k = 0; k < samples; ++k) {
-        double const u = stepParameter(k, steps);
-        double const v = twist.evaluate(u);
-        twisted = twisted || std::abs(v) > 1e-8;
-        increments.emplace(u, v - prev);
-        if (k > 0)
-            prev = v;
+    {
+        ReadingsLeaveTheDraws const kept;
+        double prev = 0.0;
+        for (int k = 0; k < samples; ++k) {
+            double const u = stepParameter(k, steps);
+            double const v = twist.evaluate(u);
+            twisted = twisted || std::abs(v) > 1e-8;
+            increments.emplace(u, v - prev);
+            if (k > 0)
+                prev = v;
+        }
     }
     // Zero at every step (the nodes read it nowhere else): no twist.
     if (twisted)
@@ -153,7 +156,10 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
 
     // The classic sweep holds the thickness to [0, 1] at each ring; the branch takes it as it is.
     CurveParam held = thickness;
-    clampSplineRange(held, ringParameters(samples - 1), 0.0, 1.0);
+    {
+        ReadingsLeaveTheDraws const kept;
+        clampSplineRange(held, ringParameters(samples - 1), 0.0, 1.0);
+    }
     return createBranch(params, primitive, path, 1.0, false, false, false, held, steps - 1.0, true, false,
                         constant(0.0, pi, pi / 2.0), false, constant(0.0, 1.0, 1.0), ribSpin,
                         constant(0.0, 1.0, 0.5), ribScale, screw, false, constant(0.0, 4.0, 1.0), 0);
@@ -180,18 +186,23 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     // its last ring to a point; the branch lays its rings at the same parameters of its path. A
     // thickness that ends at 0 and stays within [0, 1] there is handed on as it is; any other is
     // laid as a polyline through the classic rings' widths, ending at 0.
+    // The widths are read ring by ring from the first, as the classic sweep reads them.
     std::vector<double> const rings = ringParameters(stepCount);
-    double const end = thickness.evaluate(1.0);
+    std::vector<std::pair<double, double>> widths;
+    {
+        ReadingsLeaveTheDraws const kept;
+        for (double u : rings)
+            widths.emplace_back(u, thickness.evaluate(u));
+    }
+    double const end = widths.back().second;
     CurveParam tapered = thickness;
     if (std::abs(end) > 1e-8) {
-        std::vector<std::pair<double, double>> widths;
-        for (int k = 0; k < stepCount; ++k) {
-            double const u = rings[static_cast<std::size_t>(k)];
-            widths.emplace_back(u, clamp(thickness.evaluate(u), 0.0, 1.0));
-        }
-        widths.emplace_back(1.0, 0.0);
+        for (auto& w : widths)
+            w.second = clamp(w.second, 0.0, 1.0);
+        widths.back().second = 0.0;
         tapered = curveOfAddedVertices(widths, InterpLinear);
     } else {
+        ReadingsLeaveTheDraws const kept;
         clampSplineRange(tapered, rings, 0.0, 1.0);
     }
 
@@ -200,31 +211,45 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
         createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
                         zFactor * 20.0, 0.05, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
 
-    // The classic blade turns each step's heading towards +z by 5 times its photo- less its
-    // gravitropism (each held to [0, 1], read at the step's end) times the step's length; a
-    // tropism deformer turns each edge of the path by its strength integrated over the edge's
-    // parameter. So the strength at step k is 5 (p - g) times the step's length per unit of
-    // parameter: its positive part pulls towards +z (axis 4), its negative part away (axis 5).
-    // Where the two pull alike (both blocks left out hold 0.5 each) nothing is made.
-    // The first edge pulls alike over its whole width: the vertex at 0 takes step 1's pull.
-    std::vector<std::pair<double, double>> towards{{0.0, 0.0}}, away{{0.0, 0.0}};
+    // The classic blade turns the frame that ends each step towards +z by 5 times its photo-
+    // less its gravitropism (each held to [0, 1], read at the step's end) times the step's
+    // length; the turned frame carries the steps after it, so a step's pull bends the step that
+    // follows it. A tropism deformer turns each edge of the path by its strength integrated over
+    // the edge's parameter. So edge k's strength is step k - 1's pull per unit of parameter,
+    // held over the whole edge (the first edge, after the unstepped start, has none): its
+    // positive part pulls towards +z (axis 4), its negative part away (axis 5). Where the two
+    // pull alike (both blocks left out hold 0.5 each) nothing is made.
+    std::vector<double> pulls{0.0};
     double const perParameter = stepCount / steps;
-    for (int k = 1; k <= stepCount; ++k) {
-        double const before = rings[static_cast<std::size_t>(k - 1)];
-        double const u = rings[static_cast<std::size_t>(k)];
-        double const net =
-            clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
-        double const length =
-            std::hypot(moveX.evaluate(before), moveY.evaluate(before), moveZ.evaluate(before) * zFactor);
-        double pull = 5.0 * net * length * perParameter;
-        // A curve whose formula gives no number pulls nowhere.
-        if (!std::isfinite(pull))
-            pull = 0.0;
-        towards.emplace_back(u, std::max(pull, 0.0));
-        away.emplace_back(u, std::max(-pull, 0.0));
+    {
+        ReadingsLeaveTheDraws const kept;
+        for (int k = 1; k < stepCount; ++k) {
+            double const before = rings[static_cast<std::size_t>(k - 1)];
+            double const u = rings[static_cast<std::size_t>(k)];
+            double const net =
+                clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
+            double const length =
+                std::hypot(moveX.evaluate(before), moveY.evaluate(before), moveZ.evaluate(before) * zFactor);
+            double const pull = 5.0 * net * length * perParameter;
+            // A curve whose formula gives no number pulls nowhere.
+            pulls.push_back(std::isfinite(pull) ? pull : 0.0);
+        }
     }
-    towards[0].second = towards[1].second;
-    away[0].second = away[1].second;
+    // Each edge's strength stands from a millionth of the edge past its start to as much before
+    // its end, a step from one edge's to the next.
+    std::vector<std::pair<double, double>> towards{{0.0, 0.0}}, away{{0.0, 0.0}};
+    for (int k = 1; k <= stepCount; ++k) {
+        double const from = rings[static_cast<std::size_t>(k - 1)];
+        double const to = rings[static_cast<std::size_t>(k)];
+        double const pull = pulls[static_cast<std::size_t>(k - 1)];
+        double const inset = 1e-6 * (to - from);
+        for (double at : {from + inset, to - inset}) {
+            towards.emplace_back(at, std::max(pull, 0.0));
+            away.emplace_back(at, std::max(-pull, 0.0));
+        }
+    }
+    towards.emplace_back(1.0, towards.back().second);
+    away.emplace_back(1.0, away.back().second);
     auto tropism = [&](std::vector<std::pair<double, double>> const& strengths, std::string const& name, int axis) {
         if (std::none_of(strengths.begin(), strengths.end(), [](auto const& p) { return p.second > 1e-8; }))
             return;

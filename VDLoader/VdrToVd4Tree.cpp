@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "ClassicPhiball.h"
@@ -287,6 +288,9 @@ std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, 
                                                  double f, CurveParam const& divergence,
                                                  CurveParam const& polarLimits, CurveParam const& scale,
                                                  CurveParam const& offset) {
+    // The phyllotaxis draws for its own curves when the host evaluates it, and the classic ball
+    // below reads its curves from where the file's evaluation starts, as mesh mode's does.
+    std::optional<ReadingsLeaveTheDraws> kept(std::in_place);
     double a = polarLimits.evaluate(0.0);
     double b = polarLimits.evaluate(1.0);
 
@@ -307,7 +311,10 @@ std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, 
     int const whole = n >= 1.0 ? classicCount(std::min(n, double(countLimit))) : 0;
     for (int i = 0; i < samples && i < n; ++i)
         copies.push_back(whole > 1 ? i / (whole - 1.0) : 0.0);
-    if (isNotZeroAt(offset, copies)) {
+    bool const offsetAlong = isNotZeroAt(offset, copies);
+    // Set back here, for the ball, and once more at the end.
+    kept.emplace();
+    if (offsetAlong) {
         // The ball is evaluated for its frames only; its profile in the plane of its axis is the
         // path, and the polar curve is read from the frames' axes.
         ClassicPhiball ball;

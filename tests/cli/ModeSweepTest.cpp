@@ -1579,4 +1579,217 @@ TEST_F(ModeSweepTreeBelowATree, TheSampleWithADenseProfileOnItsTrunkOrBranchPart
     }
 }
 
+// Formulas and a child on the tip
+
+namespace formulas {
+
+/// One range line of the components named (separated by blanks) set from `a` to `b` within
+/// [lo, hi].
+struct RangeLine {
+    char const* components;
+    char const* key;
+    double a, b, lo, hi;
+};
+
+RangeLine const kRangeLines[] = {
+    {"Horn Leaf", "RotX", 0, 0.5, -1, 1},        {"Horn Leaf", "RotY", 0, 0.5, -1, 1},
+    {"Horn Leaf", "RotZ", 0, 0.5, -1, 1},        {"Horn Leaf", "TrX", 0, 3, -20, 20},
+    {"Horn Leaf", "TrY", 0, 3, -20, 20},         {"Horn Leaf", "Screw", 0, 3.14, -50, 50},
+    {"Horn Leaf", "Flap", 0, 1, -7, 7},          {"Horn", "Scale", 1, 0.5, 0, 5},
+    {"Horn Leaf", "Steps", 2, 2, 1, 200},        {"Horn Leaf", "Dense", 1, 2, 0, 5},
+    {"Horn", "Shape", 0.3, 0.05, 0, 1},          {"Leaf", "Shape", 0.3, 0.1, 0, 1},
+    {"PhiBall", "Trans", 0, 1, -10, 10},         {"PhiBall", "Scale", 1, 0.5, 0, 5},
+    {"PhiBall", "Fan", 0.5, 2.5, 0, 3.14159},    {"PhiBall", "Angle", 0.8, 1.2, -10, 10},
+    {"Hydra", "Spin", 0, 1, -3.14159, 3.14159},  {"Hydra", "Twist", 0, 1, -3.14159, 3.14159},
+    {"Hydra", "Fan", 0.2, 1, 0, 3.14159},        {"Hydra", "Scale", 1, 0.5, 0, 5},
+    {"Wreath", "Spin", 0, 1, -3.14159, 3.14159},
+};
+
+char const* const kFormulas[] = {"rnd", "sin", "sqr"};
+
+/// A box placed off the node it hangs on by its primitive's Transform.
+std::string const kOffTheNode =
+    "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nScale {0.5,0,10} {0.5,0,10} "
+    "{0.5,0,10}\nTranslation {0.8,-50,50} {0.3,-50,50} {0.2,-50,50}\n}\n}\n";
+
+/// One file: a component's base with its lines set by `edits` and, for a horn or leaf, no child
+/// ('-'), a box on its tip ('C') or a box placed off the tip's node ('O'), in the struct's
+/// Children, or no child and hung as the branches of a tree ('T'). `variant` is the range line's formula, or
+/// what else sets the case apart.
+struct FormulaCase {
+    std::string component, line, variant;
+    std::vector<Edit> edits;
+    char tip = '-';
+
+    std::string name() const { return component + " " + line + " " + variant + " " + tip; }
+    std::string file() const {
+        // A hydra or wreath places its child K; a horn or leaf hangs it on its tip, if at all.
+        LineCase c{component, line, "", edits, component == "Hydra" || component == "Wreath"};
+        if (tip == 'T')
+            return fileOf(c, Growth{"on a tree", nullptr, {1, 1}});
+        if (tip != '-')
+            c.edits.push_back({In::Struct, "Children", importtest::childrenBlock({"K"})});
+        std::string structs = structsOf(c);
+        if (tip != '-')
+            structs += structText("K", tip == 'C' ? importtest::kBoxPrimitive : kOffTheNode);
+        return importtest::plant({"X"}, structs);
+    }
+};
+
+std::vector<FormulaCase> cases() {
+    std::vector<FormulaCase> out;
+    for (RangeLine const& l : kRangeLines) {
+        std::istringstream names(l.components);
+        for (std::string k; names >> k;) {
+            std::string const tips = k == "Horn" || k == "Leaf" ? "-CO" : "-";
+            for (char const* f : kFormulas) {
+                std::string const text = std::string(l.key) + " " + range(l.a, l.b, l.lo, l.hi, f);
+                // A leaf's Shape line stands in for its profile block.
+                std::vector<Edit> const edits = k == "Leaf" && std::string(l.key) == "Shape"
+                                                    ? std::vector<Edit>{{In::Component, "ApplyShape", ""},
+                                                                        {In::Component, "ShapeBlock", text}}
+                                                    : std::vector<Edit>{{In::Component, l.key, text}};
+                for (char t : tips)
+                    out.push_back({k, l.key, f, edits, t});
+            }
+        }
+    }
+    // Every other case of the line sweep's horn and leaf, with a box on its tip.
+    for (char const* component : {"Horn", "Leaf"})
+        for (LineCase const& c : lineCases(component))
+            if (!c.child) {
+                // The tropisms without a child too, for their figure, and on a tree's nodes
+                // ('T'), where the blade hangs aslant.
+                bool const tropism = c.line == "Phototropism" || c.line == "Gravitropism";
+                for (char t : std::string(tropism ? "-COT" : "CO"))
+                    out.push_back({component, c.line, c.key(), c.edits, t});
+            }
+    // A leaf's tropisms on a blade turned as a whole by its struct's Transform.
+    for (char const* key : {"Phototropism", "Gravitropism"})
+        for (auto const& [about, rotation] : {std::pair{"about_x", "{0.8,-50,50} {0,-50,50} {0,-50,50}"},
+                                              std::pair{"about_y", "{0,-50,50} {0.8,-50,50} {0,-50,50}"}})
+            out.push_back(
+                {"Leaf",
+                 key,
+                 about,
+                 {{In::Component, key, profile(key, {{0, 0, 0}, {0.5, 0.5, 0}, {1, 0.5, 0}})},
+                  {In::Struct, "Transform", std::string("Transform {\nRotation ") + rotation + "\n}"}}});
+    return out;
+}
+
+/// Where these files part: the components, the lines, the variants (formulas), the tips ("*"
+/// for every one of a list, or the tips' letters), what may differ, the README's figure for it
+/// (in percent of the plant's size) and why.
+struct FormulaParting {
+    char const* components;
+    char const* lines;
+    char const* variants;
+    char const* tips;
+    unsigned differs;
+    double upTo;
+    char const* why;
+    /// Widths drawn below 0, held to 0, make faces of no area in both modes.
+    bool flat = false;
+};
+
+char const* const kTipTurned =
+    "a child on the tip of a horn or leaf moved sideways stands level in mesh mode and turns with the path "
+    "in objects mode";
+char const* const kTipOffTurned = "a child placed off the tip's node of a horn or leaf moved sideways: as it "
+                                  "turns with the path in objects mode, its place swings about the node";
+char const* const kTurnedBack =
+    "rnd on a horn's or leaf's move along its path (Dense) sends the path back on itself: mesh mode keeps "
+    "its rings level, objects mode turns them over with the path";
+char const* const kTurnedBackTip = "rnd on a Dense that sends the path back on itself turns the tip's child "
+                                   "over with the path in objects mode";
+char const* const kOtherWidths = "a horn's or leaf's thickness under rnd is read between the draws of its "
+                                 "primitive's Displace (rnd unless written) in mesh mode, alone in objects "
+                                 "mode: other widths of the same spread";
+char const* const kOtherSizes =
+    "a phi-ball's Scale under rnd is read by the phyllotaxis in another order and "
+    "number than by the classic ball: other sizes of the same spread";
+char const* const kRotZ = "RotZ turns a horn's or leaf's frames about its path: the cross-section turns in "
+                          "mesh mode only";
+char const* const kRotZTip =
+    "RotZ turns a horn's or leaf's frames about its path: the tip's child turns with "
+    "them in mesh mode only";
+char const* const kAcross = "a flat blade bent across its width turns its rings half a step apart";
+char const* const kPhotoTip =
+    "the struct's photo tropism turns a horn or leaf as a whole in mesh mode, and the "
+    "child on its tip with it; objects mode has no object for it";
+char const* const kKnotsTip = "a horn laid along its knots stops a step short of the last knot in mesh mode, "
+                              "and hangs its tip's child there";
+
+FormulaParting const kFormulaPartings[] = {
+    {"Horn Leaf", "TrX TrY", "*", "-", Bounds | Places, 19.5, kRings},
+    {"Horn Leaf", "TrX TrY", "*", "C", Bounds | Places, 22.4, kTipTurned},
+    {"Horn Leaf", "TrX TrY", "*", "O", Bounds | Places, 46.0, kTipOffTurned},
+    {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kAcross},
+    {"Horn", "RotZ", "sin", "-", Places, 2.6, kRotZ},
+    {"Leaf", "RotZ", "*", "-", Bounds | Places, 2.6, kRotZ},
+    {"Horn Leaf", "RotZ", "*", "CO", Bounds | Places, 20.5, kRotZTip},
+    {"Horn", "Screw", "*", "*", Bounds | Places, 2.8,
+     "a horn's twist turns its cross-section in mesh mode only"},
+    {"Horn Leaf", "Dense", "rnd", "-", Points | Bounds | Places, 34.9, kTurnedBack, true},
+    {"Horn Leaf", "Dense", "rnd", "CO", Points | Bounds | Places, 106.7, kTurnedBackTip, true},
+    {"Horn Leaf", "Shape", "rnd", "*", Points | Bounds | Places, 9.2, kOtherWidths, true},
+    {"PhiBall", "Scale", "rnd", "-", Bounds | Places, 31.9, kOtherSizes},
+    {"PhiBall", "Trans Fan", "rnd", "-", Bounds | Places, 2.1, kSpacing},
+    {"PhiBall", "Scale", "sin sqr", "-", Bounds | Places, 2.1, kSpacing},
+    {"PhiBall", "Fan", "sqr", "-", Bounds, 2.1, kSpacing},
+    {"Leaf", "Phototropism", "about_x about_y", "-", Bounds | Places, 5.3, kTropisms},
+    {"Leaf", "Gravitropism", "about_y", "-", Places, 5.3, kTropisms},
+    {"Leaf", "Phototropism Gravitropism",
+     "Phototropism=ramp_on_a_bent_blade Phototropism=0.3_on_a_bent_blade Gravitropism=ramp_on_a_bent_blade "
+     "Gravitropism=0.3_on_a_bent_blade",
+     "*", Bounds | Places, 5.3, kTropisms},
+    {"Horn Leaf", "Photo Photo_Dir", "Photo=0.5 Photo=-0.5 Photo_Dir=X", "CO", Bounds | Places, 72.2,
+     kPhotoTip},
+    {"Horn", "Spline", "*", "CO", Faces | Points | Bounds | Texture | Places, 19.3, kKnotsTip},
+    {"Horn", "Top", "*", "CO", Points | Places, 3.6, kTip},
+    {"Horn Leaf", "Primitive/Rotation Primitive/Translation",
+     "Primitive/Rotation=about_x Primitive/Translation=in_z", "CO", Bounds | Places, 13.8, kOutOfPlane},
+    {"Horn Leaf", "Displace", "*", "CO", Bounds | Places, 5.5, kDisplace},
+    {"Horn Leaf", "Color", "Color=none", "CO", Texture, 0, kRows},
+};
+
+std::vector<FormulaParting const*> partingsOf(FormulaCase const& c) {
+    std::vector<FormulaParting const*> out;
+    for (FormulaParting const& p : kFormulaPartings)
+        if (listed(p.components, c.component) && listed(p.lines, c.line) && listed(p.variants, c.variant) &&
+            (std::string(p.tips) == "*" || std::string(p.tips).find(c.tip) != std::string::npos))
+            out.push_back(&p);
+    return out;
+}
+
+} // namespace formulas
+
+class ModeSweepFormulas : public ModeSweepGrowth {};
+
+TEST_F(ModeSweepFormulas, EachRangeLineUnderAFormulaAndEachTipChildComeInAlikeButWhereTheTableSaysWhy) {
+    Figures figures;
+    for (formulas::FormulaCase const& c : formulas::cases()) {
+        SCOPED_TRACE(c.name());
+        std::string const file = write("formula.vdr", c.file());
+        Shown const mesh = show(file, "mesh");
+        Shown const objects = show(file, "objects");
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        EXPECT_GT(mesh.faces + objects.faces, 0u) << "a file that draws nothing tells nothing";
+        auto const why = formulas::partingsOf(c);
+        double const distance = distancePercent(mesh, objects);
+        unsigned const d = differences(mesh, objects, distance);
+        report(c.name(), d, distance);
+        if (std::any_of(why.begin(), why.end(), [](auto const* p) { return p->flat; })) {
+            Shown m = mesh, o = objects;
+            m.flat = o.flat = 0;
+            expectPartedAsListed(m, o, d, why);
+        } else {
+            expectPartedAsListed(mesh, objects, d, why);
+        }
+        figures.expectWithin(distance, why);
+    }
+    figures.expectTight();
+}
+
 } // namespace

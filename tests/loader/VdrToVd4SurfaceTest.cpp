@@ -459,11 +459,36 @@ TEST(VdrToVd4Leaf, AThicknessOfZeroAtTheTipIsHandedOnUnchangedWithinZeroToOne) {
                    {{0, 0.5}, {0.5, 1.0}, {1, 0.0}}, "held to [0, 1]");
 }
 
+/// The mean of a polyline strength curve over [a, b]: its area there (each span a trapezoid, cut
+/// at a and b) over b - a. The deformer turns an edge by this area.
+double meanOver(Curve const& c, double a, double b) {
+    auto const v = curveVertices(c);
+    auto at = [&v](double x) {
+        for (std::size_t i = 1; i < v.size(); ++i)
+            if (x <= v[i].first)
+                return v[i - 1].second +
+                       (v[i].second - v[i - 1].second) * (x - v[i - 1].first) / (v[i].first - v[i - 1].first);
+        return v.back().second;
+    };
+    double area = 0.0;
+    double x = a;
+    for (std::size_t i = 1; i < v.size() && x < b; ++i) {
+        double const to = std::min(v[i].first, b);
+        if (to > x) {
+            area += 0.5 * (at(x) + at(to)) * (to - x);
+            x = to;
+        }
+    }
+    return area / (b - a);
+}
+
 TEST(VdrToVd4Leaf, TropismsPullByThePhotoLessTheGravitropism) {
-    // Photo 0.2 + 0.4u, gravi 0.5 - 0.4u: the net pull -0.3 + 0.8u is -0.1, 0.1, 0.3, 0.5 at the
-    // ends of the four steps. Each step moves (0.4, 0.5, 1) per unit, sqrt(1.41) long, so the
-    // strength is 5 sqrt(1.41) times the net pull: its positive part towards +z, its negative
-    // part away, the first step's over the whole first edge.
+    // Photo 0.2 + 0.4u, gravi 0.5 - 0.4u: the net pull -0.3 + 0.8u is -0.1, 0.1, 0.3 at the ends
+    // of the first three of four steps. Each step moves (0.4, 0.5, 1) per unit, sqrt(1.41) long,
+    // so a step's pull is 5 sqrt(1.41) times its net pull. The classic blade turns the frame that
+    // ends a step, which carries the next step: edge k takes step k - 1's pull over its whole
+    // length (the first none, the last step's pull bends nothing), its positive part towards
+    // +z, its negative part away.
     double const s = 5.0 * std::sqrt(1.41);
     RC loader;
     Leaf l;
@@ -476,10 +501,17 @@ TEST(VdrToVd4Leaf, TropismsPullByThePhotoLessTheGravitropism) {
     EXPECT_THAT(tropisms[0].ints, ElementsAre(0, 4));
     EXPECT_EQ(tropisms[1].name, "Gravitropism");
     EXPECT_THAT(tropisms[1].ints, ElementsAre(0, 5));
-    expectVertices(tropisms[0].curves[0], 0, 1, {{0, 0}, {0.25, 0}, {0.5, 0.1 * s}, {0.75, 0.3 * s}, {1, 0.5 * s}},
-                   "towards +z", 1e-12);
-    expectVertices(tropisms[1].curves[0], 0, 1, {{0, 0.1 * s}, {0.25, 0.1 * s}, {0.5, 0}, {0.75, 0}, {1, 0}},
-                   "away from +z", 1e-12);
+    double const towards[] = {0, 0, 0.1 * s, 0.3 * s};
+    double const away[] = {0, 0.1 * s, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        double const a = k / 4.0, b = (k + 1) / 4.0;
+        EXPECT_NEAR(meanOver(tropisms[0].curves[0], a, b), towards[k], 1e-5);
+        EXPECT_NEAR(meanOver(tropisms[1].curves[0], a, b), away[k], 1e-5);
+        // Held over the edge: its middle reads it exactly.
+        EXPECT_NEAR(tropisms[0].curves[0].evaluate(a + 0.125), towards[k], 1e-12);
+        EXPECT_NEAR(tropisms[1].curves[0].evaluate(a + 0.125), away[k], 1e-12);
+    }
     std::vector<std::string> inserted;
     for (LoaderCall const& c : loader.callsOf("insertUnder"))
         inserted.push_back(c.name + " > " + c.other);
@@ -487,23 +519,35 @@ TEST(VdrToVd4Leaf, TropismsPullByThePhotoLessTheGravitropism) {
 }
 
 TEST(VdrToVd4Leaf, ATropismIsMadeOnlyWhereItsPullIsNotZero) {
-    // Two steps that move (0, 0, 1) per unit: length 1, so the strength is 5 times the net pull,
-    // read at the steps' ends 0.5 and 1 (the first also over the first edge, from 0).
+    // Two steps that move (0, 0, 1) per unit: length 1, so step 1's pull is 5 times the net pull
+    // at its end, 0.5; it bends the second edge. Step 2's pull bends nothing and is not read.
     struct Row {
         Curve photo, gravi;
         std::vector<std::string> made;
-        std::vector<double> strength;
+        double strength;
         char const* why;
     };
-    double const s = 5.0 * std::sqrt(0.5);
     Row const rows[] = {
-        {flatCurve(0.0), flatCurve(0.0), {}, {}, "neither"},
-        {flatCurve(0.5), flatCurve(0.5), {}, {}, "both blocks left out: 0.5 each, which cancel"},
-        {flatCurve(0.3), flatCurve(0.0), {"Phototropism"}, {1.5, 1.5, 1.5}, "a constant photo, ends only"},
-        {flatCurve(0.3), flatCurve(0.5), {"Gravitropism"}, {1, 1, 1}, "a constant photo under the default gravi"},
-        {Curve(0, 10, 7.0, 2.0, "id"), flatCurve(0.0), {"Phototropism"}, {5, 5, 5}, "7 - 5u held to 1"},
-        {Curve(0, 1, 1.5, -0.5, "sqrt(x)"), flatCurve(0.0), {"Phototropism"}, {s, s, 0},
-         "a formula that gives no number at the last step pulls nothing there"},
+        {flatCurve(0.0), flatCurve(0.0), {}, 0, "neither"},
+        {flatCurve(0.5), flatCurve(0.5), {}, 0, "both blocks left out: 0.5 each, which cancel"},
+        {flatCurve(0.3), flatCurve(0.0), {"Phototropism"}, 1.5, "a constant photo"},
+        {flatCurve(0.3), flatCurve(0.5), {"Gravitropism"}, 1, "a constant photo under the default gravi"},
+        {Curve(0, 10, 7.0, 2.0, "id"), flatCurve(0.0), {"Phototropism"}, 5, "7 - 5u held to 1"},
+        {Curve(0, 1, 0.0, 1.0, "id"),
+         flatCurve(0.0),
+         {"Phototropism"},
+         2.5,
+         "the pull at the tip bends nothing"},
+        {Curve(0, 1, 0.5, -1.5, "sqrt(x)"),
+         flatCurve(0.0),
+         {},
+         0,
+         "a formula that gives no number at the step's end pulls nothing"},
+        {Curve(0, 1, 1.5, -0.5, "sqrt(x)"),
+         flatCurve(0.0),
+         {"Phototropism"},
+         5.0 * std::sqrt(0.5),
+         "a formula that gives no number only at the tip"},
     };
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
@@ -521,8 +565,9 @@ TEST(VdrToVd4Leaf, ATropismIsMadeOnlyWhereItsPullIsNotZero) {
         ASSERT_EQ(tropisms.size(), row.made.size());
         for (std::size_t i = 0; i < tropisms.size(); ++i) {
             EXPECT_EQ(tropisms[i].name, row.made[i]);
-            expectVertices(tropisms[i].curves[0], 0, 1,
-                           {{0, row.strength[0]}, {0.5, row.strength[1]}, {1, row.strength[2]}}, "strength", 1e-12);
+            // The step from one edge's strength to the next takes a millionth of an edge.
+            EXPECT_NEAR(meanOver(tropisms[i].curves[0], 0.0, 0.5), 0.0, 1e-5) << "the first edge";
+            EXPECT_NEAR(meanOver(tropisms[i].curves[0], 0.5, 1.0), row.strength, 1e-5) << "the second edge";
         }
     }
 }
