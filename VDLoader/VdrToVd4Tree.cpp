@@ -94,6 +94,27 @@ bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, dou
     return true;
 }
 
+bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi, bool holdAbove) {
+    double low = lo;
+    double high = hi;
+    auto sample = [&](double x) {
+        double const v = curve.evaluate(x);
+        if (!std::isfinite(v))
+            return;
+        low = std::min(low, v);
+        if (!holdAbove)
+            high = std::max(high, v);
+    };
+    forNodeSamples(samples, sample);
+    if (clampSplineRange(curve, samples, low, high))
+        return true;
+    if (low < lo)
+        curve.setMin(std::min(curve.getMin(), low - 0.1));
+    if (high > hi)
+        curve.setMax(std::max(curve.getMax(), high + 0.1));
+    return false;
+}
+
 CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner) {
     constexpr double eps = 1e-8;
     double first = 0.0;
@@ -197,8 +218,10 @@ std::string VdrToVd4Loader::createClassicTree(
     CurveParam stemThickness = thickness;
     clampSplineRange(stemThickness, nodes, 0.0, 1.0);
     bool const tube = params.primitiveType == "Tube" || params.primitiveType == "Area";
+    // The classic tree tilts each branch by the angle as it reads it, past 0 and pi too (a
+    // smooth curve swings beyond its points where two stand close), as the branch does.
     CurveParam angle = branchAngle;
-    clampSplineRange(angle, nodes, 0.0, pi);
+    widenSplineRange(angle, nodes, 0.0, pi, false);
 
     // Density: the inverse of the branch scale, held away from zero.
     std::map<double, double> inverse;
@@ -224,8 +247,9 @@ std::string VdrToVd4Loader::createClassicTree(
     } else {
         clampSplineRange(growth, nodes, 0.0, 1.0);
     }
+    // A frame scale below 0 turns the branch's frame inside out in both; above 1 it is held.
     CurveParam scale = frameScale;
-    clampSplineRange(scale, nodes, 0.0, 1.0);
+    widenSplineRange(scale, nodes, 0.0, 1.0, true);
 
     double const unit = unitScale();
     Points points;
