@@ -1188,4 +1188,106 @@ TEST_F(ModeSweepGrowth, TheSamplesBranchesBelowFullGrowthPartAsTheTableSays) {
     }
 }
 
+// Profiles that swing past their range
+
+/// A profile whose points stand close together: its smooth curve swings past them, beyond the
+/// values they hold (a step between two close points, a peak next to an end, a rise between two
+/// close points), though every point lies within the profile's range. `points` are (parameter,
+/// value), or (value, parameter) for a Horn's or Leaf's Shape.
+struct Swing {
+    char const* name;
+    std::vector<std::array<double, 2>> points;
+};
+
+Swing const kSwings[] = {
+    {"step_up", {{0, 0.1}, {0.45, 0.1}, {0.5, 0.9}, {1, 0.9}}},
+    {"step_down", {{0, 0.9}, {0.45, 0.9}, {0.5, 0.1}, {1, 0.1}}},
+    {"peak", {{0, 0.476}, {0.0635, 0.901}, {1, 0.668}}},
+    {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
+};
+
+/// The profile block of a swing; `across` writes each point as (value, parameter).
+std::string swingBlock(char const* block, Swing const& w, bool across = false) {
+    std::vector<std::array<double, 3>> points;
+    for (auto const& [x, y] : w.points)
+        points.push_back(across ? std::array<double, 3>{y, x, 0} : std::array<double, 3>{x, y, 0});
+    return profile(block, points);
+}
+
+/// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
+/// Angle, GeomScale, Scale and Screw; a Horn's and Leaf's Shape, a Leaf's tropisms) set to each
+/// swing. A Tree (its rings at its nodes, Segments = Branch_Num + 2) carries its child K in its
+/// Branches with 1, 4 and 9 nodes; a Horn or Leaf is tried with and without its rib K.
+std::vector<LineCase> swingCases() {
+    std::vector<LineCase> out;
+    auto own = [](std::string key, std::string text) { return Edit{In::Component, key, text}; };
+    for (Swing const& w : kSwings) {
+        for (auto const& [block, key] : {std::pair{"Shape", "ShapeBlock"},
+                                         {"Angle", "AngleBlock"},
+                                         {"GeomScale", "GeomScale"},
+                                         {"Scale", "ScaleBlock"},
+                                         {"Screw", "ScrewBlock"}})
+            for (int nodes : {1, 4, 9})
+                out.push_back({"Tree",
+                               block,
+                               std::string(w.name) + "_" + std::to_string(nodes),
+                               {own("Branch_Num", "Branch_Num {" + std::to_string(nodes) + ",1,100}"),
+                                own("Segments", "Segments {" + std::to_string(nodes + 2) + ",1,100}"),
+                                own(key, swingBlock(block, w))},
+                               true});
+        // A Horn's ribs (its child) come in pairs in objects mode whatever its Shape.
+        out.push_back({"Horn", "Shape", w.name, {own("Shape", "ApplyShape\n" + swingBlock("Shape", w, true))}});
+        for (bool child : {false, true}) {
+            out.push_back({"Leaf", "Shape", w.name, {own("ShapeBlock", swingBlock("Shape", w, true))}, child});
+            for (char const* key : {"Phototropism", "Gravitropism"})
+                out.push_back({"Leaf", key, w.name, {own(key, swingBlock(key, w))}, child});
+        }
+    }
+    return out;
+}
+
+/// Where the modes part on the swing sweep's files: as the growth sweep's table, the lines by
+/// their keys ("GeomScale=step_up_4"), the growths "Root" and those of the growth sweep.
+GrowthParting const kSwingPartings[] = {
+    {"*", kBelow, Texture, 0, kPartRow},
+    {"GeomScale=step_up_4 GeomScale=step_up_9 GeomScale=step_down_4 GeomScale=step_down_9 GeomScale=peak_1 "
+     "GeomScale=peak_4 GeomScale=peak_9 GeomScale=close_rise_1 GeomScale=close_rise_4 GeomScale=close_rise_9",
+     "*", Bounds | Places, 12.1,
+     "objects mode holds a tree's frame scale to at most 1, where mesh mode scales the branch's frame by the "
+     "GeomScale curve as it swings above 1 between two close points"},
+};
+
+TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTableSaysWhy) {
+    Growth const root{"Root", nullptr, {-1, -1}};
+    Figures figures;
+    for (LineCase const& c : swingCases())
+        for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1]}) {
+            // Below full growth and as a branch the trees of four nodes only.
+            if (g != &root && (c.component != "Tree" || c.value.back() != '4'))
+                continue;
+            SCOPED_TRACE(std::string(g->name) + ": " + c.name());
+            std::string const file = write("swing.vdr", fileOf(c, *g));
+            Shown mesh = show(file, "mesh");
+            Shown objects = show(file, "objects");
+            ASSERT_EQ(mesh.exit, 0) << mesh.output;
+            ASSERT_EQ(objects.exit, 0) << objects.output;
+            // A thickness that swings below 0 at two rings in a row is held to 0 at both, in
+            // both modes: the faces between them have no area, alike.
+            if (c.line == "Shape") {
+                EXPECT_EQ(mesh.flat, objects.flat);
+                mesh.flat = objects.flat = 0;
+            }
+            std::vector<GrowthParting const*> why;
+            for (GrowthParting const& p : kSwingPartings)
+                if ((listed(p.lines, c.line) || listed(p.lines, c.key())) && listed(p.growths, g->name))
+                    why.push_back(&p);
+            double const distance = distancePercent(mesh, objects);
+            unsigned const d = differences(mesh, objects, distance);
+            report(std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), d, distance);
+            expectPartedAsListed(mesh, objects, d, why);
+            figures.expectWithin(distance, why);
+        }
+    figures.expectTight();
+}
+
 } // namespace
