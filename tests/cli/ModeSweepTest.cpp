@@ -1335,8 +1335,9 @@ private:
 // `randomStruct` and nowhere else:
 // - 1 to 4 structs, each the child of the one before, the last holding a box (Resolution 1):
 //   Tree, Horn, Leaf, Hydra or Wreath;
-// - no material anywhere: a stem's texture without one is the list's Textures item, so the
-//   texture is left out of the comparison (and materials below a hydra are not yet alike);
+// - a material of its own (Use_GFXColor) on every primitive, so that the texture is laid alike
+//   (without one it is the list's Textures item); a Hydra or Wreath has no primitive, and so no
+//   material, of its own;
 // - Tree on a Tube of 6 points, its child in its Branches: Branch_Num 1 to 4 and Segments
 //   Branch_Num + 2 (its rings at its nodes), Length 1 to 4, Top FALSE, Pairs 0 to 3; the profiles
 //   Shape, Screw, Angle and GeomScale of 2 to 4 points within their ranges, a Shape and a
@@ -1399,7 +1400,7 @@ std::string randomStruct(Draw& draw, std::string const& component, std::string c
                          std::string const& child, bool handsThrough) {
     auto flat = [](char const* block, double v) { return profile(block, {{0, v, 0}, {1, v, 0}}); };
     auto straight = [](char const* block) { return profile(block, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}); };
-    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\n}\n";
+    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\nUse_GFXColor\nColor \"Stem\"\n}\n";
     std::string body;
     if (component == "Tree") {
         int const nodes = 1 + draw.below(4);
@@ -1443,7 +1444,7 @@ std::string randomStruct(Draw& draw, std::string const& component, std::string c
               << "RotX " << rangeOf(draw, -1, 1, -0.5, 0.5) << "\n"
               << importtest::nameList("Ribs", {child}) << "}\n"
               << "Primitive {\nType \"Area\"\nApplyProfil\n"
-              << profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) << "}\n";
+              << profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) << "Use_GFXColor\nColor \"Blade\"\n}\n";
         body = lines.str();
     } else if (component == "Hydra") {
         std::ostringstream lines;
@@ -1483,7 +1484,7 @@ RandomPlant randomPlant(Draw& draw) {
         structs += randomStruct(draw, components[level], "S" + std::to_string(level), child, handsThrough);
         p.components += (level ? " " : "") + components[level];
     }
-    structs += structText("K", importtest::kBoxPrimitive);
+    structs += structText("K", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n");
     p.text = importtest::plant({"S0"}, structs);
     return p;
 }
@@ -1550,7 +1551,7 @@ TEST_F(RandomPlants, OfLinesTheListDoesNotNameComeInAlike) {
         ASSERT_EQ(mesh.exit, 0) << mesh.output;
         ASSERT_EQ(objects.exit, 0) << objects.output;
         double const distance = shown[static_cast<std::size_t>(n)].distance;
-        unsigned const d = differences(mesh, objects, distance) & ~Texture;
+        unsigned const d = differences(mesh, objects, distance);
         report("random " + std::to_string(n) + " " + p.components, d, distance);
         EXPECT_EQ(mesh.flat, objects.flat) << "faces of no area, where a thickness is held to 0";
         EXPECT_EQ(mesh.malformed + objects.malformed, 0u);
