@@ -1205,6 +1205,7 @@ struct Swing {
 
 Swing const kSwings[] = {
     {"step_up", {{0, 0.1}, {0.45, 0.1}, {0.5, 0.9}, {1, 0.9}}},
+    {"high_step_up", {{0, 0.1}, {0.45, 0.1}, {0.5, 0.95}, {1, 0.95}}},
     {"step_down", {{0, 0.9}, {0.45, 0.9}, {0.5, 0.1}, {1, 0.1}}},
     {"peak", {{0, 0.476}, {0.0635, 0.901}, {1, 0.668}}},
     {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
@@ -1220,8 +1221,9 @@ std::string swingBlock(char const* block, Swing const& w, bool across = false) {
 
 /// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
 /// Angle, GeomScale, Scale and Screw; a Horn's and Leaf's Shape, a Leaf's tropisms) set to each
-/// swing. A Tree (its rings at its nodes, Segments = Branch_Num + 2) carries its child K in its
-/// Branches with 1, 4 and 9 nodes; a Horn or Leaf is tried with and without its rib K.
+/// swing. A Tree (its rings at its nodes, Segments = Branch_Num + 2, its Shape 0.5 to 0.2 and its
+/// Angle 0.3 where they do not swing) carries its child K in its
+/// Branches with 1, 4, 6 and 9 nodes; a Horn or Leaf is tried with and without its rib K.
 std::vector<LineCase> swingCases() {
     std::vector<LineCase> out;
     auto own = [](std::string key, std::string text) { return Edit{In::Component, key, text}; };
@@ -1231,11 +1233,13 @@ std::vector<LineCase> swingCases() {
                                          {"GeomScale", "GeomScale"},
                                          {"Scale", "ScaleBlock"},
                                          {"Screw", "ScrewBlock"}})
-            for (int nodes : {1, 4, 9})
+            for (int nodes : {1, 4, 6, 9})
                 out.push_back({"Tree",
                                block,
                                std::string(w.name) + "_" + std::to_string(nodes),
-                               {own("Branch_Num", "Branch_Num {" + std::to_string(nodes) + ",1,100}"),
+                               {own("ShapeBlock", profile("Shape", {{0, 0.5, 0}, {1, 0.2, 0}})),
+                                own("AngleBlock", profile("Angle", {{0, 0.3, 0}, {1, 0.3, 0}})),
+                                own("Branch_Num", "Branch_Num {" + std::to_string(nodes) + ",1,100}"),
                                 own("Segments", "Segments {" + std::to_string(nodes + 2) + ",1,100}"),
                                 own(key, swingBlock(block, w))},
                                true});
@@ -1255,13 +1259,15 @@ std::vector<LineCase> swingCases() {
 GrowthParting const kSwingPartings[] = {
     {"*", kBelow, Texture, 0, kPartRow},
     {"*", "UnderFullGrowthWithATwig", Texture, 0, kPartRow},
-    {"Shape=step_up_4", "UnderFullGrowthWithATwig", Places, 0.6,
+    {"Shape=step_up_4 Shape=high_step_up_4", "UnderFullGrowthWithATwig", Places, 0.7,
      "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own stem; mesh "
      "mode hands its branches that thickness times its own before holding the product to 1, objects mode the "
      "held thickness times its own: on a tree thinner than 1 a tree on its branches is thicker in mesh mode"},
-    {"GeomScale=step_up_4 GeomScale=step_up_9 GeomScale=step_down_4 GeomScale=step_down_9 GeomScale=peak_1 "
-     "GeomScale=peak_4 GeomScale=peak_9 GeomScale=close_rise_1 GeomScale=close_rise_4 GeomScale=close_rise_9",
-     "*", Bounds | Places, 12.1,
+    {"GeomScale=step_up_4 GeomScale=step_up_6 GeomScale=step_up_9 GeomScale=high_step_up_4 "
+     "GeomScale=high_step_up_6 GeomScale=high_step_up_9 GeomScale=step_down_4 GeomScale=step_down_6 "
+     "GeomScale=step_down_9 GeomScale=peak_1 GeomScale=peak_4 GeomScale=peak_6 GeomScale=peak_9 "
+     "GeomScale=close_rise_1 GeomScale=close_rise_4 GeomScale=close_rise_6 GeomScale=close_rise_9",
+     "*", Bounds | Places, 14.5,
      "objects mode holds a tree's frame scale to at most 1, where mesh mode scales the branch's frame by the "
      "GeomScale curve as it swings above 1 between two close points"},
 };
