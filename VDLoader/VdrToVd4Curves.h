@@ -23,7 +23,8 @@ CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& po
 /// widens to hold them and the curve is kept; with `holdAbove`, values above hi are held to hi as
 /// `clampSplineRange` holds them, and only those below lo widen the range. A curve whose samples
 /// lie within [lo, hi] is left as it is. True when the curve was replaced by a polyline.
-bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi, bool holdAbove);
+bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi,
+                      bool holdAbove);
 
 /// The curve that the branch, reading it at a node's place x along the whole path, reads as the
 /// classic stem reads `curve` at the node's place along the stem grown to G: a polyline through

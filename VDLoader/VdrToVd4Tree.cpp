@@ -94,7 +94,8 @@ bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, dou
     return true;
 }
 
-bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi, bool holdAbove) {
+bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi,
+                      bool holdAbove) {
     double low = lo;
     double high = hi;
     auto sample = [&](double x) {

@@ -417,12 +417,14 @@ std::string fourNodeTree(std::vector<std::array<double, 3>> const& angle,
         std::string("Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n") +
         profile("Shape", {{0, 0.5, 0}, {1, 0.2, 0}}) + flat("Deviate", 0) + flat("Kruschtl", 0) +
         flat("Branchiness", 1) + flat("Screw", 1.2) + profile("Angle", angle) + flat("Dense", 1) +
-        profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}}) + profile("GeomScale", geomScale) + flat("Phototropism", 0) +
-        flat("Gravitropism", 0) + importtest::nameList("Branches", {"K"}) + "}\n" + tube();
+        profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}}) + profile("GeomScale", geomScale) +
+        flat("Phototropism", 0) + flat("Gravitropism", 0) + importtest::nameList("Branches", {"K"}) + "}\n" +
+        tube();
     return importtest::plant(
-        {"X"}, structText("X", body) +
-                   structText("K", "Transform {\nTranslation {0,-9,9} {0,-9,9} {0.1,-9,9}\n}\nPrimitive {\nType "
-                                   "\"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n"));
+        {"X"},
+        structText("X", body) +
+            structText("K", "Transform {\nTranslation {0,-9,9} {0,-9,9} {0.1,-9,9}\n}\nPrimitive {\nType "
+                            "\"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n"));
 }
 
 /// The way from each node of such a tree (the stem upright along y, the nodes a fifth of its
@@ -452,31 +454,49 @@ std::array<double, 4> steppedAtTheNodes(double a, double b) {
             b + 5.0 * (b - a) * 0.096};
 }
 
+/// Two such trees in both modes.
+class FourNodeTrees : public BothModes {
+protected:
+    /// Per mode, the way from each node to its box's centre on each of the two trees; a mode
+    /// where either tree has other than four branches fails the test and is left out.
+    std::vector<std::pair<std::string, std::array<std::vector<Place>, 2>>> offsets(std::string const& a,
+                                                                                   std::string const& b) {
+        auto const first = both(a);
+        auto const second = both(b);
+        std::vector<std::pair<std::string, std::array<std::vector<Place>, 2>>> out;
+        for (char const* mode : kModes) {
+            std::array<std::vector<Place>, 2> o{branchOffsets(first.at(mode)),
+                                                branchOffsets(second.at(mode))};
+            EXPECT_EQ(o[0].size(), 4u) << mode;
+            EXPECT_EQ(o[1].size(), 4u) << mode;
+            if (o[0].size() == 4 && o[1].size() == 4)
+                out.emplace_back(mode, o);
+        }
+        return out;
+    }
+};
+
 } // namespace
 
-TEST_F(BothModes, ATreesBranchesLeaveTheStemAtTheAngleItsSmoothAngleCurveSwingsToInBothModes) {
+TEST_F(FourNodeTrees, ATreesBranchesLeaveTheStemAtTheAngleItsSmoothAngleCurveSwingsToInBothModes) {
     // An Angle that steps from 0.1 to 0.9 between 0.45 and 0.5 (times pi: radians) tilts the
     // branches by -0.29506 pi, -0.21605 pi, 1.412 pi and 1.284 pi: the first two lean back past
     // the stem, the last two past straight down, each to the side opposite to where a flat Angle
     // leans it.
     std::array<double, 4> const tilts = steppedAtTheNodes(0.1 * kPi, 0.9 * kPi);
     auto const one = std::vector<std::array<double, 3>>{{0, 1, 0}, {1, 1, 0}};
-    auto const swinging = both(fourNodeTree({{0, 0.1, 0}, {0.45, 0.1, 0}, {0.5, 0.9, 0}, {1, 0.9, 0}}, one));
-    auto const level = both(fourNodeTree({{0, 0.3, 0}, {1, 0.3, 0}}, one));
     auto unit = [](Place const& d) {
         double const n = std::hypot(d[0], d[1], d[2]);
         return Place{d[0] / n, d[1] / n, d[2] / n};
     };
-    for (char const* mode : kModes) {
+    for (auto const& [mode, o] :
+         offsets(fourNodeTree({{0, 0.1, 0}, {0.45, 0.1, 0}, {0.5, 0.9, 0}, {1, 0.9, 0}}, one),
+                 fourNodeTree({{0, 0.3, 0}, {1, 0.3, 0}}, one))) {
         SCOPED_TRACE(mode);
-        auto const swung = branchOffsets(swinging.at(mode));
-        auto const flat = branchOffsets(level.at(mode));
-        ASSERT_EQ(swung.size(), 4u);
-        ASSERT_EQ(flat.size(), 4u);
         for (std::size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
-            Place const s = unit(swung[i]);
-            Place const f = unit(flat[i]);
+            Place const s = unit(o[0][i]);
+            Place const f = unit(o[1][i]);
             // The tilt from the stem's axis, and the side it leans to against the flat Angle's.
             EXPECT_NEAR(std::acos(std::clamp(s[1], -1.0, 1.0)), std::acos(std::cos(tilts[i])), 1e-3);
             EXPECT_NEAR(std::acos(std::clamp(f[1], -1.0, 1.0)), 0.3 * kPi, 1e-3);
@@ -486,23 +506,21 @@ TEST_F(BothModes, ATreesBranchesLeaveTheStemAtTheAngleItsSmoothAngleCurveSwingsT
     }
 }
 
-TEST_F(BothModes, ATreesBranchFramesScaleByTheGeomScaleItsSmoothCurveSwingsBelowZeroToInBothModes) {
+TEST_F(FourNodeTrees, ATreesBranchFramesScaleByTheGeomScaleItsSmoothCurveSwingsBelowZeroToInBothModes) {
     // A GeomScale that steps from 0.1 to 0.6 between 0.45 and 0.5 scales the branches' frames by
     // -0.14691, -0.09753, 0.92 and 0.84: the first two turned inside out, each box's centre on the
     // far side of its node, a seventh and a tenth as far as with a GeomScale of 1.
     std::array<double, 4> const scales = steppedAtTheNodes(0.1, 0.6);
     auto const angle = std::vector<std::array<double, 3>>{{0, 0.3, 0}, {1, 0.3, 0}};
-    auto const swinging = both(fourNodeTree(angle, {{0, 0.1, 0}, {0.45, 0.1, 0}, {0.5, 0.6, 0}, {1, 0.6, 0}}));
-    auto const whole = both(fourNodeTree(angle, {{0, 1, 0}, {1, 1, 0}}));
-    for (char const* mode : kModes) {
+    for (auto const& [mode, o] :
+         offsets(fourNodeTree(angle, {{0, 0.1, 0}, {0.45, 0.1, 0}, {0.5, 0.6, 0}, {1, 0.6, 0}}),
+                 fourNodeTree(angle, {{0, 1, 0}, {1, 1, 0}}))) {
         SCOPED_TRACE(mode);
-        auto const scaled = branchOffsets(swinging.at(mode));
-        auto const one = branchOffsets(whole.at(mode));
-        ASSERT_EQ(scaled.size(), 4u);
-        ASSERT_EQ(one.size(), 4u);
         for (std::size_t i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
-            double const along = scaled[i][0] * one[i][0] + scaled[i][1] * one[i][1] + scaled[i][2] * one[i][2];
+            auto const& [scaled, one] = o;
+            double const along =
+                scaled[i][0] * one[i][0] + scaled[i][1] * one[i][1] + scaled[i][2] * one[i][2];
             double const square = one[i][0] * one[i][0] + one[i][1] * one[i][1] + one[i][2] * one[i][2];
             EXPECT_NEAR(along / square, scales[i], 1e-3);
         }

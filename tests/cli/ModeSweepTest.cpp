@@ -1244,9 +1244,11 @@ std::vector<LineCase> swingCases() {
                                 own(key, swingBlock(block, w))},
                                true});
         // A Horn's ribs (its child) come in pairs in objects mode whatever its Shape.
-        out.push_back({"Horn", "Shape", w.name, {own("Shape", "ApplyShape\n" + swingBlock("Shape", w, true))}});
+        out.push_back(
+            {"Horn", "Shape", w.name, {own("Shape", "ApplyShape\n" + swingBlock("Shape", w, true))}});
         for (bool child : {false, true}) {
-            out.push_back({"Leaf", "Shape", w.name, {own("ShapeBlock", swingBlock("Shape", w, true))}, child});
+            out.push_back(
+                {"Leaf", "Shape", w.name, {own("ShapeBlock", swingBlock("Shape", w, true))}, child});
             for (char const* key : {"Phototropism", "Gravitropism"})
                 out.push_back({"Leaf", key, w.name, {own(key, swingBlock(key, w))}, child});
         }
@@ -1260,7 +1262,8 @@ GrowthParting const kSwingPartings[] = {
     {"*", kBelow, Texture, 0, kPartRow},
     {"*", "UnderFullGrowthWithATwig", Texture, 0, kPartRow},
     {"Shape=step_up_4 Shape=high_step_up_4", "UnderFullGrowthWithATwig", Places, 0.7,
-     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own stem; mesh "
+     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own stem; "
+     "mesh "
      "mode hands its branches that thickness times its own before holding the product to 1, objects mode the "
      "held thickness times its own: on a tree thinner than 1 a tree on its branches is thicker in mesh mode"},
     {"GeomScale=step_up_4 GeomScale=step_up_6 GeomScale=step_up_9 GeomScale=high_step_up_4 "
@@ -1312,7 +1315,8 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
                     why.push_back(&p);
             double const distance = distancePercent(mesh, objects);
             unsigned const d = differences(mesh, objects, distance);
-            report(std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), d, distance);
+            report(std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), d,
+                   distance);
             expectPartedAsListed(mesh, objects, d, why);
             figures.expectWithin(distance, why);
         }
@@ -1420,14 +1424,14 @@ std::string randomStruct(Draw& draw, std::string const& component, std::string c
         double const tropism = std::round(draw.between(0, 1) * 100) / 100;
         std::ostringstream lines;
         lines << "Tree {\nSegments {" << nodes + 2 << ",1,100}\nBranch_Num {" << nodes << ",1,100}\nLength {"
-              << std::round(draw.between(1, 4) * 10) / 10 << ",0,20}\nTop FALSE\nPairs " << draw.below(4) << "\n"
-              << (handsThrough ? flat("Shape", 1) : profileOf("Shape", shape))
-              << straight("Deviate") << straight("Kruschtl")
-              << flat("Branchiness", std::round(draw.between(0.2, 1) * 100) / 100)
-              << profileOf("Screw", randomProfile(draw, 0.0, 1.9)) << profileOf("Angle", randomProfile(draw, 0.0, 1.0))
-              << flat("Dense", 1) << flat("Scale", 1) << profileOf("GeomScale", geomScale)
-              << flat("Phototropism", tropism) << flat("Gravitropism", tropism)
-              << importtest::nameList("Branches", {child}) << "}\n"
+              << std::round(draw.between(1, 4) * 10) / 10 << ",0,20}\nTop FALSE\nPairs " << draw.below(4)
+              << "\n"
+              << (handsThrough ? flat("Shape", 1) : profileOf("Shape", shape)) << straight("Deviate")
+              << straight("Kruschtl") << flat("Branchiness", std::round(draw.between(0.2, 1) * 100) / 100)
+              << profileOf("Screw", randomProfile(draw, 0.0, 1.9))
+              << profileOf("Angle", randomProfile(draw, 0.0, 1.0)) << flat("Dense", 1) << flat("Scale", 1)
+              << profileOf("GeomScale", geomScale) << flat("Phototropism", tropism)
+              << flat("Gravitropism", tropism) << importtest::nameList("Branches", {child}) << "}\n"
               << tube;
         body = lines.str();
     } else if (component == "Horn") {
@@ -1450,14 +1454,15 @@ std::string randomStruct(Draw& draw, std::string const& component, std::string c
               << "RotX " << rangeOf(draw, -1, 1, -0.5, 0.5) << "\n"
               << importtest::nameList("Ribs", {child}) << "}\n"
               << "Primitive {\nType \"Area\"\nApplyProfil\n"
-              << profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) << "Use_GFXColor\nColor \"Blade\"\n}\n";
+              << profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}})
+              << "Use_GFXColor\nColor \"Blade\"\n}\n";
         body = lines.str();
     } else if (component == "Hydra") {
         std::ostringstream lines;
         lines << "Hydra {\nNumber {" << 2 + draw.below(5) << ",1,500}\nSpin "
-              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nTwist " << rangeOf(draw, -3.14159, 3.14159, -1, 1)
-              << "\nFan " << rangeOf(draw, 0, 3.14159, 0.1, 1.2) << "\nScale " << rangeOf(draw, 0, 5, 0.5, 1.2)
-              << "\n}\n"
+              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nTwist "
+              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nFan " << rangeOf(draw, 0, 3.14159, 0.1, 1.2)
+              << "\nScale " << rangeOf(draw, 0, 5, 0.5, 1.2) << "\n}\n"
               << importtest::childrenBlock({child});
         body = lines.str();
     } else {
@@ -1485,8 +1490,9 @@ RandomPlant randomPlant(Draw& draw) {
     std::string structs;
     for (int level = 0; level < depth; ++level) {
         std::string const child = level + 1 < depth ? "S" + std::to_string(level + 1) : "K";
-        bool const handsThrough = std::any_of(components.begin() + level + 1, components.end(),
-                                              [](std::string const& c) { return c == "Hydra" || c == "Wreath"; });
+        bool const handsThrough =
+            std::any_of(components.begin() + level + 1, components.end(),
+                        [](std::string const& c) { return c == "Hydra" || c == "Wreath"; });
         structs += randomStruct(draw, components[level], "S" + std::to_string(level), child, handsThrough);
         p.components += (level ? " " : "") + components[level];
     }
@@ -1512,9 +1518,9 @@ protected:
                 for (int m = 0; m < 2; ++m) {
                     std::string const mode = m == 0 ? "mesh" : "objects";
                     std::string const obj = name + "_" + mode + ".obj";
-                    std::string const cmd = "cd " + quote(folder.string()) + " && " + quote(VERDO_HOST_PROGRAM) +
-                                            " import " + name + ".vdr --mode " + mode + " --obj " + obj + " >" +
-                                            name + "_" + mode + ".out 2>&1";
+                    std::string const cmd = "cd " + quote(folder.string()) + " && " +
+                                            quote(VERDO_HOST_PROGRAM) + " import " + name + ".vdr --mode " +
+                                            mode + " --obj " + obj + " >" + name + "_" + mode + ".out 2>&1";
                     int const status = std::system(cmd.c_str());
                     Shown& s = out[i].shown[static_cast<std::size_t>(m)];
                     s.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -1561,8 +1567,8 @@ TEST_F(RandomPlants, OfLinesTheListDoesNotNameComeInAlike) {
         report("random " + std::to_string(n) + " " + p.components, d, distance);
         EXPECT_EQ(mesh.flat, objects.flat) << "faces of no area, where a thickness is held to 0";
         EXPECT_EQ(mesh.malformed + objects.malformed, 0u);
-        EXPECT_EQ(d, 0u) << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d) << ", "
-                         << distance << "%\n"
+        EXPECT_EQ(d, 0u) << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d)
+                         << ", " << distance << "%\n"
                          << (++parted <= 3 ? p.text : "");
     }
 }
