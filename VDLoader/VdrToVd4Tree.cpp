@@ -248,7 +248,8 @@ std::string VdrToVd4Loader::createClassicTree(
     } else {
         clampSplineRange(growth, nodes, 0.0, 1.0);
     }
-    // A frame scale below 0 turns the branch's frame inside out in both; above 1 it is held.
+    // The classic tree scales each branch's frame by the frame scale as it reads it, below 0 too
+    // (the frame turned inside out), as the branch does; above 1 it is held to 1.
     CurveParam scale = frameScale;
     widenSplineRange(scale, nodes, 0.0, 1.0, true);
 
