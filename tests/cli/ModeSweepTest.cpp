@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1064,9 +1065,10 @@ GrowthParting const kGrowthPartings[] = {
      "length its own IniScale grows it to, not knowing the growth its parent hands down"},
 };
 
-std::vector<GrowthParting const*> partingsOf(LineCase const& c, std::string const& growth) {
+std::vector<GrowthParting const*> partingsOf(LineCase const& c, std::string const& growth,
+                                             std::span<GrowthParting const> table = kGrowthPartings) {
     std::vector<GrowthParting const*> out;
-    for (GrowthParting const& p : kGrowthPartings)
+    for (GrowthParting const& p : table)
         if ((listed(p.lines, c.line) || listed(p.lines, c.key())) && listed(p.growths, growth))
             out.push_back(&p);
     return out;
@@ -1222,8 +1224,8 @@ std::string swingBlock(char const* block, Swing const& w, bool across = false) {
 /// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
 /// Angle, GeomScale, Scale and Screw; a Horn's and Leaf's Shape, a Leaf's tropisms) set to each
 /// swing. A Tree (its rings at its nodes, Segments = Branch_Num + 2, its Shape 0.5 to 0.2 and its
-/// Angle 0.3 where they do not swing) carries its child K in its
-/// Branches with 1, 4, 6 and 9 nodes; a Horn or Leaf is tried with and without its rib K.
+/// Angle 0.3 where they do not swing) carries its child K in its Branches with 1, 4, 6 and 9
+/// nodes; a Leaf is tried with and without its rib K.
 std::vector<LineCase> swingCases() {
     std::vector<LineCase> out;
     auto own = [](std::string key, std::string text) { return Edit{In::Component, key, text}; };
@@ -1262,10 +1264,10 @@ GrowthParting const kSwingPartings[] = {
     {"*", kBelow, Texture, 0, kPartRow},
     {"*", "UnderFullGrowthWithATwig", Texture, 0, kPartRow},
     {"Shape=step_up_4 Shape=high_step_up_4", "UnderFullGrowthWithATwig", Places, 0.7,
-     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own stem; "
-     "mesh "
-     "mode hands its branches that thickness times its own before holding the product to 1, objects mode the "
-     "held thickness times its own: on a tree thinner than 1 a tree on its branches is thicker in mesh mode"},
+     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own "
+     "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
+     "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
+     "thicker in mesh mode"},
     {"GeomScale=step_up_4 GeomScale=step_up_6 GeomScale=step_up_9 GeomScale=high_step_up_4 "
      "GeomScale=high_step_up_6 GeomScale=high_step_up_9 GeomScale=step_down_4 GeomScale=step_down_6 "
      "GeomScale=step_down_9 GeomScale=peak_1 GeomScale=peak_4 GeomScale=peak_6 GeomScale=peak_9 "
@@ -1309,10 +1311,7 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
                 EXPECT_EQ(mesh.flat, objects.flat);
                 mesh.flat = objects.flat = 0;
             }
-            std::vector<GrowthParting const*> why;
-            for (GrowthParting const& p : kSwingPartings)
-                if ((listed(p.lines, c.line) || listed(p.lines, c.key())) && listed(p.growths, g->name))
-                    why.push_back(&p);
+            auto const why = partingsOf(c, g->name, kSwingPartings);
             double const distance = distancePercent(mesh, objects);
             unsigned const d = differences(mesh, objects, distance);
             report(std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), d,
