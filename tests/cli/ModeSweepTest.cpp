@@ -1213,12 +1213,13 @@ Swing const kSwings[] = {
     {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
 };
 
-/// The profile block of a swing; `across` writes each point as (value, parameter).
-std::string swingBlock(char const* block, Swing const& w, bool across = false) {
-    std::vector<std::array<double, 3>> points;
-    for (auto const& [x, y] : w.points)
-        points.push_back(across ? std::array<double, 3>{y, x, 0} : std::array<double, 3>{x, y, 0});
-    return profile(block, points);
+/// A profile block of points (parameter, value); `across` writes each as (value, parameter).
+std::string profileOf(char const* block, std::vector<std::array<double, 2>> const& points,
+                      bool across = false) {
+    std::vector<std::array<double, 3>> p;
+    for (auto const& [x, y] : points)
+        p.push_back(across ? std::array<double, 3>{y, x, 0} : std::array<double, 3>{x, y, 0});
+    return profile(block, p);
 }
 
 /// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
@@ -1243,16 +1244,16 @@ std::vector<LineCase> swingCases() {
                                 own("AngleBlock", profile("Angle", {{0, 0.3, 0}, {1, 0.3, 0}})),
                                 own("Branch_Num", "Branch_Num {" + std::to_string(nodes) + ",1,100}"),
                                 own("Segments", "Segments {" + std::to_string(nodes + 2) + ",1,100}"),
-                                own(key, swingBlock(block, w))},
+                                own(key, profileOf(block, w.points))},
                                true});
         // A Horn's ribs (its child) come in pairs in objects mode whatever its Shape.
         out.push_back(
-            {"Horn", "Shape", w.name, {own("Shape", "ApplyShape\n" + swingBlock("Shape", w, true))}});
+            {"Horn", "Shape", w.name, {own("Shape", "ApplyShape\n" + profileOf("Shape", w.points, true))}});
         for (bool child : {false, true}) {
             out.push_back(
-                {"Leaf", "Shape", w.name, {own("ShapeBlock", swingBlock("Shape", w, true))}, child});
+                {"Leaf", "Shape", w.name, {own("ShapeBlock", profileOf("Shape", w.points, true))}, child});
             for (char const* key : {"Phototropism", "Gravitropism"})
-                out.push_back({"Leaf", key, w.name, {own(key, swingBlock(key, w))}, child});
+                out.push_back({"Leaf", key, w.name, {own(key, profileOf(key, w.points))}, child});
         }
     }
     return out;
@@ -1382,13 +1383,6 @@ std::vector<std::array<double, 2>> randomProfile(Draw& draw, double lo, double h
     for (double x : xs)
         out.push_back({x, std::round(draw.between(lo, hi) * 1e3) / 1e3});
     return out;
-}
-
-std::string profileOf(char const* name, std::vector<std::array<double, 2>> const& points) {
-    std::vector<std::array<double, 3>> p;
-    for (auto const& [x, y] : points)
-        p.push_back({x, y, 0});
-    return profile(name, p);
 }
 
 /// The highest value of the smooth curve a Tree makes of a profile.
