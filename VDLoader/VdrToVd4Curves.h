@@ -20,6 +20,14 @@ namespace vd {
 /// are numbered in x order from 2. `inner` is `InterpLinear` or `InterpSmooth`.
 CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner);
 
+/// For a curve that the classic tree reads as it is beyond [lo, hi]: where its values at 0, at
+/// the inner samples (as `clampSplineRange` takes them) and at 1 lie beyond that range, the range
+/// widens to hold them and the curve is kept; with `holdAbove`, values above hi are held to hi as
+/// `clampSplineRange` holds them, and only those below lo widen the range. A curve whose samples
+/// lie within [lo, hi] is left as it is. True when the curve was replaced by a polyline.
+bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi,
+                      bool holdAbove);
+
 /// The curve that the branch, reading it at a node's place x along the whole path, reads as the
 /// classic stem reads `curve` at the node's place along the stem grown to G: a polyline through
 /// curve(x / G) (held to 1) at 0, at the nodes inside (0, 1) and at 1, within the curve's own

@@ -100,6 +100,28 @@ bool clampSplineRange(CurveParam& curve, std::vector<double> const& samples, dou
     return true;
 }
 
+bool widenSplineRange(CurveParam& curve, std::vector<double> const& samples, double lo, double hi,
+                      bool holdAbove) {
+    double low = lo;
+    double high = hi;
+    auto sample = [&](double x) {
+        double const v = curve.evaluate(x);
+        if (!std::isfinite(v))
+            return;
+        low = std::min(low, v);
+        if (!holdAbove)
+            high = std::max(high, v);
+    };
+    forNodeSamples(samples, sample);
+    if (clampSplineRange(curve, samples, low, high))
+        return true;
+    if (low < lo)
+        curve.setMin(std::min(curve.getMin(), low - 0.1));
+    if (high > hi)
+        curve.setMax(std::max(curve.getMax(), high + 0.1));
+    return false;
+}
+
 CurveParam curveOfAddedVertices(std::vector<std::pair<double, double>> const& points, Interpolation inner) {
     constexpr double eps = 1e-8;
     double first = 0.0;
@@ -203,8 +225,10 @@ std::string VdrToVd4Loader::createClassicTree(
     CurveParam stemThickness = thickness;
     clampSplineRange(stemThickness, nodes, 0.0, 1.0);
     bool const tube = params.primitiveType == "Tube" || params.primitiveType == "Area";
+    // The classic tree tilts each branch by the angle as it reads it, past 0 and pi too (a
+    // smooth curve swings beyond its points where two stand close), as the branch does.
     CurveParam angle = branchAngle;
-    clampSplineRange(angle, nodes, 0.0, pi);
+    widenSplineRange(angle, nodes, 0.0, pi, false);
 
     // Density: the inverse of the branch scale the classic stem hands down, which it holds to
     // [0.05, 1]: a scale above 1 leaves a branch's count as it is. Up to version 4 the classic
@@ -238,8 +262,10 @@ std::string VdrToVd4Loader::createClassicTree(
     } else {
         clampSplineRange(growth, nodes, 0.0, 1.0);
     }
+    // The classic tree scales each branch's frame by the frame scale as it reads it, below 0 too
+    // (the frame turned inside out), as the branch does; above 1 it is held to 1.
     CurveParam scale = frameScale;
-    clampSplineRange(scale, nodes, 0.0, 1.0);
+    widenSplineRange(scale, nodes, 0.0, 1.0, true);
 
     double const unit = unitScale();
     Points points;

@@ -518,3 +518,126 @@ TEST_F(BothModes, APairsSecondBranchStandsByEachModesRuleAndEveryArrangementAbov
             }
         }
 }
+
+namespace {
+
+/// A straight tree with four nodes at 0.2 .. 0.8 of its height, every profile written, Angle and
+/// GeomScale as given; its Branches a box moved a tenth of a unit along the branch, so that the
+/// box's centre shows where the branch's frame leads.
+std::string fourNodeTree(std::vector<std::array<double, 3>> const& angle,
+                         std::vector<std::array<double, 3>> const& geomScale) {
+    using importtest::profile;
+    auto flat = [](char const* name, double v) { return profile(name, {{0, v, 0}, {1, v, 0}}); };
+    std::string const body =
+        std::string("Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n") +
+        profile("Shape", {{0, 0.5, 0}, {1, 0.2, 0}}) + flat("Deviate", 0) + flat("Kruschtl", 0) +
+        flat("Branchiness", 1) + flat("Screw", 1.2) + profile("Angle", angle) + flat("Dense", 1) +
+        profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}}) + profile("GeomScale", geomScale) +
+        flat("Phototropism", 0) + flat("Gravitropism", 0) + importtest::nameList("Branches", {"K"}) + "}\n" +
+        tube();
+    return importtest::plant(
+        {"X"},
+        structText("X", body) +
+            structText("K", "Transform {\nTranslation {0,-9,9} {0,-9,9} {0.1,-9,9}\n}\nPrimitive {\nType "
+                            "\"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n"));
+}
+
+/// The way from each node of such a tree (the stem upright along y, the nodes a fifth of its
+/// height apart) to its box's centre, lowest first.
+std::vector<Place> branchOffsets(ObjFile const& obj) {
+    double height = 0.0;
+    std::size_t first = 0;
+    while (first < obj.faceMaterials.size() && obj.faceMaterials[first] != "K_Box") {
+        for (std::size_t i : obj.corners[first])
+            height = std::max(height, obj.vertices[i][1]);
+        ++first;
+    }
+    std::vector<Place> centres = boxCentres(obj, first);
+    std::sort(centres.begin(), centres.end(), [](Place const& p, Place const& q) { return p[1] < q[1]; });
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        centres[i][1] -= height * double(i + 1) / 5.0;
+    return centres;
+}
+
+/// The values at the nodes 0.2, 0.4, 0.6 and 0.8 of the smooth curve through (0, a) (0.45, a)
+/// (0.5, b) (1, b). Its handles are a third of a segment wide, on the mean of the two chords'
+/// slopes: between (0, a) and (0.45, a) it is a - 4.5 (b - a) t^2 (1 - t), t = x / 0.45, and
+/// between (0.5, b) and (1, b) it is b + 5 (b - a) t (1 - t)^2, t = (x - 0.5) / 0.5, so it swings
+/// past a before the step and past b after it.
+std::array<double, 4> steppedAtTheNodes(double a, double b) {
+    return {a - 4.5 * (b - a) * 80.0 / 729.0, a - 4.5 * (b - a) * 64.0 / 729.0, b + 5.0 * (b - a) * 0.128,
+            b + 5.0 * (b - a) * 0.096};
+}
+
+/// Two such trees in both modes.
+class FourNodeTrees : public BothModes {
+protected:
+    /// Per mode, the way from each node to its box's centre on each of the two trees; a mode
+    /// where either tree has other than four branches fails the test and is left out.
+    std::vector<std::pair<std::string, std::array<std::vector<Place>, 2>>> offsets(std::string const& a,
+                                                                                   std::string const& b) {
+        auto const first = both(a);
+        auto const second = both(b);
+        std::vector<std::pair<std::string, std::array<std::vector<Place>, 2>>> out;
+        for (char const* mode : kModes) {
+            std::array<std::vector<Place>, 2> o{branchOffsets(first.at(mode)),
+                                                branchOffsets(second.at(mode))};
+            EXPECT_EQ(o[0].size(), 4u) << mode;
+            EXPECT_EQ(o[1].size(), 4u) << mode;
+            if (o[0].size() == 4 && o[1].size() == 4)
+                out.emplace_back(mode, o);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(FourNodeTrees, ATreesBranchesLeaveTheStemAtTheAngleItsSmoothAngleCurveSwingsToInBothModes) {
+    // An Angle that steps from 0.1 to 0.9 between 0.45 and 0.5 (times pi: radians) tilts the
+    // branches by -0.29506 pi, -0.21605 pi, 1.412 pi and 1.284 pi: the first two lean back past
+    // the stem, the last two past straight down, each to the side opposite to where a flat Angle
+    // leans it.
+    std::array<double, 4> const tilts = steppedAtTheNodes(0.1 * kPi, 0.9 * kPi);
+    auto const one = std::vector<std::array<double, 3>>{{0, 1, 0}, {1, 1, 0}};
+    auto unit = [](Place const& d) {
+        double const n = std::hypot(d[0], d[1], d[2]);
+        return Place{d[0] / n, d[1] / n, d[2] / n};
+    };
+    for (auto const& [mode, o] :
+         offsets(fourNodeTree({{0, 0.1, 0}, {0.45, 0.1, 0}, {0.5, 0.9, 0}, {1, 0.9, 0}}, one),
+                 fourNodeTree({{0, 0.3, 0}, {1, 0.3, 0}}, one))) {
+        SCOPED_TRACE(mode);
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            Place const s = unit(o[0][i]);
+            Place const f = unit(o[1][i]);
+            // The tilt from the stem's axis, and the side it leans to against the flat Angle's.
+            EXPECT_NEAR(std::acos(std::clamp(s[1], -1.0, 1.0)), std::acos(std::cos(tilts[i])), 1e-3);
+            EXPECT_NEAR(std::acos(std::clamp(f[1], -1.0, 1.0)), 0.3 * kPi, 1e-3);
+            EXPECT_NEAR((s[0] * f[0] + s[2] * f[2]) / (std::hypot(s[0], s[2]) * std::hypot(f[0], f[2])),
+                        std::sin(tilts[i]) > 0 ? 1.0 : -1.0, 1e-6);
+        }
+    }
+}
+
+TEST_F(FourNodeTrees, ATreesBranchFramesScaleByTheGeomScaleItsSmoothCurveSwingsBelowZeroToInBothModes) {
+    // A GeomScale that steps from 0.1 to 0.6 between 0.45 and 0.5 scales the branches' frames by
+    // -0.14691, -0.09753, 0.92 and 0.84: the first two turned inside out, each box's centre on the
+    // far side of its node, a seventh and a tenth as far as with a GeomScale of 1.
+    std::array<double, 4> const scales = steppedAtTheNodes(0.1, 0.6);
+    auto const angle = std::vector<std::array<double, 3>>{{0, 0.3, 0}, {1, 0.3, 0}};
+    for (auto const& [mode, o] :
+         offsets(fourNodeTree(angle, {{0, 0.1, 0}, {0.45, 0.1, 0}, {0.5, 0.6, 0}, {1, 0.6, 0}}),
+                 fourNodeTree(angle, {{0, 1, 0}, {1, 1, 0}}))) {
+        SCOPED_TRACE(mode);
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            auto const& [scaled, one] = o;
+            double const along =
+                scaled[i][0] * one[i][0] + scaled[i][1] * one[i][1] + scaled[i][2] * one[i][2];
+            double const square = one[i][0] * one[i][0] + one[i][1] * one[i][1] + one[i][2] * one[i][2];
+            EXPECT_NEAR(along / square, scales[i], 1e-3);
+        }
+    }
+}

@@ -10,20 +10,25 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../PlantText.h"
 #include "ProgramRun.h"
+#include "vd/CurveParam.h"
 
 namespace {
 
@@ -1061,9 +1066,10 @@ GrowthParting const kGrowthPartings[] = {
      "length its own IniScale grows it to, not knowing the growth its parent hands down"},
 };
 
-std::vector<GrowthParting const*> partingsOf(LineCase const& c, std::string const& growth) {
+std::vector<GrowthParting const*> partingsOf(LineCase const& c, std::string const& growth,
+                                             std::span<GrowthParting const> table = kGrowthPartings) {
     std::vector<GrowthParting const*> out;
-    for (GrowthParting const& p : kGrowthPartings)
+    for (GrowthParting const& p : table)
         if ((listed(p.lines, c.line) || listed(p.lines, c.key())) && listed(p.growths, growth))
             out.push_back(&p);
     return out;
@@ -1790,6 +1796,378 @@ TEST_F(ModeSweepFormulas, EachRangeLineUnderAFormulaAndEachTipChildComeInAlikeBu
         figures.expectWithin(distance, why);
     }
     figures.expectTight();
+}
+
+// Profiles that swing past their range
+
+/// A profile whose points stand close together: its smooth curve swings past them, beyond the
+/// values they hold (a step between two close points, a peak next to an end, a rise between two
+/// close points), though every point lies within the profile's range. `points` are (parameter,
+/// value), or (value, parameter) for a Horn's or Leaf's Shape.
+struct Swing {
+    char const* name;
+    std::vector<std::array<double, 2>> points;
+};
+
+Swing const kSwings[] = {
+    {"step_up", {{0, 0.1}, {0.45, 0.1}, {0.5, 0.9}, {1, 0.9}}},
+    {"high_step_up", {{0, 0.1}, {0.45, 0.1}, {0.5, 0.95}, {1, 0.95}}},
+    {"step_down", {{0, 0.9}, {0.45, 0.9}, {0.5, 0.1}, {1, 0.1}}},
+    {"peak", {{0, 0.476}, {0.0635, 0.901}, {1, 0.668}}},
+    {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
+};
+
+/// A profile block of points (parameter, value); `across` writes each as (value, parameter).
+std::string profileOf(char const* block, std::vector<std::array<double, 2>> const& points,
+                      bool across = false) {
+    std::vector<std::array<double, 3>> p;
+    for (auto const& [x, y] : points)
+        p.push_back(across ? std::array<double, 3>{y, x, 0} : std::array<double, 3>{x, y, 0});
+    return profile(block, p);
+}
+
+/// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
+/// Angle, GeomScale, Scale and Screw; a Horn's and Leaf's Shape, a Leaf's tropisms) set to each
+/// swing. A Tree (its rings at its nodes, Segments = Branch_Num + 2, its Shape 0.5 to 0.2 and its
+/// Angle 0.3 where they do not swing) carries its child K in its Branches with 1, 4, 6 and 9
+/// nodes; a Leaf is tried with and without its rib K.
+std::vector<LineCase> swingCases() {
+    std::vector<LineCase> out;
+    auto own = [](std::string key, std::string text) { return Edit{In::Component, key, text}; };
+    for (Swing const& w : kSwings) {
+        for (auto const& [block, key] : {std::pair{"Shape", "ShapeBlock"},
+                                         {"Angle", "AngleBlock"},
+                                         {"GeomScale", "GeomScale"},
+                                         {"Scale", "ScaleBlock"},
+                                         {"Screw", "ScrewBlock"}})
+            for (int nodes : {1, 4, 6, 9})
+                out.push_back({"Tree",
+                               block,
+                               std::string(w.name) + "_" + std::to_string(nodes),
+                               {own("ShapeBlock", profile("Shape", {{0, 0.5, 0}, {1, 0.2, 0}})),
+                                own("AngleBlock", profile("Angle", {{0, 0.3, 0}, {1, 0.3, 0}})),
+                                own("Branch_Num", "Branch_Num {" + std::to_string(nodes) + ",1,100}"),
+                                own("Segments", "Segments {" + std::to_string(nodes + 2) + ",1,100}"),
+                                own(key, profileOf(block, w.points))},
+                               true});
+        // A Horn's ribs (its child) come in pairs in objects mode whatever its Shape.
+        out.push_back(
+            {"Horn", "Shape", w.name, {own("Shape", "ApplyShape\n" + profileOf("Shape", w.points, true))}});
+        for (bool child : {false, true}) {
+            out.push_back(
+                {"Leaf", "Shape", w.name, {own("ShapeBlock", profileOf("Shape", w.points, true))}, child});
+            for (char const* key : {"Phototropism", "Gravitropism"})
+                out.push_back({"Leaf", key, w.name, {own(key, profileOf(key, w.points))}, child});
+        }
+    }
+    return out;
+}
+
+/// Where the modes part on the swing sweep's files: as the growth sweep's table, the lines by
+/// their keys ("GeomScale=step_up_4"), the growths "Root" and those of the growth sweep.
+GrowthParting const kSwingPartings[] = {
+    {"*", kBelow, Texture, 0, kPartRow},
+    {"*", "UnderFullGrowthWithATwig", Texture, 0, kPartRow},
+    {"Shape=step_up_4 Shape=high_step_up_4", "UnderFullGrowthWithATwig", Places, 0.7,
+     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own "
+     "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
+     "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
+     "thicker in mesh mode"},
+    {"GeomScale=step_up_4 GeomScale=step_up_6 GeomScale=step_up_9 GeomScale=high_step_up_4 "
+     "GeomScale=high_step_up_6 GeomScale=high_step_up_9 GeomScale=step_down_4 GeomScale=step_down_6 "
+     "GeomScale=step_down_9 GeomScale=peak_1 GeomScale=peak_4 GeomScale=peak_6 GeomScale=peak_9 "
+     "GeomScale=close_rise_1 GeomScale=close_rise_4 GeomScale=close_rise_6 GeomScale=close_rise_9",
+     "*", Bounds | Places, 14.5,
+     "objects mode holds a tree's frame scale to at most 1, where mesh mode scales the branch's frame by the "
+     "GeomScale curve as it swings above 1 between two close points"},
+};
+
+TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTableSaysWhy) {
+    Growth const root{"Root", nullptr, {-1, -1}};
+    // Hung on a tree, which hands it a thickness below 1, with a tree in its Branches that takes
+    // the thickness it hands on in turn.
+    Growth const twig{"UnderFullGrowthWithATwig", nullptr, {1, 1}};
+    Figures figures;
+    for (LineCase const& c : swingCases())
+        for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1], &twig}) {
+            // Below full growth and as a branch the trees of four nodes only; with a twig their
+            // thickness only.
+            if (g != &root && (c.component != "Tree" || c.value.back() != '4'))
+                continue;
+            if (g == &twig && c.line != "Shape")
+                continue;
+            SCOPED_TRACE(std::string(g->name) + ": " + c.name());
+            std::string text = fileOf(c, *g);
+            if (g == &twig) {
+                std::string const box = structText("K", importtest::kBoxPrimitive);
+                Base const tree = baseOf("Tree");
+                text.replace(text.find(box), box.size(),
+                             structText("K", "Tree {\n" + joined(tree.component) + "}\nPrimitive {\n" +
+                                                 joined(tree.primitive) + "}\n"));
+            }
+            std::string const file = write("swing.vdr", text);
+            Shown mesh = show(file, "mesh");
+            Shown objects = show(file, "objects");
+            ASSERT_EQ(mesh.exit, 0) << mesh.output;
+            ASSERT_EQ(objects.exit, 0) << objects.output;
+            // A thickness that swings below 0 at two rings in a row is held to 0 at both, in
+            // both modes: the faces between them have no area, alike.
+            if (c.line == "Shape") {
+                EXPECT_EQ(mesh.flat, objects.flat);
+                mesh.flat = objects.flat = 0;
+            }
+            auto const why = partingsOf(c, g->name, kSwingPartings);
+            double const distance = distancePercent(mesh, objects);
+            unsigned const d = differences(mesh, objects, distance);
+            report(std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), d,
+                   distance);
+            expectPartedAsListed(mesh, objects, d, why);
+            figures.expectWithin(distance, why);
+        }
+    figures.expectTight();
+}
+
+// Random plants of the lines the README's list does not name
+
+/// The same numbers from a seed with every standard library: the standard fixes mt19937's
+/// numbers, not those of its distributions.
+class Draw {
+public:
+    explicit Draw(std::uint32_t seed) : engine_(seed) {}
+    double between(double lo, double hi) { return lo + (hi - lo) * (double(engine_()) / 4294967296.0); }
+    /// 0 .. n - 1.
+    int below(int n) { return int(engine_() % std::uint32_t(n)); }
+    bool coin() { return below(2) == 1; }
+
+private:
+    std::mt19937 engine_;
+};
+
+// The random plants' vocabulary, tied to the README's list of where the modes part: every line
+// and value below is one that the list does not name, and a line or value the list names must
+// not come in here (where the list stops naming one, it may). It is written out in
+// `randomStruct` and nowhere else:
+// - 1 to 4 structs, each the child of the one before, the last holding a box (Resolution 1):
+//   Tree, Horn, Leaf, Hydra or Wreath;
+// - a material of its own (Use_GFXColor) on every primitive, so that the texture is laid alike
+//   (without one it is the list's Textures item); a Hydra or Wreath has no primitive, and so no
+//   material, of its own;
+// - Tree on a Tube of 6 points, its child in its Branches: Branch_Num 1 to 4 and Segments
+//   Branch_Num + 2 (its rings at its nodes), Length 1 to 4, Top FALSE, Pairs 0 to 3; the profiles
+//   Shape, Screw, Angle and GeomScale of 2 to 4 points within their ranges, a Shape and a
+//   GeomScale whose curves stay at most 1 (the list names a thickness that swings above 1, and
+//   a frame scale above 1), a Shape of 1 where a Hydra or Wreath stands below the Tree (the
+//   thickness handed through them parts the modes); Deviate and Kruschtl at 0 (three points),
+//   Branchiness flat, Dense and Scale flat at 1, Phototropism and Gravitropism flat and equal;
+// - Horn on a Tube of 6 points, without ribs, its child in its struct's Children (on its tip):
+//   Segments 3 to 12, Length 1 to 3, MoveScale, Smooth or not, a Shape and a Scale range, Top
+//   FALSE; no RotX, RotY, TrX, TrY, RotZ, Screw or Spline (the list's Rings item: a bent Horn's
+//   rings turn half a step apart);
+// - Leaf on an Area with a profile, its child its one rib: Segments 3 to 10, a Shape profile,
+//   RotX; no TrX or TrY, RotY, RotZ, Screw or tropisms;
+// - Hydra of 2 to 6 copies with Spin, Twist, Fan and Scale ranges, its child in its Children;
+// - Wreath of 2 to 6 copies with a Translation, its child in its Children;
+// - every formula "id".
+
+/// A range line's value: a, b, "id", lo, hi.
+std::string rangeOf(Draw& draw, double lo, double hi, double from, double to) {
+    return range(draw.between(from, to), draw.between(from, to), lo, hi);
+}
+
+/// 2 to 4 points of a profile over [0, 1] with values in [lo, hi]; the inner ones anywhere, so
+/// that two may stand close together.
+std::vector<std::array<double, 2>> randomProfile(Draw& draw, double lo, double hi) {
+    int const n = 2 + draw.below(3);
+    std::vector<double> xs{0.0, 1.0};
+    for (int i = 2; i < n; ++i)
+        xs.push_back(std::round(draw.between(0.01, 0.99) * 1e4) / 1e4);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<std::array<double, 2>> out;
+    for (double x : xs)
+        out.push_back({x, std::round(draw.between(lo, hi) * 1e3) / 1e3});
+    return out;
+}
+
+/// The highest value of the smooth curve a Tree makes of a profile.
+double highestOf(std::vector<std::array<double, 2>> const& points) {
+    std::map<double, double> m;
+    for (auto const& [x, y] : points)
+        m.emplace(x, y);
+    vd::CurveParam const curve(0.0, 4.0, m, false, "id");
+    double top = -1e300;
+    for (int i = 0; i <= 2000; ++i)
+        top = std::max(top, curve.evaluate(i / 2000.0));
+    return top;
+}
+
+/// Struct `name` of a random component holding struct `child`.
+/// `handsThrough`: a Hydra or Wreath stands below it.
+std::string randomStruct(Draw& draw, std::string const& component, std::string const& name,
+                         std::string const& child, bool handsThrough) {
+    auto flat = [](char const* block, double v) { return profile(block, {{0, v, 0}, {1, v, 0}}); };
+    auto straight = [](char const* block) { return profile(block, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}); };
+    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\nUse_GFXColor\nColor \"Stem\"\n}\n";
+    std::string body;
+    if (component == "Tree") {
+        int const nodes = 1 + draw.below(4);
+        std::vector<std::array<double, 2>> shape, geomScale;
+        do
+            shape = randomProfile(draw, 0.05, 1.0);
+        while (highestOf(shape) > 1.0);
+        do
+            geomScale = randomProfile(draw, 0.05, 1.0);
+        while (highestOf(geomScale) > 1.0);
+        double const tropism = std::round(draw.between(0, 1) * 100) / 100;
+        std::ostringstream lines;
+        lines << "Tree {\nSegments {" << nodes + 2 << ",1,100}\nBranch_Num {" << nodes << ",1,100}\nLength {"
+              << std::round(draw.between(1, 4) * 10) / 10 << ",0,20}\nTop FALSE\nPairs " << draw.below(4)
+              << "\n"
+              << (handsThrough ? flat("Shape", 1) : profileOf("Shape", shape)) << straight("Deviate")
+              << straight("Kruschtl") << flat("Branchiness", std::round(draw.between(0.2, 1) * 100) / 100)
+              << profileOf("Screw", randomProfile(draw, 0.0, 1.9))
+              << profileOf("Angle", randomProfile(draw, 0.0, 1.0)) << flat("Dense", 1) << flat("Scale", 1)
+              << profileOf("GeomScale", geomScale) << flat("Phototropism", tropism)
+              << flat("Gravitropism", tropism) << importtest::nameList("Branches", {child}) << "}\n"
+              << tube;
+        body = lines.str();
+    } else if (component == "Horn") {
+        std::ostringstream lines;
+        lines << "Horn {\nSegments {" << 3 + draw.below(10) << ",1,100}\nLength {"
+              << std::round(draw.between(1, 3) * 10) / 10 << ",0,20}\nMoveScale "
+              << std::round(draw.between(0.5, 2) * 10) / 10 << "\n"
+              << (draw.coin() ? "Smooth\n" : "") << "Shape " << rangeOf(draw, 0, 1, 0.05, 0.5) << "\nScale "
+              << rangeOf(draw, 0, 5, 0.5, 1.5) << "\n"
+              << "Top FALSE\n}\n"
+              << tube << importtest::childrenBlock({child});
+        body = lines.str();
+    } else if (component == "Leaf") {
+        std::ostringstream lines;
+        lines << "Leaf {\nSegments " << 3 + draw.below(8) << "\nApplyShape\n"
+              << profile("Shape", {{std::round(draw.between(0.1, 0.5) * 100) / 100, 0, 0},
+                                   {std::round(draw.between(0.3, 1) * 100) / 100, 0.4, 0},
+                                   {std::round(draw.between(0.2, 0.8) * 100) / 100, 0.8, 0},
+                                   {0, 1, 0}})
+              << "RotX " << rangeOf(draw, -1, 1, -0.5, 0.5) << "\n"
+              << importtest::nameList("Ribs", {child}) << "}\n"
+              << "Primitive {\nType \"Area\"\nApplyProfil\n"
+              << profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}})
+              << "Use_GFXColor\nColor \"Blade\"\n}\n";
+        body = lines.str();
+    } else if (component == "Hydra") {
+        std::ostringstream lines;
+        lines << "Hydra {\nNumber {" << 2 + draw.below(5) << ",1,500}\nSpin "
+              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nTwist "
+              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nFan " << rangeOf(draw, 0, 3.14159, 0.1, 1.2)
+              << "\nScale " << rangeOf(draw, 0, 5, 0.5, 1.2) << "\n}\n"
+              << importtest::childrenBlock({child});
+        body = lines.str();
+    } else {
+        std::ostringstream lines;
+        lines << "Wreath {\nNumber {" << 2 + draw.below(5) << ",1,500}\nTranslation {"
+              << std::round(draw.between(0.5, 2) * 10) / 10 << ",0,10}\n}\n"
+              << importtest::childrenBlock({child});
+        body = lines.str();
+    }
+    return structText(name, body);
+}
+
+/// A random plant: its file and the components from the top down.
+struct RandomPlant {
+    std::string text, components;
+};
+
+RandomPlant randomPlant(Draw& draw) {
+    char const* const kinds[] = {"Tree", "Horn", "Leaf", "Hydra", "Wreath"};
+    int const depth = 1 + draw.below(4);
+    std::vector<std::string> components;
+    for (int level = 0; level < depth; ++level)
+        components.push_back(kinds[draw.below(5)]);
+    RandomPlant p;
+    std::string structs;
+    for (int level = 0; level < depth; ++level) {
+        std::string const child = level + 1 < depth ? "S" + std::to_string(level + 1) : "K";
+        bool const handsThrough =
+            std::any_of(components.begin() + level + 1, components.end(),
+                        [](std::string const& c) { return c == "Hydra" || c == "Wreath"; });
+        structs += randomStruct(draw, components[level], "S" + std::to_string(level), child, handsThrough);
+        p.components += (level ? " " : "") + components[level];
+    }
+    structs += structText("K", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n");
+    p.text = importtest::plant({"S0"}, structs);
+    return p;
+}
+
+class RandomPlants : public ModeSweepGrowth {
+protected:
+    struct Both {
+        std::array<Shown, 2> shown; ///< mesh, objects
+        double distance = 0.0;
+    };
+    /// Both showings of each file and their distance, a few files at a time.
+    std::vector<Both> showAll(std::vector<std::string> const& texts) const {
+        std::vector<Both> out(texts.size());
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next++) < texts.size();) {
+                std::string const name = "plant" + std::to_string(i);
+                write(name + ".vdr", texts[i]);
+                for (int m = 0; m < 2; ++m) {
+                    std::string const mode = m == 0 ? "mesh" : "objects";
+                    std::string const obj = name + "_" + mode + ".obj";
+                    std::string const cmd = "cd " + quote(folder.string()) + " && " +
+                                            quote(VERDO_HOST_PROGRAM) + " import " + name + ".vdr --mode " +
+                                            mode + " --obj " + obj + " >" + name + "_" + mode + ".out 2>&1";
+                    int const status = std::system(cmd.c_str());
+                    Shown& s = out[i].shown[static_cast<std::size_t>(m)];
+                    s.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                    if (s.exit == 0) {
+                        int const exit = s.exit;
+                        s = measure(readObj(folder / obj));
+                        s.exit = exit;
+                    } else {
+                        s.output = readFile(folder / (name + "_" + mode + ".out"));
+                    }
+                }
+                out[i].distance = distancePercent(out[i].shown[0], out[i].shown[1]);
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int k = 0; k < 4; ++k)
+            workers.emplace_back(work);
+        for (std::thread& w : workers)
+            w.join();
+        return out;
+    }
+};
+
+TEST_F(RandomPlants, OfLinesTheListDoesNotNameComeInAlike) {
+    Draw draw(20261216);
+    int const kFiles = 300;
+    std::vector<RandomPlant> plants;
+    std::vector<std::string> texts;
+    for (int n = 0; n < kFiles; ++n) {
+        plants.push_back(randomPlant(draw));
+        texts.push_back(plants.back().text);
+    }
+    std::vector<Both> const shown = showAll(texts);
+    int parted = 0;
+    for (int n = 0; n < kFiles; ++n) {
+        RandomPlant const& p = plants[static_cast<std::size_t>(n)];
+        SCOPED_TRACE("plant " + std::to_string(n) + ": " + p.components);
+        Shown const& mesh = shown[static_cast<std::size_t>(n)].shown[0];
+        Shown const& objects = shown[static_cast<std::size_t>(n)].shown[1];
+        ASSERT_EQ(mesh.exit, 0) << mesh.output;
+        ASSERT_EQ(objects.exit, 0) << objects.output;
+        double const distance = shown[static_cast<std::size_t>(n)].distance;
+        unsigned const d = differences(mesh, objects, distance);
+        report("random " + std::to_string(n) + " " + p.components, d, distance);
+        EXPECT_EQ(mesh.flat, objects.flat) << "faces of no area, where a thickness is held to 0";
+        EXPECT_EQ(mesh.malformed + objects.malformed, 0u);
+        EXPECT_EQ(d, 0u) << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d)
+                         << ", " << distance << "%\n"
+                         << (++parted <= 3 ? p.text : "");
+    }
 }
 
 } // namespace

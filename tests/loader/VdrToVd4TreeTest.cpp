@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -54,6 +56,45 @@ TEST(ClampSplineRange, FewSamplesGiveTheEndsOnly) {
         Curve c(0, 1, -1.0, 3.0, "id");
         EXPECT_TRUE(vd::clampSplineRange(c, samples, 0.0, 1.0));
         expectVertices(c, -0.1, 1.1, {{0, 0.0}, {1, 1.0}}, "ends");
+    }
+}
+
+// widenSplineRange
+
+TEST(WidenSplineRange, SamplesBeyondAnOpenSideWidenTheRangeAndKeepTheCurve) {
+    // A line from -0.5 to 1.5, sampled at 0, 0.25, 0.75 and 1: -0.5, 0, 1 and 1.5. Or from 0.2 to
+    // -0.4: below 0 from a third on. Or within the range: left as it is.
+    struct Row {
+        double y0, y1;
+        bool holdAbove, replaced;
+        double min, max;
+        std::vector<std::pair<double, double>> vertices;
+        char const* why;
+    };
+    Row const rows[] = {
+        {-0.5, 1.5, false, false, -0.6, 1.6, {{0, -0.5}, {1, 1.5}}, "both sides open: the curve is kept"},
+        {0.2, -0.4, true, false, -0.5, 1.0, {{0, 0.2}, {1, -0.4}}, "below only: the minimum widens"},
+        {-0.5,
+         1.5,
+         true,
+         true,
+         -0.6,
+         1.1,
+         {{0, -0.5}, {0.25, 0.0}, {0.75, 1.0}, {1, 1.0}},
+         "above held: a polyline, held to 1 above and as it is below"},
+        {0.2, 0.8, true, false, 0.0, 1.0, {{0, 0.2}, {1, 0.8}}, "within the range: untouched"},
+        {0.2, 0.8, false, false, 0.0, 1.0, {{0, 0.2}, {1, 0.8}}, "within the range, both sides open"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        Curve c(0, 1, row.y0, row.y1, "id");
+        Curve const before = c;
+        EXPECT_EQ(vd::widenSplineRange(c, {9.0, 0.25, 0.75, 9.0}, 0.0, 1.0, row.holdAbove), row.replaced);
+        expectVertices(c, row.min, row.max, row.vertices, "vertices");
+        if (!row.replaced) {
+            EXPECT_EQ(c.getExpression(), before.getExpression());
+            EXPECT_EQ(c.getCv(0)->getInterpolation(), before.getCv(0)->getInterpolation());
+        }
     }
 }
 
@@ -266,6 +307,44 @@ TEST(VdrToVd4Tree, TheBranchCarriesGrowthCountAndTheFixedSwitches) {
     u.params.primitiveType = "Box";
     u.run(plain);
     EXPECT_FALSE(plain.callsOf("createBranch").at(0).flags[RC::InheritThickness]);
+}
+
+TEST(VdrToVd4Tree, AnAngleAndAFrameScaleThatSwingPastTheirRangeReachTheBranchAsTheClassicTreeReadsThem) {
+    // Points (0, a) (0.45, a) (0.5, b) (1, b), smooth: the curve dips below a before 0.45 and
+    // rises above b after 0.5. With nodes at 0.2 .. 0.8 (N = 4) the classic tree reads there
+    // a - 4.5 (b - a) t^2 (1 - t) with t = x / 0.45, and b + 5 (b - a) t (1 - t)^2 with
+    // t = (x - 0.5) / 0.5: for the angle 0.1 pi to 0.9 pi, -0.29506 pi, -0.21605 pi, 1.412 pi and
+    // 1.284 pi; for the frame scale 0.1 to 0.95, -0.31975, -0.23580, 1.494 and 1.358.
+    auto step = [](double a, double b, double max) {
+        return Curve(0, max, std::map<double, double>{{0, a}, {0.45, a}, {0.5, b}, {1, b}}, false, "id");
+    };
+    RC loader;
+    Tree t;
+    t.N = 4;
+    t.angle = step(0.1 * pi, 0.9 * pi, pi);
+    t.frameScale = step(0.1, 0.95, 4);
+    t.run(loader);
+    LoaderCall const b = loader.callsOf("createBranch").at(0);
+    Curve const& angle = b.curves[RC::NodeAngle];
+    Curve const& scale = b.curves[RC::NodeScale];
+    double const x[] = {0.2, 0.4, 0.6, 0.8};
+    auto read = [](double a, double b) {
+        return std::array<double, 4>{a - 4.5 * (b - a) * 80.0 / 729.0, a - 4.5 * (b - a) * 64.0 / 729.0,
+                                     b + 5.0 * (b - a) * 0.128, b + 5.0 * (b - a) * 0.096};
+    };
+    std::array<double, 4> const angles = read(0.1 * pi, 0.9 * pi);
+    std::array<double, 4> const scales = read(0.1, 0.95);
+    EXPECT_NEAR(angles[0], -0.29506173 * pi, 1e-7);
+    EXPECT_NEAR(scales[2], 1.494, 1e-12);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(angle.evaluate(x[i]), angles[i], 1e-6) << "angle at " << x[i];
+        EXPECT_NEAR(scale.evaluate(x[i]), std::min(scales[i], 1.0), 1e-6) << "frame scale at " << x[i];
+    }
+    // The angle keeps its curve, in a range that holds what it reads at the nodes.
+    EXPECT_EQ(curveVertices(angle), curveVertices(t.angle));
+    EXPECT_LE(angle.getMin(), angles[0] - 0.1 + 1e-6);
+    EXPECT_GE(angle.getMax(), angles[2] + 0.1 - 1e-6);
+    EXPECT_LE(scale.getMin(), scales[0] - 0.1 + 1e-6);
 }
 
 TEST(VdrToVd4Tree, ABranchScaleOfZeroGivesADensityOfTwenty) {
