@@ -263,9 +263,15 @@ std::string VdrToVd4Loader::createClassicTree(
         clampSplineRange(growth, nodes, 0.0, 1.0);
     }
     // The classic tree scales each branch's frame by the frame scale as it reads it, below 0 too
-    // (the frame turned inside out), as the branch does; above 1 it is held to 1.
+    // (the frame turned inside out), as the branch does. A curve whose own points rise above 1 is
+    // held to 1; one whose points stay within it but that swings past 1 between two close points
+    // reaches the branch as it swings, as the classic tree reads it.
     CurveParam scale = frameScale;
-    widenSplineRange(scale, nodes, 0.0, 1.0, true);
+    bool pointsAboveOne = false;
+    for (unsigned i = 0; i < scale.getCvCount(); ++i)
+        if (CurveParam::CVert const* cv = scale.getCv(i); cv && scale.evaluate(cv->getX()) > 1.0)
+            pointsAboveOne = true;
+    widenSplineRange(scale, nodes, 0.0, 1.0, pointsAboveOne);
 
     double const unit = unitScale();
     Points points;

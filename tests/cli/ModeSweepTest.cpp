@@ -1873,13 +1873,6 @@ GrowthParting const kSwingPartings[] = {
      "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
      "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
      "thicker in mesh mode"},
-    {"GeomScale=step_up_4 GeomScale=step_up_6 GeomScale=step_up_9 GeomScale=high_step_up_4 "
-     "GeomScale=high_step_up_6 GeomScale=high_step_up_9 GeomScale=step_down_4 GeomScale=step_down_6 "
-     "GeomScale=step_down_9 GeomScale=peak_1 GeomScale=peak_4 GeomScale=peak_6 GeomScale=peak_9 "
-     "GeomScale=close_rise_1 GeomScale=close_rise_4 GeomScale=close_rise_6 GeomScale=close_rise_9",
-     "*", Bounds | Places, 14.5,
-     "objects mode holds a tree's frame scale to at most 1, where mesh mode scales the branch's frame by the "
-     "GeomScale curve as it swings above 1 between two close points"},
 };
 
 TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTableSaysWhy) {
@@ -1950,14 +1943,14 @@ private:
 // - 1 to 4 structs, each the child of the one before, the last holding a box (Resolution 1):
 //   Tree, Horn, Leaf, Hydra or Wreath;
 // - a material of its own (Use_GFXColor) on every primitive, so that the texture is laid alike
-//   (without one it is the list's Textures item); a Hydra or Wreath has no primitive, and so no
-//   material, of its own;
+//   (without one it is the list's Textures item); a Hydra or Wreath has a box of its own with its
+//   own material, or no primitive;
 // - Tree on a Tube of 6 points, its child in its Branches: Branch_Num 1 to 4 and Segments
 //   Branch_Num + 2 (its rings at its nodes), Length 1 to 4, Top FALSE, Pairs 0 to 3; the profiles
-//   Shape, Screw, Angle and GeomScale of 2 to 4 points within their ranges, a Shape and a
-//   GeomScale whose curves stay at most 1 (the list names a thickness that swings above 1, and
-//   a frame scale above 1), a Shape of 1 where a Hydra or Wreath stands below the Tree (the
-//   thickness handed through them parts the modes); Deviate and Kruschtl at 0 (three points),
+//   Shape, Screw, Angle and GeomScale of 2 to 4 points within their ranges, a Shape whose curve
+//   stays within [0, 1] (the list names a thickness that swings above 1 or below 0) and a
+//   GeomScale whose points stay at most 1 (the list names a frame scale above 1); Deviate and
+//   Kruschtl at 0 (three points),
 //   Branchiness flat, Dense and Scale flat at 1, Phototropism and Gravitropism flat and equal;
 // - Horn on a Tube of 6 points, without ribs, its child in its struct's Children (on its tip):
 //   Segments 3 to 12, Length 1 to 3, MoveScale, Smooth or not, a Shape and a Scale range, Top
@@ -1989,41 +1982,39 @@ std::vector<std::array<double, 2>> randomProfile(Draw& draw, double lo, double h
     return out;
 }
 
-/// The highest value of the smooth curve a Tree makes of a profile.
-double highestOf(std::vector<std::array<double, 2>> const& points) {
+/// Whether the smooth curve a Tree makes of a profile stays within [lo, hi].
+bool staysWithin(std::vector<std::array<double, 2>> const& points, double lo, double hi) {
     std::map<double, double> m;
     for (auto const& [x, y] : points)
         m.emplace(x, y);
     vd::CurveParam const curve(0.0, 4.0, m, false, "id");
-    double top = -1e300;
     for (int i = 0; i <= 2000; ++i)
-        top = std::max(top, curve.evaluate(i / 2000.0));
-    return top;
+        if (double const v = curve.evaluate(i / 2000.0); v < lo || v > hi)
+            return false;
+    return true;
 }
 
 /// Struct `name` of a random component holding struct `child`.
-/// `handsThrough`: a Hydra or Wreath stands below it.
 std::string randomStruct(Draw& draw, std::string const& component, std::string const& name,
-                         std::string const& child, bool handsThrough) {
+                         std::string const& child) {
     auto flat = [](char const* block, double v) { return profile(block, {{0, v, 0}, {1, v, 0}}); };
     auto straight = [](char const* block) { return profile(block, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}); };
     std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\nUse_GFXColor\nColor \"Stem\"\n}\n";
+    std::string const ownBox = "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Ring\"\n}\n";
     std::string body;
     if (component == "Tree") {
         int const nodes = 1 + draw.below(4);
         std::vector<std::array<double, 2>> shape, geomScale;
         do
             shape = randomProfile(draw, 0.05, 1.0);
-        while (highestOf(shape) > 1.0);
-        do
-            geomScale = randomProfile(draw, 0.05, 1.0);
-        while (highestOf(geomScale) > 1.0);
+        while (!staysWithin(shape, 0.0, 1.0));
+        geomScale = randomProfile(draw, 0.05, 1.0);
         double const tropism = std::round(draw.between(0, 1) * 100) / 100;
         std::ostringstream lines;
         lines << "Tree {\nSegments {" << nodes + 2 << ",1,100}\nBranch_Num {" << nodes << ",1,100}\nLength {"
               << std::round(draw.between(1, 4) * 10) / 10 << ",0,20}\nTop FALSE\nPairs " << draw.below(4)
               << "\n"
-              << (handsThrough ? flat("Shape", 1) : profileOf("Shape", shape)) << straight("Deviate")
+              << profileOf("Shape", shape) << straight("Deviate")
               << straight("Kruschtl") << flat("Branchiness", std::round(draw.between(0.2, 1) * 100) / 100)
               << profileOf("Screw", randomProfile(draw, 0.0, 1.9))
               << profileOf("Angle", randomProfile(draw, 0.0, 1.0)) << flat("Dense", 1) << flat("Scale", 1)
@@ -2060,13 +2051,13 @@ std::string randomStruct(Draw& draw, std::string const& component, std::string c
               << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nTwist "
               << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nFan " << rangeOf(draw, 0, 3.14159, 0.1, 1.2)
               << "\nScale " << rangeOf(draw, 0, 5, 0.5, 1.2) << "\n}\n"
-              << importtest::childrenBlock({child});
+              << (draw.coin() ? ownBox : "") << importtest::childrenBlock({child});
         body = lines.str();
     } else {
         std::ostringstream lines;
         lines << "Wreath {\nNumber {" << 2 + draw.below(5) << ",1,500}\nTranslation {"
               << std::round(draw.between(0.5, 2) * 10) / 10 << ",0,10}\n}\n"
-              << importtest::childrenBlock({child});
+              << (draw.coin() ? ownBox : "") << importtest::childrenBlock({child});
         body = lines.str();
     }
     return structText(name, body);
@@ -2087,10 +2078,7 @@ RandomPlant randomPlant(Draw& draw) {
     std::string structs;
     for (int level = 0; level < depth; ++level) {
         std::string const child = level + 1 < depth ? "S" + std::to_string(level + 1) : "K";
-        bool const handsThrough =
-            std::any_of(components.begin() + level + 1, components.end(),
-                        [](std::string const& c) { return c == "Hydra" || c == "Wreath"; });
-        structs += randomStruct(draw, components[level], "S" + std::to_string(level), child, handsThrough);
+        structs += randomStruct(draw, components[level], "S" + std::to_string(level), child);
         p.components += (level ? " " : "") + components[level];
     }
     structs += structText("K", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n");

@@ -338,13 +338,31 @@ TEST(VdrToVd4Tree, AnAngleAndAFrameScaleThatSwingPastTheirRangeReachTheBranchAsT
     EXPECT_NEAR(scales[2], 1.494, 1e-12);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(angle.evaluate(x[i]), angles[i], 1e-6) << "angle at " << x[i];
-        EXPECT_NEAR(scale.evaluate(x[i]), std::min(scales[i], 1.0), 1e-6) << "frame scale at " << x[i];
+        EXPECT_NEAR(scale.evaluate(x[i]), scales[i], 1e-6) << "frame scale at " << x[i];
     }
-    // The angle keeps its curve, in a range that holds what it reads at the nodes.
+    // Both keep their curves, in ranges that hold what they read at the nodes: the frame scale's
+    // points stay within 1, so it swings past 1 as the classic tree reads it.
     EXPECT_EQ(curveVertices(angle), curveVertices(t.angle));
     EXPECT_LE(angle.getMin(), angles[0] - 0.1 + 1e-6);
     EXPECT_GE(angle.getMax(), angles[2] + 0.1 - 1e-6);
+    EXPECT_EQ(curveVertices(scale), curveVertices(t.frameScale));
     EXPECT_LE(scale.getMin(), scales[0] - 0.1 + 1e-6);
+    EXPECT_GE(scale.getMax(), scales[2] + 0.1 - 1e-6);
+
+    // A frame scale whose own points rise above 1 (0.5 to 1.5) is held to 1 where the branch
+    // reads it: the curve becomes a polyline through its held values at 0, the nodes and 1.
+    RC held;
+    t.frameScale = Curve(0, 4, std::map<double, double>{{0, 0.5}, {1, 1.5}}, false, "id");
+    t.run(held);
+    Curve const heldScale = held.callsOf("createBranch").at(0).curves[RC::NodeScale];
+    std::vector<std::pair<double, double>> const samples = curveVertices(heldScale);
+    ASSERT_GE(samples.size(), 3u);
+    int heldAtOne = 0;
+    for (auto const& [at, value] : samples) {
+        EXPECT_NEAR(value, std::min(t.frameScale.evaluate(at), 1.0), 1e-6) << "frame scale at " << at;
+        heldAtOne += t.frameScale.evaluate(at) > 1.0;
+    }
+    EXPECT_GT(heldAtOne, 1) << "the curve rises above 1 at the last samples";
 }
 
 TEST(VdrToVd4Tree, ABranchScaleOfZeroGivesADensityOfTwenty) {
