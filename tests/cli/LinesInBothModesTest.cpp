@@ -532,7 +532,8 @@ TEST_F(BothModes, TheFirstRingOfAnOlderTreeStandsWhereTheClassicSpineTurnsItInBo
     // backwards: (50, 20), (0, 30), (-50, 10). The ring is the cross-section times 0.4 in the
     // spine's first frame, the identity. A tree of version 6 stands turned -pi/2 about its axis:
     // (x, y) goes to (y, -x). An older tree's spine turns its frames half about its axis, and the
-    // tree stands turned half about it: (x, y) stays. The OBJ writes (x, y, z) as (x, z, -y).
+    // tree stands turned half about it: (x, y) stays. The OBJ writes (x, y, z) as (x, z, -y). The
+    // Area's texture u runs along its outline in both modes, so each corner keeps its own.
     std::vector<std::array<double, 2>> tube5, moved;
     for (int k = 0; k < 5; ++k) {
         double const a = 2.0 * kPi * k / 5.0;
@@ -574,6 +575,17 @@ TEST_F(BothModes, TheFirstRingOfAnOlderTreeStandsWhereTheClassicSpineTurnsItInBo
                         foot.begin(), foot.end(), [&](Place const& a, Place const& b) { return apart(a) < apart(b); });
                     expectPlace(*nearest, w, 1e-6, "a corner of the foot ring");
                 }
+                // The Area's texture u runs along its outline, 0, 0.5 and 1 at its three points.
+                ObjFile const& obj = objs.at(mode);
+                for (std::size_t f = 0; row.section == &area && f < obj.corners.size(); ++f)
+                    for (std::size_t i = 0; i < obj.corners[f].size() && i < obj.cornerUvs[f].size(); ++i) {
+                        auto const& v = obj.vertices[obj.corners[f][i]];
+                        for (std::size_t k = 0; k < want.size(); ++k) {
+                            if (std::hypot(v[0] - want[k][0], v[1], v[2] - want[k][2]) < 1e-6) {
+                                EXPECT_NEAR(obj.uvs[obj.cornerUvs[f][i]][0], k / 2.0, 1e-9) << "u at point " << k;
+                            }
+                        }
+                    }
             }
         }
 }
