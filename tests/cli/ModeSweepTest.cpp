@@ -1900,4 +1900,31 @@ TEST_F(ModeSweepGrowth, AnOlderTreesRingsStandAsAVersion6TreesOnACrossSectionTur
     figures.expectTight();
 }
 
+TEST_F(ModeSweepGrowth, AnOlderTreeBelowATreeLaysItsRingsAsOneOnItsOwn) {
+    // A tree K carrying the box B, on the nodes of a tree X or on its tip, one or both older, all
+    // on the one cross-section: each lays its rings as it does alone. On X's nodes K grows to the
+    // share X's Scale gives it there.
+    SectionParting const grown{"*", "*", Texture, 0, kPartRow};
+    auto version = [](int v) { return Edit{In::Component, "Version", "Version " + std::to_string(v)}; };
+    for (Section const& section : sections())
+        for (auto const& [upper, lower] : {std::pair{6, 3}, std::pair{3, 3}, std::pair{3, 6}})
+            for (bool const tip : {false, true}) {
+                std::string const name = std::string(section.name) + " X" + std::to_string(upper) + " K" +
+                                         std::to_string(lower) + (tip ? " tip" : " along");
+                SCOPED_TRACE(name);
+                std::vector<Edit> x = section.edits;
+                std::vector<Edit> k = section.edits;
+                x.push_back(version(upper));
+                k.push_back(version(lower));
+                if (tip)
+                    x.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
+                std::vector<std::string> const onTheTip =
+                    tip ? std::vector<std::string>{"K"} : std::vector<std::string>{};
+                std::string const text =
+                    importtest::plant({"X"}, treeStruct("X", x, tip ? "B" : "K", onTheTip) + treeStruct("K", k, "B") +
+                                                 structText("B", kLeafBox));
+                judged(text, name, tip ? std::vector<SectionParting const*>{} : std::vector{&grown});
+            }
+}
+
 } // namespace
