@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "Chunk.h"
@@ -62,8 +63,12 @@ std::string createPrimitive(ParameterSet const& settings, VdrLoader& loader, Str
     msg.debug("createPrimitive: " + data.component.type + " : " + type);
 
     auto unit = [&settings] { return settings.getFloat(ImportSetting::UnitScale); };
-    Matrix const placement =
-        getTransformation(primitive.translation[0], primitive.rotation[0], primitive.scale[0], unit());
+    Matrix placement = getTransformation(primitive.translation[0], primitive.rotation[0], primitive.scale[0], unit());
+    // A Tree sweeps its Tube or Area; the loader may turn it within its plane, after its own
+    // placement, to stand as the classic stem's rings do.
+    if (data.component.type == "Tree" && (type == "Tube" || type == "Area"))
+        if (std::optional<Matrix> const turn = loader.treeSectionTurn(data.component.version))
+            placement = placement * *turn;
     bool const leaf = data.component.type == "Leaf";
     double const resolution = primitive.resolution;
     // Counts come from the file: no value of it may turn into a negative, wrapped or unbounded

@@ -314,6 +314,12 @@ std::optional<VdrLoader::Matrix> VdrToVd4Loader::tipTurn(std::string const& stem
     return mt::zrotate<double>(pi);
 }
 
+std::optional<VdrLoader::Matrix> VdrToVd4Loader::treeSectionTurn(std::uint16_t version) const {
+    if (version >= 6)
+        return std::nullopt;
+    return mt::zrotate<double>(pi);
+}
+
 // Phi-ball
 
 std::string VdrToVd4Loader::createClassicPhiball(ComponentParams const& params, double size, double n, double r,

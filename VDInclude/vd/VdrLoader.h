@@ -156,6 +156,10 @@ public:
     /// object gives its tip, in that frame; none where the object turns its tip as the classic
     /// stem does.
     virtual std::optional<Matrix> tipTurn(std::string const& /*stem*/) const { return std::nullopt; }
+    /// The turn, within its own plane and after its own placement, that the cross-section of a
+    /// Tree of `version` needs where the stem object sweeps it in frames turned otherwise than the
+    /// classic stem's; none where they are alike.
+    virtual std::optional<Matrix> treeSectionTurn(std::uint16_t /*version*/) const { return std::nullopt; }
 
     // Geometry
 

@@ -124,6 +124,9 @@ public:
     /// A half turn about the tip's axis for a tree older than version 6: the classic stem turns
     /// its whole spine, its tip with it, where the branch's tip takes its path's frame.
     std::optional<Matrix> tipTurn(std::string const& stem) const override;
+    /// A half turn for a tree older than version 6: the classic stem turns its whole spine, its
+    /// rings with it, where the branch's rings take the frames of its path.
+    std::optional<Matrix> treeSectionTurn(std::uint16_t version) const override;
 
     // The version-4 objects, made by a concrete loader. Each argument sets the parameter named
     // beside it (by id) on the new object.

@@ -406,20 +406,26 @@ TEST_F(BothModes, ATreeBelowFullGrowthTurnsItsBranchesByTheScrewAlongItsGrownLen
 
 namespace {
 
-/// A straight tree of four nodes on a tube (the sweep's kind: Length 3, so 300 units tall at
-/// the unit 100), with `lines` added to its block and K hung in `list` ("Branches", or
-/// "Children" for its tip). K is a box of half the unit's size moved off its origin by its
-/// primitive's Transform to `move` (in units of 100), with a material of its own.
-std::string treeWithAMovedBox(std::string const& lines, char const* list, Place const& move) {
+/// A straight tree of four nodes (the sweep's kind: Length 3, so 300 units tall at the unit 100,
+/// 0.4 thick at its foot) on `primitive`, with `lines` added at the head of its block and
+/// `inTree` at its end.
+std::string fourNodeTree(std::string const& lines, std::string const& inTree, std::string const& primitive) {
     using importtest::profile;
     auto flat = [](char const* name, double v) { return profile(name, {{0, v, 0}, {1, v, 0}}); };
+    return "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n" + lines +
+           profile("Shape", {{0, 0.4, 0}, {0.5, 0.3, 0}, {1, 0.12, 0}}) + flat("Deviate", 0) + flat("Kruschtl", 0) +
+           flat("Branchiness", 1) + flat("Screw", 1.2) + profile("Angle", {{0, 0.3, 0}, {1, 0.25, 0}}) +
+           flat("Dense", 1) + profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}}) + flat("GeomScale", 1) +
+           flat("Phototropism", 0) + flat("Gravitropism", 0) + inTree + "}\n" + primitive;
+}
+
+/// The tree of `fourNodeTree` on the tube, with `lines` added to its block and K hung in `list`
+/// ("Branches", or "Children" for its tip). K is a box of half the unit's size moved off its
+/// origin by its primitive's Transform to `move` (in units of 100), with a material of its own.
+std::string treeWithAMovedBox(std::string const& lines, char const* list, Place const& move) {
     std::string const body =
-        "Tree {\nSegments {6,1,100}\nBranch_Num {4,1,100}\nLength {3,0,20}\nTop FALSE\n" + lines +
-        profile("Shape", {{0, 0.4, 0}, {0.5, 0.3, 0}, {1, 0.12, 0}}) + flat("Deviate", 0) + flat("Kruschtl", 0) +
-        flat("Branchiness", 1) + flat("Screw", 1.2) + profile("Angle", {{0, 0.3, 0}, {1, 0.25, 0}}) +
-        flat("Dense", 1) + profile("Scale", {{0, 0.8, 0}, {1, 0.35, 0}}) + flat("GeomScale", 1) +
-        flat("Phototropism", 0) + flat("Gravitropism", 0) +
-        (std::string(list) == "Branches" ? importtest::nameList("Branches", {"K"}) : "") + "}\n" + tube() +
+        fourNodeTree(lines, std::string(list) == "Branches" ? importtest::nameList("Branches", {"K"}) : "",
+                     tube()) +
         (std::string(list) == "Children" ? importtest::childrenBlock({"K"}) : "");
     std::ostringstream box;
     box << "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nScale {0.5,0,10} {0.5,0,10} {0.5,0,10}\n"
@@ -515,6 +521,71 @@ TEST_F(BothModes, APairsSecondBranchStandsByEachModesRuleAndEveryArrangementAbov
                     take(firsts[n], "first");
                     take(halfTurnAboutTheStem(mesh ? mirrored[n] : firsts[n]), "second");
                 }
+            }
+        }
+}
+
+TEST_F(BothModes, TheFirstRingOfAnOlderTreeStandsWhereTheClassicSpineTurnsItInBothModes) {
+    // The foot ring of a straight tree, 0.4 thick there, at the unit 100. A 5-point Tube's points
+    // stand at (50 sin a, 50 cos a), a = 2 pi k / 5; moved by its Transform (0.1, 0.2) they stand
+    // 10 and 20 farther. An Area runs from x = 50 to -50 with its Profil's heights read
+    // backwards: (50, 20), (0, 30), (-50, 10). The ring is the cross-section times 0.4 in the
+    // spine's first frame, the identity. A tree of version 6 stands turned -pi/2 about its axis:
+    // (x, y) goes to (y, -x). An older tree's spine turns its frames half about its axis, and the
+    // tree stands turned half about it: (x, y) stays. The OBJ writes (x, y, z) as (x, z, -y). The
+    // Area's texture u runs along its outline in both modes, so each corner keeps its own.
+    std::vector<std::array<double, 2>> tube5, moved;
+    for (int k = 0; k < 5; ++k) {
+        double const a = 2.0 * kPi * k / 5.0;
+        tube5.push_back({50.0 * std::sin(a), 50.0 * std::cos(a)});
+        moved.push_back({50.0 * std::sin(a) + 10.0, 50.0 * std::cos(a) + 20.0});
+    }
+    std::vector<std::array<double, 2>> const area{{50, 20}, {0, 30}, {-50, 10}};
+    struct Row {
+        std::string primitive;
+        std::vector<std::array<double, 2>> const* section;
+    };
+    Row const rows[] = {
+        {"Primitive {\nType \"Tube\"\nPoints 5\n}\n", &tube5},
+        {"Primitive {\nType \"Tube\"\nPoints 5\nTransform {\nTranslation {0.1,-50,50} {0.2,-50,50} "
+         "{0,-50,50}\n}\n}\n",
+         &moved},
+        {"Primitive {\nType \"Area\"\nApplyProfil\n" +
+             importtest::profile("Profil", {{0, 0.1, 0}, {0, 0.3, 0}, {0, 0.2, 0}}) + "}\n",
+         &area},
+    };
+    for (Row const& row : rows)
+        for (int version : {3, 2, 5, 6}) {
+            SCOPED_TRACE(row.primitive + "version " + std::to_string(version));
+            std::vector<Place> want;
+            for (auto const& [x, y] : *row.section)
+                want.push_back(version < 6 ? Place{0.4 * x, 0, -0.4 * y} : Place{0.4 * y, 0, 0.4 * x});
+            std::string const tree = fourNodeTree("Version " + std::to_string(version) + "\n", "", row.primitive);
+            auto const objs = both(importtest::plant({"X"}, structText("X", tree)));
+            for (char const* mode : kModes) {
+                SCOPED_TRACE(mode);
+                std::vector<Place> foot;
+                for (Place const& p : cornerPlaces(objs.at(mode)))
+                    if (std::abs(p[1]) < 1e-9)
+                        foot.push_back(p);
+                ASSERT_EQ(foot.size(), want.size());
+                for (Place const& w : want) {
+                    auto apart = [&w](Place const& p) { return std::hypot(p[0] - w[0], p[2] - w[2]); };
+                    auto const nearest = std::min_element(
+                        foot.begin(), foot.end(), [&](Place const& a, Place const& b) { return apart(a) < apart(b); });
+                    expectPlace(*nearest, w, 1e-6, "a corner of the foot ring");
+                }
+                // The Area's texture u runs along its outline, 0, 0.5 and 1 at its three points.
+                ObjFile const& obj = objs.at(mode);
+                for (std::size_t f = 0; row.section == &area && f < obj.corners.size(); ++f)
+                    for (std::size_t i = 0; i < obj.corners[f].size() && i < obj.cornerUvs[f].size(); ++i) {
+                        auto const& v = obj.vertices[obj.corners[f][i]];
+                        for (std::size_t k = 0; k < want.size(); ++k) {
+                            if (std::hypot(v[0] - want[k][0], v[1], v[2] - want[k][2]) < 1e-6) {
+                                EXPECT_NEAR(obj.uvs[obj.cornerUvs[f][i]][0], k / 2.0, 1e-9) << "u at point " << k;
+                            }
+                        }
+                    }
             }
         }
 }

@@ -2158,4 +2158,139 @@ TEST_F(RandomPlants, OfLinesTheListDoesNotNameComeInAlike) {
     }
 }
 
+// An older tree's cross-section
+
+/// A cross-section that shows how a stem's rings stand turned about it: a Tube of an odd number
+/// of points, an Area (an open outline with heights of its own) and a Tube's own Profil (four
+/// corners, none opposite another), each asymmetric under a half turn.
+struct Section {
+    char const* name;
+    std::vector<Edit> edits;
+};
+
+std::vector<Section> const& sections() {
+    auto prim = [](std::string const& key, std::string const& text) { return Edit{In::Primitive, key, text}; };
+    static std::vector<Section> const all{
+        {"Tube5", {prim("Points", "Points 5")}},
+        {"Area",
+         {prim("Type", "Type \"Area\""), prim("Points", ""),
+          prim("Profil", "ApplyProfil\n" + profile("Profil", {{0, 0.1, 0}, {0, 0.3, 0}, {0, 0.2, 0}}))}},
+        {"Profil",
+         {prim("Profil", "ApplyProfil3D\n" + profile("Profil", {{0.5, 0.5, 0}, {-0.5, 0.3, 0}, {-0.5, -0.5, 0},
+                                                                 {0.4, -0.5, 0}}))}},
+    };
+    return all;
+}
+
+/// The tree of every version straight, and of versions 6 and 3 grown to half its length, bent at
+/// its middle node, zigzagging between its nodes and laid along knots; each bare ('-'), with the
+/// moved box on its branches ('K') and on its tip ('T').
+struct SectionCase {
+    LineCase line;
+    char child;
+    std::string key() const { return line.key() + " " + child; }
+};
+
+std::vector<SectionCase> sectionCases() {
+    auto own = [](std::string const& key, std::string const& text) { return Edit{In::Component, key, text}; };
+    std::vector<LineCase> lines;
+    for (int v : {6, 2, 3, 4, 5})
+        lines.push_back({"Tree", "Version", std::to_string(v), {own("Version", "Version " + std::to_string(v))}});
+    for (int v : {6, 3}) {
+        Edit const version = own("Version", "Version " + std::to_string(v));
+        std::string const value = std::to_string(v);
+        lines.push_back({"Tree", "Version", value + " grown to 0.5", {version, own("IniScale", "IniScale {0.5,0,1}")}});
+        lines.push_back({"Tree", "Version", value + " bent",
+                         {version, own("Deviate", profile("Deviate", {{0, 0, 0}, {0.5, 0.4, 0}, {1, 0, 0}}))}});
+        lines.push_back({"Tree", "Version", value + " zigzag",
+                         {version, own("Kruschtl", profile("Kruschtl", {{0, 0, 0}, {0.5, 0.3, 0}, {1, 0, 0}}))}});
+        lines.push_back({"Tree", "Version", value + " along knots",
+                         {version, own("Spline", "Spline\n" + profile("Knots", {{0, 0, 0}, {0, 0, 1}, {0.3, 0, 2}}))}});
+    }
+    std::vector<SectionCase> out;
+    for (LineCase const& l : lines)
+        for (char child : {'-', 'K', 'T'})
+            out.push_back({l, child});
+    return out;
+}
+
+/// A case's file on `section`.
+std::string fileOf(SectionCase c, Section const& section) {
+    c.line.edits.insert(c.line.edits.end(), section.edits.begin(), section.edits.end());
+    if (c.child == '-')
+        return fileOf(c.line);
+    c.line.child = true;
+    return fileOf(c.line, kShownChildren[0], c.child == 'T');
+}
+
+/// Where the modes part on these cross-sections: the cases (by "Version=..." and the child, "*"
+/// for every one), the sections ("*" for every one), what may differ, the largest distance the
+/// README's list gives for it (0 where only the texture parts) and why.
+struct SectionParting {
+    char const* cases;
+    char const* sections;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+SectionParting const kSectionPartings[] = {
+    {"Version=6_grown_to_0.5 Version=3_grown_to_0.5", "*", Texture, 0, kPartRow},
+    {"Version=6_bent/K Version=3_bent/K", "*", Places, 2.5, kBentRings},
+    {"Version=6_along_knots/- Version=3_along_knots/-", "*", Bounds | Places, 1.4,
+     "a tree along its knots turns its first ring with its path in objects mode"},
+    {"Version=6_along_knots/K Version=3_along_knots/K Version=6_along_knots/T Version=3_along_knots/T", "*",
+     Bounds, 0, "a tree along its knots turns its frames with its path in objects mode, what hangs on them with them"},
+};
+
+std::vector<SectionParting const*> partingsOf(SectionCase const& c, std::string const& section) {
+    std::vector<SectionParting const*> out;
+    std::string const child = std::string(1, c.child);
+    for (SectionParting const& p : kSectionPartings)
+        if ((listed(p.cases, c.line.key()) || listed(p.cases, c.line.key() + "/" + child)) &&
+            listed(p.sections, section))
+            out.push_back(&p);
+    return out;
+}
+
+TEST_F(ModeSweepGrowth, AnOlderTreesRingsStandAsAVersion6TreesOnACrossSectionTurnedHalfOtherwise) {
+    Figures figures;
+    for (Section const& section : sections())
+        for (SectionCase const& c : sectionCases()) {
+            std::string const name = std::string(section.name) + " " + c.key();
+            SCOPED_TRACE(name);
+            auto const why = partingsOf(c, section.name);
+            if (auto const distance = judged(fileOf(c, section), name, why))
+                figures.expectWithin(*distance, why);
+        }
+    figures.expectTight();
+}
+
+TEST_F(ModeSweepGrowth, AnOlderTreeBelowATreeLaysItsRingsAsOneOnItsOwn) {
+    // A tree K carrying the box B, on the nodes of a tree X or on its tip, one or both older, all
+    // on the one cross-section: each lays its rings as it does alone. On X's nodes K grows to the
+    // share X's Scale gives it there.
+    SectionParting const grown{"*", "*", Texture, 0, kPartRow};
+    auto version = [](int v) { return Edit{In::Component, "Version", "Version " + std::to_string(v)}; };
+    for (Section const& section : sections())
+        for (auto const& [upper, lower] : {std::pair{6, 3}, std::pair{3, 3}, std::pair{3, 6}})
+            for (bool const tip : {false, true}) {
+                std::string const name = std::string(section.name) + " X" + std::to_string(upper) + " K" +
+                                         std::to_string(lower) + (tip ? " tip" : " along");
+                SCOPED_TRACE(name);
+                std::vector<Edit> x = section.edits;
+                std::vector<Edit> k = section.edits;
+                x.push_back(version(upper));
+                k.push_back(version(lower));
+                if (tip)
+                    x.push_back({In::Component, "ScaleBlock", profile("Scale", {{0, 1, 0}, {1, 1, 0}})});
+                std::vector<std::string> const onTheTip =
+                    tip ? std::vector<std::string>{"K"} : std::vector<std::string>{};
+                std::string const text =
+                    importtest::plant({"X"}, treeStruct("X", x, tip ? "B" : "K", onTheTip) + treeStruct("K", k, "B") +
+                                                 structText("B", kLeafBox));
+                judged(text, name, tip ? std::vector<SectionParting const*>{} : std::vector{&grown});
+            }
+}
+
 } // namespace

@@ -844,6 +844,38 @@ TEST(VdrToVd4Tree, AnOlderTreesTipTakesAHalfTurnAboutItsAxis) {
     EXPECT_FALSE(loader.tipTurn("elsewhere").has_value());
 }
 
+TEST(VdrToVd4Tree, AnOlderTreesCrossSectionTakesAHalfTurnAfterItsOwnMove) {
+    // The classic stem before version 6 turns its whole spine half about its axis, its rings with
+    // it; the branch lays its rings in its path's frames. So the cross-section (a Tube, an Area, a
+    // Tube's own Profil), moved by its Transform to (1, 2) at the unit 10, is turned half about
+    // its axis after that move: its point (0.5, 0.25) stands at (-1.5, -2.25). A Horn, which has
+    // no version, and a tree of version 6 keep the move alone: (1.5, 2.25).
+    std::string const moved = "\nTransform {\nTranslation {0.1,-50,50} {0.2,-50,50} {0,-50,50}\n}";
+    std::string const profil =
+        "\nApplyProfil3D\n" +
+        pointBlock("Profil", {Point(0.5, 0.5, 0), Point(-0.5, 0.3, 0), Point(-0.5, -0.5, 0), Point(0.4, -0.5, 0)});
+    struct Row {
+        std::string primitive;
+        char const* op;
+    };
+    Row const rows[] = {
+        {"Type \"Tube\"\nPoints 5" + moved, "createCircle"},
+        {"Type \"Area\"" + moved, "createSpline"},
+        {"Type \"Tube\"" + profil + moved, "createSpline"},
+    };
+    for (Row const& row : rows)
+        for (int version : {2, 3, 4, 5, 6, 0}) {
+            SCOPED_TRACE(row.primitive + (version ? ", version " + std::to_string(version) : ", a horn"));
+            Conversion c;
+            c.settings.setFloat(vd::ImportSetting::UnitScale, 10.0);
+            c.create(version ? componentStruct("Tree", "Version " + std::to_string(version), row.primitive)
+                             : componentStruct("Horn", "", row.primitive));
+            Point const placed = c.call(row.op).matrix * Point(0.5, 0.25, 0);
+            double const side = version > 0 && version < 6 ? -1.0 : 1.0;
+            expectNear(placed, Point(side * 1.5, side * 2.25, 0), 1e-12);
+        }
+}
+
 TEST(LoaderWalk, WhatHangsOnAnOlderTreesTipHangsUnderAHolderTurnedHalfAboutIt) {
     // A tree with one struct in its Children: version 6 hangs it straight on the branch, on its
     // tip after the empty holder of its nodes; an older one under a turned holder there.
