@@ -206,4 +206,46 @@ TEST_F(TipPlaces, ABoxPlacedOffTheTipOfAHornMovedSidewaysKeepsItsPlaceFromTheTip
     }
 }
 
+TEST_F(TipPlaces, ABoxOnTheTipOfAHornOrLeafTurnedAndMovedEveryWayStandsAlikeInBothModes) {
+    // Turns about all three axes and moves both ways at once leave the classic tip frame other
+    // than along the path's last edge, rolled as well as tilted: the box, centred on the tip or
+    // placed off it, stands on the same corners in both modes.
+    std::string const lines = "RotX 0.5,0.3,\"id\",-1,1\nRotY 0.3,0.6,\"id\",-1,1\nRotZ 0.3,0.3,\"id\",-1,1\n"
+                              "TrX 0,1,\"id\",-20,20\nTrY 1,-1,\"id\",-20,20\n";
+    std::string const area = "Primitive {\nType \"Area\"\nApplyProfil\n" +
+                             importtest::profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) +
+                             "Use_GFXColor\nColor \"Stem\"\n}\n";
+    std::string const off = "Transform {\nScale {0.5,0,10} {0.5,0,10} {0.5,0,10}\nTranslation {0.8,-50,50} "
+                            "{0.3,-50,50} {0.2,-50,50}\n}\n";
+    struct Row {
+        char const* what;
+        std::string x, transform;
+        bool children;
+    };
+    Row const rows[] = {
+        {"horn, centred", horn(lines), "", true},
+        {"horn, off the node", horn(lines), off, true},
+        {"leaf, a child off the node", "Leaf {\nSegments 6\n" + lines + "}\n" + area, off, true},
+        {"leaf, a rib off the node",
+         "Leaf {\nSegments 6\n" + lines + importtest::nameList("Ribs", {"K"}) + "}\n" + area, off, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string const file = tipFile(row.x, row.transform, row.children);
+        Imported const mesh = importInMode(file, "mesh");
+        Imported const objects = importInMode(file, "objects");
+        ASSERT_EQ(mesh.run.exit, 0) << mesh.run.out << mesh.run.err;
+        ASSERT_EQ(objects.run.exit, 0) << objects.run.out << objects.run.err;
+        std::array<double, 6> const m = boundsOf(mesh.obj, "K_Bud");
+        std::array<double, 6> const o = boundsOf(objects.obj, "K_Bud");
+        std::array<double, 3> const mc = centreOf(mesh.obj, "K_Bud");
+        std::array<double, 3> const oc = centreOf(objects.obj, "K_Bud");
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(o[k], m[k], 1e-3) << "axis " << k;
+            EXPECT_NEAR(o[k + 3], m[k + 3], 1e-3) << "axis " << k;
+            EXPECT_NEAR(oc[k], mc[k], 1e-3) << "axis " << k;
+        }
+    }
+}
+
 } // namespace
