@@ -327,28 +327,21 @@ TEST(VdrToVd4Horn, WhatHangsOnTheTipIsCarriedFromThePathsTipToTheClassicTip) {
     double const t = std::atan(0.4);
     double const back[4][4] = {
         {std::cos(t), 0, std::sin(t), 0}, {0, 1, 0, 0}, {-std::sin(t), 0, std::cos(t), 0}, {0, 0, 0, 1}};
-    {
-        SCOPED_TRACE("horn moved sideways");
-        RC loader;
-        Horn h;
-        h.rotX = h.rotY = h.rotZ = h.moveY = flatCurve(0.0);
-        h.moveX = flatCurve(0.4);
-        h.moveZ = flatCurve(1.0);
-        h.size = 10;
-        std::string const made = h.run(loader);
-        std::optional<mt::Matrix> const move = loader.tipTurn(made);
-        ASSERT_TRUE(move.has_value());
-        expectRows(*move, back);
-    }
-    {
-        SCOPED_TRACE("leaf moved sideways");
-        RC loader;
-        Leaf l;
-        l.rotX = l.rotY = l.rotZ = l.moveY = flatCurve(0.0);
-        l.moveX = flatCurve(0.4);
-        l.size = 100;
-        std::string const made = l.run(loader);
-        std::optional<mt::Matrix> const move = loader.tipTurn(made);
+    Horn h;
+    h.rotX = h.rotY = h.rotZ = h.moveY = flatCurve(0.0);
+    h.moveX = flatCurve(0.4);
+    h.moveZ = flatCurve(1.0);
+    h.size = 10;
+    Leaf l;
+    l.rotX = l.rotY = l.rotZ = l.moveY = flatCurve(0.0);
+    l.moveX = flatCurve(0.4);
+    l.size = 100;
+    RC hornLoader, leafLoader;
+    std::pair<RC const*, std::string> const sideways[] = {{&hornLoader, h.run(hornLoader)},
+                                                         {&leafLoader, l.run(leafLoader)}};
+    for (auto const& [loader, made] : sideways) {
+        SCOPED_TRACE(made + " moved sideways");
+        std::optional<mt::Matrix> const move = loader->tipTurn(made);
         ASSERT_TRUE(move.has_value());
         expectRows(*move, back);
     }
