@@ -264,8 +264,20 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     // its children at the top level or out of place.
     if (group && (standardHolder = makeHolder(loader, "Standard_Link")).empty())
         return std::string();
-    for (Child const& child : standard)
-        hangChild(loader, child, group ? standardHolder : name);
+    // A leaf's first standard child (a rib) hangs on its tip, turned as the tip's children are.
+    std::optional<VdrLoader::Matrix> const ribTurn =
+        type == "Leaf" && !group && !standard.empty() ? loader.tipTurn(name) : std::nullopt;
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        if (i > 0 || !ribTurn) {
+            hangChild(loader, standard[i], group ? standardHolder : name);
+            continue;
+        }
+        std::string const holder = makeHolder(loader, "Special_Link", *ribTurn);
+        if (holder.empty())
+            return std::string();
+        hangChild(loader, standard[i], holder);
+        hang(loader, holder, name);
+    }
     if (group)
         hang(loader, standardHolder, name);
     // Where the stem's object leaves its tip unturned and the classic stem turns it, a holder

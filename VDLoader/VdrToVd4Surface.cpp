@@ -6,19 +6,24 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "ClassicRevo.h"
 #include "ClassicSpline.h"
+#include "ClassicSweep.h"
 #include "ClassicTree.h"
+#include "Extrusion.h"
 #include "vd/BaseNode.h"
 #include "vd/Budget.h"
 #include "vd/Count.h"
+#include "vd/CurvatureSpline.h"
 #include "vd/CurveParam.h"
 #include "vd/MeshData.h"
 #include "vd/ParameterSetData.h"
 #include "vd/PolygonStream.h"
 #include "vd/Scalar.h"
+#include "vd/SplineData.h"
 #include "vd/VdrToVd4Loader.h"
 #include "VdrToVd4Curves.h"
 
@@ -84,6 +89,82 @@ CurveParam constant(double min, double max, double value) {
     return CurveParam(min, max, value, value, "id");
 }
 
+/// The points of the path a curvature spline walks with these curves, as the host lays them.
+std::vector<mt::Point> curvaturePoints(double steps, bool fractional, double zStretch, double length,
+                                       CurvatureCurves const& c) {
+    CurvatureFrames frames;
+    {
+        ReadingsLeaveTheDraws const kept;
+        curvatureWalk(steps, fractional, zStretch, length,
+                      [&](double u) {
+                          return CurvatureRates{mt::Vector(c.rotX.evaluate(u), c.rotY.evaluate(u), c.rotZ.evaluate(u)),
+                                                mt::Vector(c.moveX.evaluate(u), c.moveY.evaluate(u),
+                                                           c.moveZ.evaluate(u))};
+                      },
+                      frames);
+    }
+    std::vector<mt::Point> points;
+    points.reserve(frames.size());
+    for (auto const& frame : frames)
+        points.push_back(frame.first * mt::Point());
+    return points;
+}
+
+/// What carries a child from the tip a branch gives an open path through `points` (its last
+/// point, standing along its last edge) to `classicTip`, in the branch's tip frame; none where
+/// the two agree, or where either frame is no frame. The classic horn and leaf keep their tip in
+/// the frame their steps turn it to: level however far a step moves it sideways, rolled with
+/// their turns about the path, and on a spine laid along knots a step short of the last knot.
+std::optional<mt::BaseMatrix<double>> tipMove(std::vector<mt::Point> const& points,
+                                              mt::BaseMatrix<double> const& classicTip) {
+    if (points.size() < 2)
+        return std::nullopt;
+    SplineData path;
+    auto const n = static_cast<unsigned int>(points.size());
+    if (!path.init(n, 1) || !path.setSegment(0, n, false))
+        return std::nullopt;
+    for (unsigned int i = 0; i < n; ++i)
+        path.setLinearPoint(i, double(i) / (n - 1), points[i]);
+    // The spline here knows its frames, not its places: the tip stands on the last point.
+    mt::BaseMatrix<double> tip = path.uniformSpace(1.0, 0, true);
+    tip.setPosition(points.back());
+    // A child's own frame is taken through the holder, then through the tip: row vectors.
+    mt::BaseMatrix<double> const move = classicTip * tip.inverted();
+    // The path's turns reach the host as formulas of six digits: a turn or move below that
+    // leaves the tip as it is.
+    mt::Point const at = classicTip.getPosition();
+    double const scale = std::max(1.0, std::abs(at.x) + std::abs(at.y) + std::abs(at.z));
+    bool same = true;
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) {
+            double const v = move.at(r, k);
+            if (!std::isfinite(v))
+                return std::nullopt;
+            double const identity = r == k ? 1.0 : 0.0;
+            same = same && std::abs(v - identity) <= (r == 3 ? 1e-5 * scale : 1e-5);
+        }
+    if (same)
+        return std::nullopt;
+    return move;
+}
+
+/// `tipMove` to the tip of the spine the classic horn or leaf grows from these curves: its last
+/// frame, the size scaling its moves.
+std::optional<mt::BaseMatrix<double>> classicTipMove(std::vector<mt::Point> const& points, CurveParam const& rotX,
+                                                     CurveParam const& rotY, CurveParam const& rotZ,
+                                                     CurveParam const& moveX, CurveParam const& moveY,
+                                                     CurveParam const& moveZ, double steps, double length,
+                                                     double zFactor, double size) {
+    SpineFrames spine;
+    {
+        ReadingsLeaveTheDraws const kept;
+        createCurvature(rotX, rotY, rotZ, moveX, moveY, moveZ, nullptr, steps, length, zFactor, spine);
+    }
+    if (spine.empty())
+        return std::nullopt;
+    return tipMove(points, conjugateBySize(spine.back().second, size));
+}
+
 } // namespace
 
 // Horn
@@ -123,6 +204,7 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
         screw = CurveParam(0.0, 1.0, increments, false, "id");
 
     std::string path;
+    std::optional<mt::BaseMatrix<double>> move;
     if (spine) {
         if (setting(ImportSetting::HornSplineInterpolated)) {
             // The classic horn lays its frames at the spine's points times its size (the unit
@@ -144,12 +226,25 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
                 points.push_back(scaled(spine.evaluate(stepParameter(k, steps)), size));
             }
             path = createSpline(params.name + "_Spline", false, Matrix(), ImportSplineType::Linear, false, 0, points);
+            // The classic horn lays a frame at each i / steps below 1, unturned: its tip is the
+            // last of them.
+            double const bounded = finiteCount(steps);
+            int const frames = copyCount(bounded, true);
+            if (frames > 0) {
+                ReadingsLeaveTheDraws const kept;
+                mt::BaseMatrix<double> tip;
+                tip.setPosition(scaled(spine.evaluate((frames - 1) / bounded), size));
+                move = tipMove(points, tip);
+            }
         }
     } else {
         CurvatureCurves const c(steps, size, rotX, rotY, rotZ, moveX, moveY, moveZ);
         double const spanned = totalLength ? length / 20.0 : length * steps / 20.0;
-        path = createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
-                               zFactor * 20.0, spanned, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
+        bool const fractional = setting(ImportSetting::CurvatureFractional);
+        path = createCurvature(params.name + "_Curvature", steps, fractional, zFactor * 20.0, spanned, c.rotX,
+                               c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
+        move = classicTipMove(curvaturePoints(steps, fractional, zFactor * 20.0, spanned, c), rotX, rotY, rotZ,
+                              moveX, moveY, moveZ, steps, totalLength ? length : length * steps, zFactor, size);
     }
     if (path.empty())
         return std::string();
@@ -160,9 +255,13 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
         ReadingsLeaveTheDraws const kept;
         clampSplineRange(held, ringParameters(samples - 1), 0.0, 1.0);
     }
-    return createBranch(params, primitive, path, 1.0, false, false, false, held, steps - 1.0, true, false,
-                        constant(0.0, pi, pi / 2.0), false, constant(0.0, 1.0, 1.0), ribSpin,
-                        constant(0.0, 1.0, 0.5), ribScale, screw, false, constant(0.0, 4.0, 1.0), 0);
+    std::string const made =
+        createBranch(params, primitive, path, 1.0, false, false, false, held, steps - 1.0, true, false,
+                     constant(0.0, pi, pi / 2.0), false, constant(0.0, 1.0, 1.0), ribSpin, constant(0.0, 1.0, 0.5),
+                     ribScale, screw, false, constant(0.0, 4.0, 1.0), 0);
+    if (move && !made.empty())
+        tipMoves_[made] = *move;
+    return made;
 }
 
 // Leaf
@@ -207,9 +306,9 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     }
 
     CurvatureCurves const c(steps, size, rotX, rotY, rotZ, moveX, moveY, moveZ);
-    std::string const path =
-        createCurvature(params.name + "_Curvature", steps, setting(ImportSetting::CurvatureFractional),
-                        zFactor * 20.0, 0.05, c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
+    bool const fractional = setting(ImportSetting::CurvatureFractional);
+    std::string const path = createCurvature(params.name + "_Curvature", steps, fractional, zFactor * 20.0, 0.05,
+                                             c.rotX, c.rotY, c.rotZ, c.moveX, c.moveY, c.moveZ);
 
     // The classic blade turns the frame that ends each step towards +z by 5 times its photo-
     // less its gravitropism (each held to [0, 1], read at the step's end) times the step's
@@ -250,9 +349,11 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     }
     towards.emplace_back(1.0, towards.back().second);
     away.emplace_back(1.0, away.back().second);
+    bool bent = false;
     auto tropism = [&](std::vector<std::pair<double, double>> const& strengths, std::string const& name, int axis) {
         if (std::none_of(strengths.begin(), strengths.end(), [](auto const& p) { return p.second > 1e-8; }))
             return;
+        bent = true;
         std::string const made = createTropism(name, 0, axis, curveOfAddedVertices(strengths, InterpLinear));
         // Without a path the empty name would hang the tropism at the top.
         if (!path.empty())
@@ -266,6 +367,11 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
         false, CurveParam(0.0, 1.0, 0.5, 0.5, 0.5, InterpSmooth), constant(-pi / 2.0, pi, 0.0),
         CurveParam(0.0, 1.0, 0.0, 0.5, 0.2, InterpSmooth), constant(0.0, 4.0, 1.0),
         constant(0.0, 2.0 * pi, 3.883221519818898), false, constant(0.0, 4.0, 1.0), 0);
+    // A blade bent by its tropisms ends where the deformers take its path, which is not known here.
+    if (!bent && !result.empty())
+        if (auto const move = classicTipMove(curvaturePoints(steps, fractional, zFactor * 20.0, 0.05, c), rotX,
+                                             rotY, rotZ, moveX, moveY, moveZ, steps, 1.0, zFactor, size))
+            tipMoves_[result] = *move;
 
     // The branch's third child carries the nodes' links; what the walk hangs under the branch
     // afterwards (ribs, children) follows it, the first on the tip.

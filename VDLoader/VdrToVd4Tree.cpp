@@ -309,6 +309,8 @@ std::string VdrToVd4Loader::createClassicTree(
 }
 
 std::optional<VdrLoader::Matrix> VdrToVd4Loader::tipTurn(std::string const& stem) const {
+    if (auto const moved = tipMoves_.find(stem); moved != tipMoves_.end())
+        return moved->second;
     if (olderTrees_.count(stem) == 0)
         return std::nullopt;
     return mt::zrotate<double>(pi);

@@ -152,9 +152,9 @@ public:
     /// Hangs `child` under `parent`; an empty parent is the top level. Inserting a child a second
     /// time makes it appear under both parents.
     virtual bool insertUnder(std::string const& child, std::string const& parent) = 0;
-    /// The turn that what hangs on the tip of the stem object `stem` needs beyond the frame the
-    /// object gives its tip, in that frame; none where the object turns its tip as the classic
-    /// stem does.
+    /// The turn (and move, where the tips stand apart) that what hangs on the tip of the stem
+    /// object `stem` needs beyond the frame the object gives its tip, in that frame; none where
+    /// the object places its tip as the classic stem does.
     virtual std::optional<Matrix> tipTurn(std::string const& /*stem*/) const { return std::nullopt; }
     /// The turn, within its own plane and after its own placement, that the cross-section of a
     /// Tree of `version` needs where the stem object sweeps it in frames turned otherwise than the

@@ -14,6 +14,7 @@
 /// evaluated into a finished mesh, a phi-ball with an axial offset is evaluated for its frames,
 /// and a tree's stem is computed to lay the branch's path.
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -122,7 +123,10 @@ public:
                                   std::uint16_t version, ClassicSpline const& spline, CurveParam const& displace,
                                   bool separator) override;
     /// A half turn about the tip's axis for a tree older than version 6: the classic stem turns
-    /// its whole spine, its tip with it, where the branch's tip takes its path's frame.
+    /// its whole spine, its tip with it, where the branch's tip takes its path's frame. For a horn
+    /// or leaf whose last step leaves its frame other than along its path's last edge (moved
+    /// sideways, rolled about its path) or short of the path's end (laid along its knots), the
+    /// move from the branch's tip frame to that frame.
     std::optional<Matrix> tipTurn(std::string const& stem) const override;
     /// A half turn for a tree older than version 6: the classic stem turns its whole spine, its
     /// rings with it, where the branch's rings take the frames of its path.
@@ -193,6 +197,9 @@ private:
     GeometryBudget* budget_ = nullptr;
     /// The branches made of trees older than version 6.
     std::set<std::string> olderTrees_;
+    /// The horns and leaves whose tip the branch stands otherwise than the classic component,
+    /// with the move from the branch's tip frame to the classic one.
+    std::map<std::string, Matrix> tipMoves_;
 };
 
 } // namespace vd

@@ -371,8 +371,8 @@ Parting const kPartings[] = {
      Faces | Points | Bounds,
      "a horn laid along its knots keeps its rings level and stops a step short of the last knot in mesh "
      "mode"},
-    {"Horn", "none Plane Attractor", "FK FC", Faces | Points | Bounds,
-     "a horn laid along its knots hangs its ribs and its tip a step short of the last knot in mesh mode"},
+    {"Horn", "none Plane Attractor", "FK", Faces | Points | Bounds,
+     "a horn laid along its knots hangs its ribs a step short of the last knot in mesh mode"},
     {"Revo", "Tube", "FK", Faces | Points | Bounds,
      "a revo whose profile climbs is a branch in objects mode, which does not place its further children"},
     {"PhiBall", kDrawnOnAPhiBall, "bK FK", Faces | Points | Bounds,
@@ -1698,16 +1698,9 @@ struct FormulaParting {
     bool flat = false;
 };
 
-char const* const kTipTurned =
-    "a child on the tip of a horn or leaf moved sideways stands level in mesh mode and turns with the path "
-    "in objects mode";
-char const* const kTipOffTurned = "a child placed off the tip's node of a horn or leaf moved sideways: as it "
-                                  "turns with the path in objects mode, its place swings about the node";
 char const* const kTurnedBack =
     "rnd on a horn's or leaf's move along its path (Dense) sends the path back on itself: mesh mode keeps "
     "its rings level, objects mode turns them over with the path";
-char const* const kTurnedBackTip = "rnd on a Dense that sends the path back on itself turns the tip's child "
-                                   "over with the path in objects mode";
 char const* const kOtherWidths = "a horn's or leaf's thickness under rnd is read between the draws of its "
                                  "primitive's Displace (rnd unless written) in mesh mode, alone in objects "
                                  "mode: other widths of the same spread";
@@ -1716,28 +1709,23 @@ char const* const kOtherSizes =
     "number than by the classic ball: other sizes of the same spread";
 char const* const kRotZ = "RotZ turns a horn's or leaf's frames about its path: the cross-section turns in "
                           "mesh mode only";
-char const* const kRotZTip =
-    "RotZ turns a horn's or leaf's frames about its path: the tip's child turns with "
-    "them in mesh mode only";
 char const* const kAcross = "a flat blade bent across its width turns its rings half a step apart";
 char const* const kPhotoTip =
     "the struct's photo tropism turns a horn or leaf as a whole in mesh mode, and the "
     "child on its tip with it; objects mode has no object for it";
 char const* const kKnotsTip = "a horn laid along its knots stops a step short of the last knot in mesh mode, "
-                              "and hangs its tip's child there";
+                              "its path in objects mode reaches it (the tip's child stands where mesh mode's "
+                              "does)";
 
 FormulaParting const kFormulaPartings[] = {
-    {"Horn Leaf", "TrX TrY", "*", "-", Bounds | Places, 19.5, kRings},
-    {"Horn Leaf", "TrX TrY", "*", "C", Bounds | Places, 22.4, kTipTurned},
-    {"Horn Leaf", "TrX TrY", "*", "O", Bounds | Places, 46.0, kTipOffTurned},
+    {"Horn Leaf", "TrX TrY", "*", "*", Bounds | Places, 19.5, kRings},
     {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kAcross},
-    {"Horn", "RotZ", "sin", "-", Places, 2.6, kRotZ},
-    {"Leaf", "RotZ", "*", "-", Bounds | Places, 2.6, kRotZ},
-    {"Horn Leaf", "RotZ", "*", "CO", Bounds | Places, 20.5, kRotZTip},
+    {"Horn", "RotZ", "sin RotZ=0..0.5", "*", Places, 2.6, kRotZ},
+    {"Leaf", "RotZ", "rnd sin RotZ=0..0.5", "*", Bounds | Places, 2.6, kRotZ},
+    {"Leaf", "RotZ", "sqr", "-O", Bounds | Places, 2.6, kRotZ},
     {"Horn", "Screw", "*", "*", Bounds | Places, 2.8,
      "a horn's twist turns its cross-section in mesh mode only"},
-    {"Horn Leaf", "Dense", "rnd", "-", Points | Bounds | Places, 34.9, kTurnedBack, true},
-    {"Horn Leaf", "Dense", "rnd", "CO", Points | Bounds | Places, 106.7, kTurnedBackTip, true},
+    {"Horn Leaf", "Dense", "rnd", "*", Points | Bounds | Places, 34.9, kTurnedBack, true},
     {"Horn Leaf", "Shape", "rnd", "*", Points | Bounds | Places, 9.2, kOtherWidths, true},
     {"PhiBall", "Scale", "rnd", "-", Bounds | Places, 31.9, kOtherSizes},
     {"PhiBall", "Trans Fan", "rnd", "-", Bounds | Places, 2.1, kSpacing},
@@ -1751,7 +1739,7 @@ FormulaParting const kFormulaPartings[] = {
      "*", Bounds | Places, 5.3, kTropisms},
     {"Horn Leaf", "Photo Photo_Dir", "Photo=0.5 Photo=-0.5 Photo_Dir=X", "CO", Bounds | Places, 72.2,
      kPhotoTip},
-    {"Horn", "Spline", "*", "CO", Faces | Points | Bounds | Texture | Places, 19.3, kKnotsTip},
+    {"Horn", "Spline", "*", "CO", Faces | Points | Bounds | Texture | Places, 8.6, kKnotsTip},
     {"Horn", "Top", "*", "CO", Points | Places, 3.6, kTip},
     {"Horn Leaf", "Primitive/Rotation Primitive/Translation",
      "Primitive/Rotation=about_x Primitive/Translation=in_z", "CO", Bounds | Places, 13.8, kOutOfPlane},

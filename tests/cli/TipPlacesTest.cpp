@@ -35,6 +35,33 @@ protected:
                 c[k] += p[k] * 1e-6 / double(corners.size());
         return c;
     }
+    /// A horn of 10 steps of 0.15 with these further lines, on a tube.
+    static std::string horn(std::string const& lines) {
+        return "Horn {\nSegments {10,1,100}\nMoveScale 1.5\nSmooth\nShape 0.18,0.14,\"id\",0,1\nTop FALSE\n" +
+               lines + "}\nPrimitive {\nType \"Tube\"\nPoints 6\nUse_GFXColor\nColor \"Stem\"\n}\n";
+    }
+    /// The least and greatest x, y and z of the corners of the faces drawn with `material`.
+    static std::array<double, 6> boundsOf(ObjFile const& obj, std::string const& material) {
+        std::array<double, 6> b{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+        for (std::size_t f = 0; f < obj.corners.size(); ++f)
+            if (obj.faceMaterials[f] == material)
+                for (std::size_t i : obj.corners[f])
+                    for (std::size_t k = 0; k < 3; ++k) {
+                        b[k] = std::min(b[k], obj.vertices[i][k]);
+                        b[k + 3] = std::max(b[k + 3], obj.vertices[i][k]);
+                    }
+        return b;
+    }
+    /// Struct X (a component block and its primitive) and struct K, a box of the material "Bud"
+    /// placed by `transform`: in X's Children, or (`children` false) where X's block names it.
+    std::string tipFile(std::string const& x, std::string const& transform = "", bool children = true) const {
+        std::string const box = "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Bud\"\n" +
+                                transform + "}\n";
+        std::string const structs =
+            (children ? importtest::structText("X", x, {"K"}) : importtest::structText("X", x)) +
+            importtest::structText("K", box);
+        return write("tip.vdr", importtest::plant({"X"}, structs));
+    }
     /// Imports struct X (a component block and its primitive) holding a box K on its tip, in
     /// both modes, and expects the box's centre at `tip`.
     void expectTheTipAt(std::string const& x, std::array<double, 3> const& tip, double within) {
@@ -108,6 +135,117 @@ TEST_F(TipPlaces, ALeafLaidFlatBendsUpStepByStepUnderItsPhototropism) {
         importtest::profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) +
         "}\nTransform {\nRotation {1.5707963267948966,-50,50} {0,-50,50} {0,-50,50}\n}\n";
     expectTheTipAt(leaf, {0.0, up, -along}, 1e-3);
+}
+
+TEST_F(TipPlaces, ABoxOnTheTipOfAHornOrLeafMovedSidewaysStandsLevelOrRolledAsTheStepsLeaveItInBothModes) {
+    // A step moves the stem sideways without turning it, so its tip frame stays level however
+    // far aside the steps take it; RotZ turns the frame about its own axis by its value times
+    // each step's length. The box (Resolution 1) is 100 units on a side: level, it spans 100 in
+    // x, y and z; turned about the upright by 45 degrees, 100 * sqrt 2 in x and z.
+    // The horn: Segments 10, MoveScale 1.5, so 10 steps of 0.15 (times the unit 100). Under
+    // TrX 0,1,"id" step k (read at k / 10) moves by k / 10 * 0.15: the tip stands at
+    // x = 0.15 * 100 * (0 + 0.1 + ... + 0.9) = 67.5, 150 up.
+    // The leaf: Segments 6, length 1, so 6 steps of 1 / 6. Under TrX 0,3,"id" step k moves by
+    // 3 k / 6 / 6: the tip stands at x = 100 * 3 * 15 / 36 = 125, 100 up; its rib hangs there too.
+    // RotZ 0.5236 (pi / 6) on the horn: ten steps of 0.15 turn its tip by pi / 4.
+    std::string const area = "Primitive {\nType \"Area\"\nApplyProfil\n" +
+                             importtest::profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) +
+                             "Use_GFXColor\nColor \"Stem\"\n}\n";
+    double const across = 100.0 * std::sqrt(2.0);
+    struct Row {
+        char const* what;
+        std::string x;
+        bool children;
+        std::array<double, 3> tip, extent;
+    };
+    Row const rows[] = {
+        {"horn moved sideways", horn("TrX 0,1,\"id\",-20,20\n"), true, {67.5, 150, 0}, {100, 100, 100}},
+        {"leaf moved sideways, a child", "Leaf {\nSegments 6\nTrX 0,3,\"id\",-20,20\n}\n" + area, true,
+         {125, 100, 0}, {100, 100, 100}},
+        {"leaf moved sideways, a rib",
+         "Leaf {\nSegments 6\nTrX 0,3,\"id\",-20,20\n" + importtest::nameList("Ribs", {"K"}) + "}\n" + area, false,
+         {125, 100, 0}, {100, 100, 100}},
+        {"horn rolled by RotZ", horn("RotZ 0.5235987755982988,0.5235987755982988,\"id\",-1,1\n"), true,
+         {0, 150, 0}, {across, 100, across}},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string const file = tipFile(row.x, "", row.children);
+        for (char const* mode : {"mesh", "objects"}) {
+            SCOPED_TRACE(mode);
+            Imported const r = importInMode(file, mode);
+            ASSERT_EQ(r.run.exit, 0) << r.run.out << r.run.err;
+            std::array<double, 6> const b = boundsOf(r.obj, "K_Bud");
+            for (std::size_t k = 0; k < 3; ++k) {
+                EXPECT_NEAR((b[k] + b[k + 3]) / 2.0, row.tip[k], 1e-6) << "axis " << k;
+                EXPECT_NEAR(b[k + 3] - b[k], row.extent[k], 1e-6) << "axis " << k;
+            }
+        }
+    }
+}
+
+TEST_F(TipPlaces, ABoxPlacedOffTheTipOfAHornMovedSidewaysKeepsItsPlaceFromTheTipInBothModes) {
+    // The tip's frame stays level as the steps move it sideways, so a box placed off the tip by
+    // its own Transform stands as far from it as on an unmoved horn: 67.5 further along x, with
+    // the same size.
+    std::string const off = "Transform {\nScale {0.5,0,10} {0.5,0,10} {0.5,0,10}\nTranslation {0.8,-50,50} "
+                            "{0.3,-50,50} {0.2,-50,50}\n}\n";
+    for (char const* mode : {"mesh", "objects"}) {
+        SCOPED_TRACE(mode);
+        Imported const unmoved = importInMode(tipFile(horn(""), off), mode);
+        ASSERT_EQ(unmoved.run.exit, 0) << unmoved.run.out << unmoved.run.err;
+        std::array<double, 6> const at = boundsOf(unmoved.obj, "K_Bud");
+        Imported const moved = importInMode(tipFile(horn("TrX 0,1,\"id\",-20,20\n"), off), mode);
+        ASSERT_EQ(moved.run.exit, 0) << moved.run.out << moved.run.err;
+        std::array<double, 6> const b = boundsOf(moved.obj, "K_Bud");
+        std::array<double, 3> const shift{67.5, 0, 0};
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(b[k] - at[k], shift[k], 1e-6) << "axis " << k;
+            EXPECT_NEAR(b[k + 3] - b[k], 50.0, 1e-6) << "axis " << k;
+        }
+    }
+}
+
+TEST_F(TipPlaces, ABoxOnTheTipOfAHornOrLeafTurnedAndMovedEveryWayStandsAlikeInBothModes) {
+    // Turns about all three axes and moves both ways at once leave the classic tip frame other
+    // than along the path's last edge, rolled as well as tilted: the box, centred on the tip or
+    // placed off it, stands on the same corners in both modes.
+    std::string const lines = "RotX 0.5,0.3,\"id\",-1,1\nRotY 0.3,0.6,\"id\",-1,1\nRotZ 0.3,0.3,\"id\",-1,1\n"
+                              "TrX 0,1,\"id\",-20,20\nTrY 1,-1,\"id\",-20,20\n";
+    std::string const area = "Primitive {\nType \"Area\"\nApplyProfil\n" +
+                             importtest::profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) +
+                             "Use_GFXColor\nColor \"Stem\"\n}\n";
+    std::string const off = "Transform {\nScale {0.5,0,10} {0.5,0,10} {0.5,0,10}\nTranslation {0.8,-50,50} "
+                            "{0.3,-50,50} {0.2,-50,50}\n}\n";
+    struct Row {
+        char const* what;
+        std::string x, transform;
+        bool children;
+    };
+    Row const rows[] = {
+        {"horn, centred", horn(lines), "", true},
+        {"horn, off the node", horn(lines), off, true},
+        {"leaf, a child off the node", "Leaf {\nSegments 6\n" + lines + "}\n" + area, off, true},
+        {"leaf, a rib off the node",
+         "Leaf {\nSegments 6\n" + lines + importtest::nameList("Ribs", {"K"}) + "}\n" + area, off, false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string const file = tipFile(row.x, row.transform, row.children);
+        Imported const mesh = importInMode(file, "mesh");
+        Imported const objects = importInMode(file, "objects");
+        ASSERT_EQ(mesh.run.exit, 0) << mesh.run.out << mesh.run.err;
+        ASSERT_EQ(objects.run.exit, 0) << objects.run.out << objects.run.err;
+        std::array<double, 6> const m = boundsOf(mesh.obj, "K_Bud");
+        std::array<double, 6> const o = boundsOf(objects.obj, "K_Bud");
+        std::array<double, 3> const mc = centreOf(mesh.obj, "K_Bud");
+        std::array<double, 3> const oc = centreOf(objects.obj, "K_Bud");
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(o[k], m[k], 1e-3) << "axis " << k;
+            EXPECT_NEAR(o[k + 3], m[k + 3], 1e-3) << "axis " << k;
+            EXPECT_NEAR(oc[k], mc[k], 1e-3) << "axis " << k;
+        }
+    }
 }
 
 } // namespace

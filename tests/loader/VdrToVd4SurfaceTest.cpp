@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -307,6 +309,162 @@ TEST(VdrToVd4Leaf, TheCurvatureSplineWalksTheClassicBladeTimesTheSize) {
     for (std::size_t i = 0; i < spine.size(); ++i) {
         Point const classic = spine[i].second.getPosition();
         expectNear(walked[i], Point(classic.x * 100, classic.y * 100, classic.z * 100), 1e-3);
+    }
+}
+
+/// Expects `m` to be the matrix of rows `rows` (the last the move), each element within 1e-9.
+void expectRows(mt::Matrix const& m, double const (&rows)[4][4]) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(m.at(r, c), rows[r][c], 1e-9) << "element " << r << ", " << c;
+}
+
+TEST(VdrToVd4Horn, WhatHangsOnTheTipIsCarriedFromThePathsTipToTheClassicTip) {
+    // Steps that move (0.4, 0, 1) each and never turn: the classic tip stays level where the
+    // path's last edge leans by t = atan 0.4 towards +x. The branch stands its tip along that
+    // edge, turned from level about y (x to (cos t, 0, -sin t), z to (sin t, 0, cos t)); what
+    // hangs there takes the turn back: the transpose, with no move, the tips standing together.
+    double const t = std::atan(0.4);
+    double const back[4][4] = {
+        {std::cos(t), 0, std::sin(t), 0}, {0, 1, 0, 0}, {-std::sin(t), 0, std::cos(t), 0}, {0, 0, 0, 1}};
+    Horn h;
+    h.rotX = h.rotY = h.rotZ = h.moveY = flatCurve(0.0);
+    h.moveX = flatCurve(0.4);
+    h.moveZ = flatCurve(1.0);
+    h.size = 10;
+    Leaf l;
+    l.rotX = l.rotY = l.rotZ = l.moveY = flatCurve(0.0);
+    l.moveX = flatCurve(0.4);
+    l.size = 100;
+    RC hornLoader, leafLoader;
+    std::pair<RC const*, std::string> const sideways[] = {{&hornLoader, h.run(hornLoader)},
+                                                         {&leafLoader, l.run(leafLoader)}};
+    for (auto const& [loader, made] : sideways) {
+        SCOPED_TRACE(made + " moved sideways");
+        std::optional<mt::Matrix> const move = loader->tipTurn(made);
+        ASSERT_TRUE(move.has_value());
+        expectRows(*move, back);
+    }
+    {
+        // RotZ 0.25 over four steps of length 1 (a length per step) rolls the classic tip by 1
+        // about the upright path, which the branch leaves unrolled.
+        SCOPED_TRACE("horn rolled about its path");
+        RC loader;
+        Horn h;
+        h.rotX = h.rotY = h.moveX = h.moveY = flatCurve(0.0);
+        h.rotZ = flatCurve(0.25, -1, 1);
+        h.moveZ = flatCurve(1.0);
+        std::string const made = h.run(loader);
+        std::optional<mt::Matrix> const move = loader.tipTurn(made);
+        ASSERT_TRUE(move.has_value());
+        mt::Matrix const m = *move;
+        EXPECT_NEAR(m.at(0, 0), std::cos(1.0), 1e-9);
+        EXPECT_NEAR(m.at(1, 1), std::cos(1.0), 1e-9);
+        EXPECT_NEAR(std::abs(m.at(0, 1)), std::sin(1.0), 1e-9);
+        EXPECT_NEAR(m.at(0, 1), -m.at(1, 0), 1e-9);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(m.at(2, k), k == 2 ? 1.0 : 0.0, 1e-9) << "the axis stays";
+            EXPECT_NEAR(m.at(3, k), 0.0, 1e-9) << "no move";
+        }
+    }
+    {
+        // Along knots the classic horn lays a frame at each i / steps below 1, unturned: four
+        // steps end at 0.75 of the spine; the path reaches the last knot. Knots 0, 1, 2 up z at
+        // 0, 0.5, 1 and size 10: what hangs on the tip moves back by 5 along the path.
+        SCOPED_TRACE("horn along its knots");
+        RC loader;
+        Horn h;
+        for (int i = 0; i < 3; ++i)
+            h.spine.setKey(i / 2.0, Point(0, 0, i));
+        h.size = 10;
+        std::string const made = h.run(loader);
+        std::optional<mt::Matrix> const move = loader.tipTurn(made);
+        ASSERT_TRUE(move.has_value());
+        Point const back = h.spine.evaluate(0.75);
+        Point const end = h.spine.evaluate(1.0);
+        double const rows[4][4] = {
+            {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {10 * (back.x - end.x), 10 * (back.y - end.y), 10 * (back.z - end.z), 1}};
+        expectRows(*move, rows);
+        EXPECT_NEAR(rows[3][2], -5.0, 1e-9);
+    }
+}
+
+TEST(VdrToVd4Horn, WhereThePathsTipIsTheClassicTipNothingIsCarried) {
+    struct Row {
+        Curve rotX, moveX;
+        char const* why;
+    };
+    Row const rows[] = {
+        {flatCurve(0.0), flatCurve(0.0), "straight up"},
+        {flatCurve(0.3, -1, 1), flatCurve(0.0), "bent in its own plane: the last edge runs along the classic tip"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        RC loader;
+        Horn h;
+        h.rotY = h.rotZ = h.moveY = flatCurve(0.0);
+        h.rotX = row.rotX;
+        h.moveX = row.moveX;
+        h.moveZ = flatCurve(1.0);
+        h.size = 100;
+        EXPECT_FALSE(loader.tipTurn(h.run(loader)).has_value());
+    }
+    // A blade bent by its tropisms ends where the deformers take it: not known to the converter.
+    RC loader;
+    Leaf l;
+    l.photo = flatCurve(0.6);
+    EXPECT_FALSE(loader.tipTurn(l.run(loader)).has_value());
+}
+
+TEST(LoaderWalk, WhatALeafMovedSidewaysHangsOnItsTipHangsUnderAHolderTurnedToTheClassicTip) {
+    // A leaf hangs one struct on its tip, from its Ribs or its Children. Moved sideways, its
+    // path's tip leans where the classic tip stays level: the struct hangs under a holder that
+    // carries the converter's turn; unmoved, on the leaf itself.
+    struct Row {
+        char const* why;
+        std::string lines, list;
+        bool turned;
+    };
+    Row const rows[] = {
+        {"a rib, moved sideways", "TrX 0,3,\"id\",-20,20\n", "Ribs", true},
+        {"a child, moved sideways", "TrX 0,3,\"id\",-20,20\n", "Children", true},
+        {"a rib, unmoved", "", "Ribs", false},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string const list = row.list + " {\n\"K\"\n}\n";
+        std::string const text = "Version 0.93\nModel {\nStruct {\nName \"X\"\nLeaf {\nSegments 6\n" + row.lines +
+                                 (row.list == "Ribs" ? list : "") + "}\nPrimitive {\nType \"Tube\"\n}\n" +
+                                 (row.list == "Ribs" ? "" : list) + "}\nStruct {\nName \"K\"\n}\n}\n";
+        RC loader;
+        vd::ParameterSetData settings;
+        loader.init(settings, 100.0);
+        std::istringstream in(text);
+        ASSERT_TRUE(loader.loadFrom(settings, in));
+        std::string kUnder;
+        for (LoaderCall const& c : loader.callsOf("insertUnder"))
+            if (c.name == "K")
+                kUnder = c.other;
+        std::optional<mt::Matrix> const turn = loader.tipTurn("X");
+        ASSERT_EQ(turn.has_value(), row.turned);
+        if (!row.turned) {
+            EXPECT_EQ(kUnder, "X");
+            continue;
+        }
+        EXPECT_EQ(kUnder, "Special_Link");
+        LoaderCall const* holder = nullptr;
+        for (LoaderCall const& c : loader.callsOf("createNull"))
+            if (c.name == "Special_Link")
+                holder = &c;
+        ASSERT_NE(holder, nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_DOUBLE_EQ(holder->params.matrix.at(r, c), turn->at(r, c));
+        // The last step runs along (0.25, 0, 1 / 6) * 100 (TrX 0 to 3 read at 5 / 6, steps of
+        // 1 / 6): the turn takes the path's tip (z along that edge) back to the upright.
+        double const t = std::atan2(2.5 / 6.0, 1.0 / 6.0);
+        EXPECT_NEAR(turn->at(2, 0), -std::sin(t), 1e-9);
+        EXPECT_NEAR(turn->at(2, 2), std::cos(t), 1e-9);
     }
 }
 
