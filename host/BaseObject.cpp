@@ -139,13 +139,14 @@ BaseObject* BaseObject::cloneAlone() const {
     BaseObject* c = host::allocationFails() ? nullptr : cloneOwn();
     if (!c)
         return nullptr;
-    c->copyNameAndDataOf(*this);
-    c->ml_ = ml_;
-    c->editorMode_ = editorMode_;
-    c->renderMode_ = renderMode_;
-    c->dirtyData_ = dirtyData_;
-    c->dirtyMatrix_ = dirtyMatrix_;
-    return c;
+    return filled(c, [this](BaseObject& made) {
+        made.copyNameAndDataOf(*this);
+        made.ml_ = ml_;
+        made.editorMode_ = editorMode_;
+        made.renderMode_ = renderMode_;
+        made.dirtyData_ = dirtyData_;
+        made.dirtyMatrix_ = dirtyMatrix_;
+    });
 }
 
 BaseObject* BaseObject::GetClone(Int32 flags, AliasTrans* trans) const {
@@ -356,8 +357,7 @@ BaseTag* BaseTag::GetClone(Int32, AliasTrans*) const {
     BaseTag* c = cloneOwn();
     if (!c)
         return nullptr;
-    c->copyNameAndDataOf(*this);
-    return c;
+    return filled(c, [this](BaseTag& made) { made.copyNameAndDataOf(*this); });
 }
 
 BaseObject* BaseTag::GetObject() const {

@@ -324,20 +324,28 @@ struct HostEvaluation {
                                               : !generatorData(op) || op->CopyTagsTo(r, NOTOK, NOTOK, true, nullptr);
         if (!copied || !ownTexture)
             return copied;
-        std::vector<BaseTag*> textures;
-        for (BaseTag* t = ownLast->GetNext(); t; t = t->GetNext())
+        // Moved one by one as the walk passes them (no list: a failed allocation here would lose
+        // the state); each lands before the own ones, behind the walk.
+        for (BaseTag* t = ownLast->GetNext(); t;) {
+            BaseTag* const next = t->GetNext();
             if (t->GetType() == Ttexture)
-                textures.push_back(t);
-        for (BaseTag* t : textures)
-            t->InsertBefore(ownTexture);
+                t->InsertBefore(ownTexture);
+            t = next;
+        }
         return true;
     }
 
     static BaseObject* state(BaseObject const* op) {
         BaseObject* r = stateWithoutTags(op);
-        if (r && !takeTags(op, r)) {
+        try {
+            if (r && !takeTags(op, r)) {
+                BaseObject::Free(r);
+                return nullptr;
+            }
+        } catch (...) {
+            // A failed allocation loses nothing made here on its way up.
             BaseObject::Free(r);
-            return nullptr;
+            throw;
         }
         return r;
     }
@@ -347,6 +355,18 @@ struct HostEvaluation {
     /// bend already.
     static BaseObject* stateWithoutTags(BaseObject const* op) {
         BaseObject* r = nullptr;
+        BaseObject* cs = nullptr;
+        try {
+            return stateWithoutTags(op, r, cs);
+        } catch (...) {
+            // A failed allocation loses nothing made here on its way up.
+            BaseObject::Free(cs);
+            BaseObject::Free(r);
+            throw;
+        }
+    }
+    /// The work of the above, with what it holds in `r` and `cs` until it answers.
+    static BaseObject* stateWithoutTags(BaseObject const* op, BaseObject*& r, BaseObject*& cs) {
         if (op->cache_) {
             r = state(op->cache_);
             if (r)
@@ -357,7 +377,7 @@ struct HostEvaluation {
         if (op->GetInfo() & OBJECT_INPUT)
             return r;
         for (BaseObject const* c = op->GetDown(); c; c = c->GetNext()) {
-            BaseObject* cs = state(c);
+            cs = state(c);
             if (!cs)
                 continue;
             if (!r) {
@@ -370,6 +390,7 @@ struct HostEvaluation {
                 r->SetMl(op->ml_);
             }
             cs->InsertUnderLast(r);
+            cs = nullptr;
         }
         return r;
     }

@@ -8,10 +8,10 @@
 PolygonObject* PolygonObject::Alloc(Int32 pcnt, Int32 vcnt) {
     if (pcnt < 0 || vcnt < 0 || host::allocationFails())
         return nullptr;
-    auto* op = new PolygonObject();
-    op->points_.resize(static_cast<size_t>(pcnt));
-    op->polygons_.resize(static_cast<size_t>(vcnt));
-    return op;
+    return filled(new PolygonObject(), [pcnt, vcnt](PolygonObject& op) {
+        op.points_.resize(static_cast<size_t>(pcnt));
+        op.polygons_.resize(static_cast<size_t>(vcnt));
+    });
 }
 
 Bool PolygonObject::ResizeObject(Int32 pcnt, Int32 vcnt) {
@@ -26,20 +26,20 @@ Bool PolygonObject::ResizeObject(Int32 pcnt, Int32 vcnt) {
 }
 
 BaseObject* PolygonObject::cloneOwn() const {
-    auto* c = new PolygonObject();
-    c->points_ = points_;
-    c->polygons_ = polygons_;
-    return c;
+    return filled(new PolygonObject(), [this](PolygonObject& c) {
+        c.points_ = points_;
+        c.polygons_ = polygons_;
+    });
 }
 
 LineObject* LineObject::Alloc(Int32 pcnt, Int32 scnt) {
     if (pcnt < 0 || scnt < 0 || host::allocationFails())
         return nullptr;
-    auto* op = new LineObject();
-    op->points_.resize(static_cast<size_t>(pcnt));
-    op->segments_.resize(static_cast<size_t>(scnt));
-    op->InsertTag(VariableTag::Alloc(Tline, pcnt));
-    return op;
+    return filled(new LineObject(), [&](LineObject& op) {
+        op.points_.resize(static_cast<size_t>(pcnt));
+        op.segments_.resize(static_cast<size_t>(scnt));
+        op.InsertTag(VariableTag::Alloc(Tline, pcnt));
+    });
 }
 
 Float const* LineObject::GetLineR() const {
@@ -52,17 +52,13 @@ Float* LineObject::GetLineW() {
 }
 
 BaseObject* LineObject::cloneOwn() const {
-    auto* c = new LineObject();
-    copyInto(*c);
-    return c;
+    return filled(new LineObject(), [this](LineObject& c) { copyInto(c); });
 }
 
 SplineObject* SplineObject::Alloc(Int32 pcnt, Int32 type) {
     if (pcnt < 0 || host::allocationFails())
         return nullptr;
-    auto* op = new SplineObject(type);
-    op->points_.resize(static_cast<size_t>(pcnt));
-    return op;
+    return filled(new SplineObject(type), [pcnt](SplineObject& op) { op.points_.resize(static_cast<size_t>(pcnt)); });
 }
 
 Bool SplineObject::ResizeObject(Int32 pcnt, Int32 scnt) {
@@ -74,7 +70,5 @@ Bool SplineObject::ResizeObject(Int32 pcnt, Int32 scnt) {
 }
 
 BaseObject* SplineObject::cloneOwn() const {
-    auto* c = new SplineObject(type_);
-    copyInto(*c);
-    return c;
+    return filled(new SplineObject(type_), [this](SplineObject& c) { copyInto(c); });
 }

@@ -322,6 +322,13 @@ PolygonObject* host::primitivePolygons(BaseObject const* op) {
     for (Int32 i = 0; i < vc; ++i)
         uvw->SetSlow(i, s.uvw[static_cast<std::size_t>(i)]);
     poly->InsertTag(tag);
-    poly->SetName(op->GetName());
+    try {
+        poly->SetName(op->GetName());
+    } catch (...) {
+        // The name's copy failed: the polygons go with the tag they hold.
+        BaseObject* o = poly;
+        BaseObject::Free(o);
+        throw;
+    }
     return poly;
 }

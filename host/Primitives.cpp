@@ -14,9 +14,7 @@ Bool FfdObject::ResizeObject(Int32 pcnt) {
 }
 
 BaseObject* FfdObject::cloneOwn() const {
-    auto* c = new FfdObject();
-    c->points_ = points_;
-    return c;
+    return filled(new FfdObject(), [this](FfdObject& c) { c.points_ = points_; });
 }
 
 namespace {

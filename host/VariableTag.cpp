@@ -10,9 +10,7 @@ VariableTag* VariableTag::Alloc(Int32 type, Int32 count) {
         t = new UVWTag();
     else if (type == Tline)
         t = new LineTag();
-    if (t)
-        t->Resize(count);
-    return t;
+    return t ? filled(t, [count](VariableTag& made) { made.Resize(count); }) : nullptr;
 }
 
 Int32 VariableTag::GetDataCount() const {
@@ -45,18 +43,11 @@ SelectionTag* SelectionTag::Alloc(Int32 type) {
 }
 
 BaseTag* VariableTag::cloneOwn() const {
-    if (GetType() == Tuvw) {
-        auto* c = new UVWTag();
-        c->data_ = static_cast<UVWTag const*>(this)->data_;
-        return c;
-    }
-    auto* c = new LineTag();
-    c->data_ = static_cast<LineTag const*>(this)->data_;
-    return c;
+    if (GetType() == Tuvw)
+        return filled(new UVWTag(), [this](UVWTag& c) { c.data_ = static_cast<UVWTag const*>(this)->data_; });
+    return filled(new LineTag(), [this](LineTag& c) { c.data_ = static_cast<LineTag const*>(this)->data_; });
 }
 
 BaseTag* SelectionTag::cloneOwn() const {
-    auto* c = new SelectionTag();
-    c->select_ = select_;
-    return c;
+    return filled(new SelectionTag(), [this](SelectionTag& c) { c.select_ = select_; });
 }

@@ -1,6 +1,7 @@
 #include "ChildrenAlongLinks.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Axes.h"
@@ -284,6 +285,19 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     // A state that is the same at every link is made once, at the first link where it can be.
     bool const sameState = !stateFollowsLink(child);
     BaseObject* kept = nullptr;
+    // The state of the link at hand until it is merged and freed or kept.
+    BaseObject* made = nullptr;
+    // Freed however the merging ends, a failed allocation's exception included.
+    struct Owned {
+        BaseObject*& kept;
+        BaseObject*& made;
+        BaseObject*& child;
+        ~Owned() {
+            BaseObject::Free(made);
+            BaseObject::Free(kept);
+            BaseObject::Free(child);
+        }
+    } const owned{kept, made, child};
     int merged = 0;
     bool const within = forEachLink(links, t, budget, [&](vd::Link const& link, std::size_t segmentLinks) {
         Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
@@ -308,9 +322,8 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             child->SetMg(opMg * placed);
             MakeDirty(child);
             RebuildWork const before = rebuildWork();
-            cs = GetCurrentStateSafe(child, doc, 0);
+            cs = made = GetCurrentStateSafe(child, doc, 0);
             if (takeRebuildsSince(budget, before, StdString(child->GetName(), STRINGENCODING_8BIT))) {
-                BaseObject::Free(cs);
                 if (stopped)
                     *stopped = true;
                 return false;
@@ -318,10 +331,10 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         }
         MergeRecurse(op, hh, placed * uniformScale(scale), cs, target, {}, op ? op->GetEditorMode() : MODE_UNDEF,
                      op ? op->GetRenderMode() : MODE_UNDEF, budget);
-        if (sameState)
-            kept = cs;
-        else
-            BaseObject::Free(cs);
+        if (!sameState)
+            BaseObject::Free(made);
+        else if (made)
+            kept = std::exchange(made, nullptr);
         ++merged;
         if (!breakRequested(thread) && !(budget && budget->exceeded()))
             return true;
@@ -331,8 +344,6 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     });
     if (!within && stopped)
         *stopped = true;
-    BaseObject::Free(kept);
-    BaseObject::Free(child);
     return merged;
 }
 
@@ -480,7 +491,14 @@ BaseObject* GetCurrentStateSafe(BaseObject* obj, BaseDocument* doc, Int32 copyFl
     cd.doc = doc;
     cd.op = clone;
     BaseObject* state = nullptr;
-    bool const ok = SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd);
+    bool ok = false;
+    try {
+        ok = SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd);
+    } catch (...) {
+        // The copy goes with the failure on its way up.
+        BaseObject::Free(clone);
+        throw;
+    }
     for (std::size_t k = 0; k < cd.result.size(); ++k) {
         if (ok && k == 0)
             state = cd.result[k];

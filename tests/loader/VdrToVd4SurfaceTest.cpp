@@ -452,11 +452,12 @@ TEST(LoaderWalk, WhatALeafMovedSidewaysHangsOnItsTipHangsUnderAHolderTurnedToThe
             continue;
         }
         EXPECT_EQ(kUnder, "Special_Link");
-        LoaderCall const* holder = nullptr;
+        // The calls are a copy: keep the holder's own, not a pointer into it.
+        std::optional<LoaderCall> holder;
         for (LoaderCall const& c : loader.callsOf("createNull"))
             if (c.name == "Special_Link")
-                holder = &c;
-        ASSERT_NE(holder, nullptr);
+                holder = c;
+        ASSERT_TRUE(holder.has_value());
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c)
                 EXPECT_DOUBLE_EQ(holder->params.matrix.at(r, c), turn->at(r, c));

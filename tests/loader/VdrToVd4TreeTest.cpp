@@ -904,11 +904,12 @@ TEST(LoaderWalk, WhatHangsOnAnOlderTreesTipHangsUnderAHolderTurnedHalfAboutIt) {
         } else {
             EXPECT_EQ(kUnder, "Special_Link");
             EXPECT_THAT(underX, ElementsAre("Standard_Link", "Special_Link"));
-            LoaderCall const* holder = nullptr;
+            // The calls are a copy: keep the holder's own, not a pointer into it.
+            std::optional<LoaderCall> holder;
             for (LoaderCall const& c : loader.callsOf("createNull"))
                 if (c.name == "Special_Link")
-                    holder = &c;
-            ASSERT_NE(holder, nullptr);
+                    holder = c;
+            ASSERT_TRUE(holder.has_value());
             expectHalfTurnAboutZ(holder->params.matrix);
         }
     }
