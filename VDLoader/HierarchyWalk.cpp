@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -67,6 +68,19 @@ void hangChild(VdrLoader& loader, Child const& child, std::string const& target)
         insertWithSwitchRec(loader, child.name, target, child.from->switches, -1);
     else
         hang(loader, child.name, target);
+}
+
+/// Hangs `children` under `parent` through one "Special_Link" holder placed by `matrix`; false
+/// when the holder cannot be made.
+bool hangThroughHolder(VdrLoader& loader, std::span<Child const> children, VdrLoader::Matrix const& matrix,
+                       std::string const& parent) {
+    std::string const holder = makeHolder(loader, "Special_Link", matrix);
+    if (holder.empty())
+        return false;
+    for (Child const& child : children)
+        hangChild(loader, child, holder);
+    hang(loader, holder, parent);
+    return true;
 }
 
 /// The variations that hang an object with these switch words under its parent: one per clear bit.
@@ -268,15 +282,12 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     std::optional<VdrLoader::Matrix> const ribTurn =
         type == "Leaf" && !group && !standard.empty() ? loader.tipTurn(name) : std::nullopt;
     for (std::size_t i = 0; i < standard.size(); ++i) {
-        if (i > 0 || !ribTurn) {
+        if (i == 0 && ribTurn) {
+            if (!hangThroughHolder(loader, std::span(standard).first(1), *ribTurn, name))
+                return std::string();
+        } else {
             hangChild(loader, standard[i], group ? standardHolder : name);
-            continue;
         }
-        std::string const holder = makeHolder(loader, "Special_Link", *ribTurn);
-        if (holder.empty())
-            return std::string();
-        hangChild(loader, standard[i], holder);
-        hang(loader, holder, name);
     }
     if (group)
         hang(loader, standardHolder, name);
@@ -285,13 +296,8 @@ std::string createAndRecurse(ParameterSet const& settings, VdrLoader& loader, St
     std::optional<VdrLoader::Matrix> const tipTurn =
         stem && !specials.empty() ? loader.tipTurn(name) : std::nullopt;
     if (specials.size() > 1 || tipTurn) {
-        std::string const specialHolder =
-            makeHolder(loader, "Special_Link", tipTurn.value_or(VdrLoader::Matrix()));
-        if (specialHolder.empty())
+        if (!hangThroughHolder(loader, specials, tipTurn.value_or(VdrLoader::Matrix()), name))
             return std::string();
-        for (Child const& child : specials)
-            hangChild(loader, child, specialHolder);
-        hang(loader, specialHolder, name);
     } else if (specials.size() == 1) {
         hangChild(loader, specials.front(), name);
     }

@@ -53,7 +53,7 @@ CurveParam accumulatedAngles(CurveParam const& curve, double number) {
 bool VdrToVd4Loader::load(ParameterSet const& settings, std::string const& path) {
     settings_ = &settings;
     // The names of an earlier load may name other objects now.
-    olderTrees_.clear();
+    tipTurns_.clear();
     return VdrLoader::load(settings, path);
 }
 

@@ -260,7 +260,7 @@ std::string VdrToVd4Loader::createClassicHorn(ComponentParams const& params, std
                      constant(0.0, pi, pi / 2.0), false, constant(0.0, 1.0, 1.0), ribSpin, constant(0.0, 1.0, 0.5),
                      ribScale, screw, false, constant(0.0, 4.0, 1.0), 0);
     if (move && !made.empty())
-        tipMoves_[made] = *move;
+        tipTurns_[made] = *move;
     return made;
 }
 
@@ -371,7 +371,7 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
     if (!bent && !result.empty())
         if (auto const move = classicTipMove(curvaturePoints(steps, fractional, zFactor * 20.0, 0.05, c), rotX,
                                              rotY, rotZ, moveX, moveY, moveZ, steps, 1.0, zFactor, size))
-            tipMoves_[result] = *move;
+            tipTurns_[result] = *move;
 
     // The branch's third child carries the nodes' links; what the walk hangs under the branch
     // afterwards (ribs, children) follows it, the first on the tip.

@@ -303,17 +303,17 @@ std::string VdrToVd4Loader::createClassicTree(
     std::string const made = createBranch(params, primitive, path, G, true, tube, true, stemThickness, N,
                                           arranged.whorl, true, angle, true, growth, flap, nodeDensity, scale,
                                           screw, true, density, arranged.preset);
+    // The classic stem of an older tree turns its whole spine half about its axis, its tip with it.
     if (version < 6 && !made.empty())
-        olderTrees_.insert(made);
+        tipTurns_[made] = mt::zrotate<double>(pi);
     return made;
 }
 
 std::optional<VdrLoader::Matrix> VdrToVd4Loader::tipTurn(std::string const& stem) const {
-    if (auto const moved = tipMoves_.find(stem); moved != tipMoves_.end())
-        return moved->second;
-    if (olderTrees_.count(stem) == 0)
+    auto const turn = tipTurns_.find(stem);
+    if (turn == tipTurns_.end())
         return std::nullopt;
-    return mt::zrotate<double>(pi);
+    return turn->second;
 }
 
 std::optional<VdrLoader::Matrix> VdrToVd4Loader::treeSectionTurn(std::uint16_t version) const {

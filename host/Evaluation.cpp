@@ -357,42 +357,38 @@ struct HostEvaluation {
         BaseObject* r = nullptr;
         BaseObject* cs = nullptr;
         try {
-            return stateWithoutTags(op, r, cs);
+            if (op->cache_) {
+                r = state(op->cache_);
+                if (r)
+                    r->SetMl(op->ml_ * r->ml_);
+            } else if (!isGenerator(op) && op->GetType() != Offd) {
+                r = (op->deformed_ ? op->deformed_ : op)->GetClone(COPYFLAGS_NO_HIERARCHY);
+            }
+            if (op->GetInfo() & OBJECT_INPUT)
+                return r;
+            for (BaseObject const* c = op->GetDown(); c; c = c->GetNext()) {
+                cs = state(c);
+                if (!cs)
+                    continue;
+                if (!r) {
+                    r = BaseObject::Alloc(Onull);
+                    if (!r) {
+                        BaseObject::Free(cs);
+                        return nullptr;
+                    }
+                    r->SetName(op->GetName());
+                    r->SetMl(op->ml_);
+                }
+                cs->InsertUnderLast(r);
+                cs = nullptr;
+            }
+            return r;
         } catch (...) {
             // A failed allocation loses nothing made here on its way up.
             BaseObject::Free(cs);
             BaseObject::Free(r);
             throw;
         }
-    }
-    /// The work of the above, with what it holds in `r` and `cs` until it answers.
-    static BaseObject* stateWithoutTags(BaseObject const* op, BaseObject*& r, BaseObject*& cs) {
-        if (op->cache_) {
-            r = state(op->cache_);
-            if (r)
-                r->SetMl(op->ml_ * r->ml_);
-        } else if (!isGenerator(op) && op->GetType() != Offd) {
-            r = (op->deformed_ ? op->deformed_ : op)->GetClone(COPYFLAGS_NO_HIERARCHY);
-        }
-        if (op->GetInfo() & OBJECT_INPUT)
-            return r;
-        for (BaseObject const* c = op->GetDown(); c; c = c->GetNext()) {
-            cs = state(c);
-            if (!cs)
-                continue;
-            if (!r) {
-                r = BaseObject::Alloc(Onull);
-                if (!r) {
-                    BaseObject::Free(cs);
-                    return nullptr;
-                }
-                r->SetName(op->GetName());
-                r->SetMl(op->ml_);
-            }
-            cs->InsertUnderLast(r);
-            cs = nullptr;
-        }
-        return r;
     }
 };
 

@@ -16,7 +16,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,7 +42,7 @@ public:
     ~VdrToVd4Loader() override = default;
 
     /// Keeps the address of `settings` for the conversions (it must outlive every later create
-    /// call), forgets the trees of an earlier load, then loads as the base does and answers its
+    /// call), forgets the tips of an earlier load, then loads as the base does and answers its
     /// result.
     bool load(ParameterSet const& settings, std::string const& path) override;
 
@@ -195,11 +194,10 @@ private:
 
     ParameterSet const* settings_ = nullptr;
     GeometryBudget* budget_ = nullptr;
-    /// The branches made of trees older than version 6.
-    std::set<std::string> olderTrees_;
-    /// The horns and leaves whose tip the branch stands otherwise than the classic component,
-    /// with the move from the branch's tip frame to the classic one.
-    std::map<std::string, Matrix> tipMoves_;
+    /// The stems whose tip the branch stands otherwise than the classic component (a tree older
+    /// than version 6, a horn or leaf moved or rolled), with the turn and move from the branch's
+    /// tip frame to the classic one.
+    std::map<std::string, Matrix> tipTurns_;
 };
 
 } // namespace vd
