@@ -1113,23 +1113,31 @@ protected:
             std::printf("%-60s %-40s %6.2f%%\n", name.c_str(), measures(d).c_str(), distance);
     }
 
-    /// The plant imported in both modes and held to the rows `why` (reported under `name`); the
-    /// distance between its two showings, none where an import failed.
-    template <typename Row>
+    /// The plant imported in both modes and held to the rows `why` (reported under `name`, with
+    /// its faces); the distance between its two showings, none where an import failed. `aside`
+    /// sees both showings first and may check and set aside what the caller holds apart (faces of
+    /// no area that some rows allow).
+    template <typename Row, typename Aside>
     std::optional<double> judged(std::string const& text, std::string const& name,
-                                 std::vector<Row const*> const& why) const {
+                                 std::vector<Row const*> const& why, Aside&& aside) const {
         std::string const file = write("judged.vdr", text);
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
+        Shown mesh = show(file, "mesh");
+        Shown objects = show(file, "objects");
         EXPECT_EQ(mesh.exit, 0) << mesh.output;
         EXPECT_EQ(objects.exit, 0) << objects.output;
         if (mesh.exit != 0 || objects.exit != 0)
             return std::nullopt;
+        aside(mesh, objects);
         double const distance = distancePercent(mesh, objects);
         unsigned const d = differences(mesh, objects, distance);
-        report(name, d, distance);
+        report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
         expectPartedAsListed(mesh, objects, d, why);
         return distance;
+    }
+    template <typename Row>
+    std::optional<double> judged(std::string const& text, std::string const& name,
+                                 std::vector<Row const*> const& why) const {
+        return judged(text, name, why, [](Shown&, Shown&) {});
     }
 };
 
@@ -1480,19 +1488,11 @@ protected:
     template <typename Row>
     double expectAsListed(std::string const& name, std::string const& text,
                           std::vector<Row const*> const& why, Figures& figures) {
-        std::string const file = write("plant.vdr", text);
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
-        EXPECT_EQ(mesh.exit, 0) << mesh.output;
-        EXPECT_EQ(objects.exit, 0) << objects.output;
-        if (mesh.exit != 0 || objects.exit != 0)
+        std::optional<double> const distance = judged(text, name, why);
+        if (!distance)
             return -1.0;
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
-        expectPartedAsListed(mesh, objects, d, why);
-        figures.expectWithin(distance, why);
-        return distance;
+        figures.expectWithin(*distance, why);
+        return *distance;
     }
 };
 
@@ -1764,24 +1764,15 @@ TEST_F(ModeSweepFormulas, EachRangeLineUnderAFormulaAndEachTipChildComeInAlikeBu
     Figures figures;
     for (formulas::FormulaCase const& c : formulas::cases()) {
         SCOPED_TRACE(c.name());
-        std::string const file = write("formula.vdr", c.file());
-        Shown const mesh = show(file, "mesh");
-        Shown const objects = show(file, "objects");
-        ASSERT_EQ(mesh.exit, 0) << mesh.output;
-        ASSERT_EQ(objects.exit, 0) << objects.output;
-        EXPECT_GT(mesh.faces + objects.faces, 0u) << "a file that draws nothing tells nothing";
         auto const why = formulas::partingsOf(c);
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report(c.name(), d, distance);
-        if (std::any_of(why.begin(), why.end(), [](auto const* p) { return p->flat; })) {
-            Shown m = mesh, o = objects;
-            m.flat = o.flat = 0;
-            expectPartedAsListed(m, o, d, why);
-        } else {
-            expectPartedAsListed(mesh, objects, d, why);
-        }
-        figures.expectWithin(distance, why);
+        bool const flatAllowed = std::any_of(why.begin(), why.end(), [](auto const* p) { return p->flat; });
+        auto const distance = judged(c.file(), c.name(), why, [flatAllowed](Shown& mesh, Shown& objects) {
+            EXPECT_GT(mesh.faces + objects.faces, 0u) << "a file that draws nothing tells nothing";
+            if (flatAllowed)
+                mesh.flat = objects.flat = 0;
+        });
+        if (distance)
+            figures.expectWithin(*distance, why);
     }
     figures.expectTight();
 }
@@ -1886,24 +1877,19 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
                              structText("K", "Tree {\n" + joined(tree.component) + "}\nPrimitive {\n" +
                                                  joined(tree.primitive) + "}\n"));
             }
-            std::string const file = write("swing.vdr", text);
-            Shown mesh = show(file, "mesh");
-            Shown objects = show(file, "objects");
-            ASSERT_EQ(mesh.exit, 0) << mesh.output;
-            ASSERT_EQ(objects.exit, 0) << objects.output;
-            // A thickness that swings below 0 at two rings in a row is held to 0 at both, in
-            // both modes: the faces between them have no area, alike.
-            if (c.line == "Shape") {
-                EXPECT_EQ(mesh.flat, objects.flat);
-                mesh.flat = objects.flat = 0;
-            }
             auto const why = partingsOf(c, g->name, kSwingPartings);
-            double const distance = distancePercent(mesh, objects);
-            unsigned const d = differences(mesh, objects, distance);
-            report(std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), d,
-                   distance);
-            expectPartedAsListed(mesh, objects, d, why);
-            figures.expectWithin(distance, why);
+            auto const distance =
+                judged(text, std::string(g->name) + " " + c.component + " " + c.key() + (c.child ? " +K" : ""), why,
+                       [shape = c.line == "Shape"](Shown& mesh, Shown& objects) {
+                           // A thickness that swings below 0 at two rings in a row is held to 0 at
+                           // both, in both modes: the faces between them have no area, alike.
+                           if (shape) {
+                               EXPECT_EQ(mesh.flat, objects.flat);
+                               mesh.flat = objects.flat = 0;
+                           }
+                       });
+            if (distance)
+                figures.expectWithin(*distance, why);
         }
     figures.expectTight();
 }
