@@ -335,6 +335,15 @@ struct HostEvaluation {
         return true;
     }
 
+    /// The top that stands for op in its state shows as op's own objects do in the viewport: what
+    /// op made, or holds, inherits op's editor and render modes unless it sets its own.
+    static void takeVisibility(BaseObject const* op, BaseObject* top) {
+        if (top->GetEditorMode() == MODE_UNDEF)
+            top->SetEditorMode(op->GetEditorMode());
+        if (top->GetRenderMode() == MODE_UNDEF)
+            top->SetRenderMode(op->GetRenderMode());
+    }
+
     static BaseObject* state(BaseObject const* op) {
         BaseObject* r = stateWithoutTags(op);
         try {
@@ -359,8 +368,10 @@ struct HostEvaluation {
         try {
             if (op->cache_) {
                 r = state(op->cache_);
-                if (r)
+                if (r) {
                     r->SetMl(op->ml_ * r->ml_);
+                    takeVisibility(op, r);
+                }
             } else if (!isGenerator(op) && op->GetType() != Offd) {
                 r = (op->deformed_ ? op->deformed_ : op)->GetClone(COPYFLAGS_NO_HIERARCHY);
             }
@@ -378,6 +389,7 @@ struct HostEvaluation {
                     }
                     r->SetName(op->GetName());
                     r->SetMl(op->ml_);
+                    takeVisibility(op, r);
                 }
                 cs->InsertUnderLast(r);
                 cs = nullptr;

@@ -312,6 +312,72 @@ TEST_F(Evaluation, WhatAGeneratorMadeKeepsAMaterialOfItsOwn) {
     BaseObject::Free(cd.result[0]);
 }
 
+TEST_F(Evaluation, TheStateOfAHiddenGeneratorStaysHiddenAsTheViewportShowsIt) {
+    // Rule 109: the viewport draws a generator's cache in the generator's visibility unless the
+    // cache sets its own; the top that stands for the generator in its state takes that
+    // visibility the same way, or a hidden generator's state would show once merged elsewhere.
+    struct Row {
+        Int32 generator, cache;
+        Int32 editor, render;
+        char const* why;
+    };
+    Row const rows[] = {
+        {MODE_OFF, MODE_UNDEF, MODE_OFF, MODE_OFF, "a hidden generator's cache inherits it"},
+        {MODE_UNDEF, MODE_UNDEF, MODE_UNDEF, MODE_UNDEF, "nothing set: inherit from wherever it lands"},
+        {MODE_OFF, MODE_ON, MODE_ON, MODE_ON, "a cache that sets its own keeps it"},
+        {MODE_ON, MODE_OFF, MODE_OFF, MODE_OFF, "either way"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        BaseObject* gen = maker(4);
+        gen->SetEditorMode(row.generator);
+        gen->SetRenderMode(row.generator);
+        Matrix64 const moved(Vector64(1, 2, 3), Vector64(1, 0, 0), Vector64(0, 1, 0), Vector64(0, 0, 1));
+        gen->SetMl(moved);
+        session.evaluate(doc);
+        ASSERT_NE(gen->GetCache(), nullptr);
+        gen->GetCache()->SetEditorMode(row.cache);
+        gen->GetCache()->SetRenderMode(row.cache);
+        gen->GetCache()->SetMl(MatrixScale(Vector64(2, 2, 2)));
+
+        ModelingCommandData cd;
+        cd.doc = doc;
+        cd.op = gen;
+        ASSERT_TRUE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd));
+        ASSERT_EQ(cd.result.size(), 1u);
+        EXPECT_EQ(cd.result[0]->GetEditorMode(), row.editor);
+        EXPECT_EQ(cd.result[0]->GetRenderMode(), row.render);
+        EXPECT_EQ(cd.result[0]->GetMl(), moved * MatrixScale(Vector64(2, 2, 2)))
+            << "the generator's matrix applied after the cache top's own";
+        EXPECT_EQ(gen->GetCache()->GetEditorMode(), row.cache) << "the cache itself is left as it was";
+        BaseObject::Free(cd.result[0]);
+        BaseObject::Free(gen);
+    }
+
+    // A generator that made nothing stands as a null over its children's states (those it does
+    // not take in); the null stands for it and takes its visibility, so its children inherit it.
+    BaseObject* empty = BaseObject::Alloc(Onull);
+    empty->SetName(String("group"));
+    doc->InsertObject(empty, nullptr, nullptr);
+    BaseObject* ffd = BaseObject::Alloc(Offd);
+    ASSERT_NE(ffd, nullptr);
+    ffd->SetEditorMode(MODE_OFF);
+    ffd->SetRenderMode(MODE_OFF);
+    ffd->InsertUnderLast(empty);
+    maker(3, ffd);
+    ModelingCommandData cd;
+    cd.doc = doc;
+    cd.op = ffd;
+    ASSERT_TRUE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd));
+    ASSERT_EQ(cd.result.size(), 1u);
+    EXPECT_EQ(cd.result[0]->GetType(), Onull);
+    EXPECT_EQ(cd.result[0]->GetEditorMode(), MODE_OFF);
+    EXPECT_EQ(cd.result[0]->GetRenderMode(), MODE_OFF);
+    ASSERT_NE(cd.result[0]->GetDown(), nullptr);
+    EXPECT_EQ(cd.result[0]->GetDown()->GetEditorMode(), MODE_UNDEF) << "what it holds inherits from it";
+    BaseObject::Free(cd.result[0]);
+}
+
 TEST_F(Evaluation, SplinesKeepTheirLineFormUntilTheyChange) {
     SplineObject* s = SplineObject::Alloc(4, SPLINETYPE_CUBIC);
     doc->InsertObject(s, nullptr, nullptr);

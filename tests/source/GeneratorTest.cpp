@@ -555,6 +555,22 @@ TEST_F(Generators, MergingMovesNoPointOfAChildMadeOfHostObjects) {
          [&](BaseObject* h) {
              add(Oinstance, "Instance", h)->GetDataInstance()->SetLink(INSTANCEOBJECT_LINK, elsewhere);
          }},
+        // A generator whose answer is its one copy: the cache's top stands at the copy's own
+        // matrix in the generator's space, which the merge must keep.
+        {"a hydra of one copy of a moved, turned polygon object",
+         [&](BaseObject* h) {
+             BaseObject* inner = hydra(1, true, h);
+             quads("Moved", 2, inner)->SetMl(move(Vector64(3, 4, 5)) * MatrixRotX(0.5));
+         }},
+        {"a variation choosing a moved, scaled polygon object",
+         [&](BaseObject* h) {
+             BaseObject* variation = add(PluginId::VariationObject, "Switch", h);
+             // Switched at a copy that does not come: every copy takes the first child.
+             variation->GetDataInstance()->SetInt32(1000, 3);
+             variation->GetDataInstance()->SetInt32(1002, 99);
+             quads("Moved", 2, variation)->SetMl(move(Vector64(-2, 1, 0)) * MatrixScale(Vector64(0.5, 2, 3)));
+             add(Onull, "Other", variation);
+         }},
     };
     for (Row const& r : rows) {
         SCOPED_TRACE(r.why);
