@@ -11,7 +11,13 @@ void LoadRecord::clear() {
 void LoadRecord::created(std::string const& name) {
     if (!name.empty() && known_.insert(name).second)
         created_.push_back(name);
-    if (limit_ && created_.size() > limit_)
+    if (limit_ && created_.size() + copies_ > limit_)
+        failed_ = true;
+}
+
+void LoadRecord::copied(std::size_t n) {
+    copies_ += n;
+    if (limit_ && created_.size() + copies_ > limit_)
         failed_ = true;
 }
 

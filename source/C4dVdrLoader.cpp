@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "Axes.h"
 #include "C4dObject.h"
 #include "C4dPolygonMesh.h"
 #include "CurveDataType.h"
 #include "PluginIds.h"
+#include "StdString.h"
 #include "VdrLoader.h"
 #include "VerdoTag.h"
 #include "vd/Budget.h"
@@ -72,6 +75,64 @@ std::unique_ptr<vd::BaseNode> ownedLineNode(LineObject* line, Matrix64 const& m)
     return node;
 }
 
+/// Whether a formula of the curves in the container reads the copy's index or count.
+bool readsTheCopy(BaseContainer const* bc) {
+    for (Int32 i = 0; i < bc->GetCount(); ++i) {
+        GeData const* v = bc->GetDataPointer(bc->GetIndexId(i));
+        auto const* curve =
+            v && v->GetType() == PluginId::CurveDataType
+                ? static_cast<CurveDataType const*>(v->GetCustomDataType(PluginId::CurveDataType))
+                : nullptr;
+        if (!curve || !curve->curve.hasExpression())
+            continue;
+        std::set<char> used;
+        curve->curve.getExprUsedVariables(used);
+        if (used.contains('i') || used.contains('n'))
+            return true;
+    }
+    return false;
+}
+
+/// Whether what obj draws may differ from one place it hangs at to another: something in its
+/// hierarchy reads what the place hands down (a branch inheriting the growth, thickness or
+/// density; a variation switching on the copy index; a formula of the copy's index or count), or
+/// bends in the world's axes, which the place turns (a tropism). An instance in it draws by the
+/// place of what it links. `known` keeps the answers found so far.
+bool drawsByItsPlace(BaseObject const* obj, std::map<BaseObject const*, bool>& known) {
+    if (auto const it = known.find(obj); it != known.end())
+        return it->second;
+    known[obj] = false; // a link that leads back adds nothing
+    bool depends = false;
+    Int32 const type = obj->GetType();
+    BaseContainer const* bc = obj->GetDataInstance();
+    if (type == PluginId::BranchObject)
+        depends = bc->GetBool(1106, false) || bc->GetBool(1114, false) || bc->GetBool(1302, false);
+    else if (type == PluginId::VariationObject || type == PluginId::TropismObject)
+        depends = true;
+    else if (type == Oinstance)
+        if (auto const* linked = dynamic_cast<BaseObject const*>(bc->GetLink(INSTANCEOBJECT_LINK, nullptr)))
+            depends = drawsByItsPlace(linked, known);
+    depends = depends || readsTheCopy(bc);
+    for (BaseObject const* c = obj->GetDown(); c && !depends; c = c->GetNext())
+        depends = drawsByItsPlace(c, known);
+    known[obj] = depends;
+    return depends;
+}
+
+/// The objects of a hierarchy.
+long long objectsIn(BaseObject const* obj) {
+    long long n = 0;
+    std::vector<BaseObject const*> pending{obj};
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        ++n;
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return n;
+}
+
 } // namespace
 
 std::string validateName(std::string const& name, std::map<std::string, BaseObject*> const& objects,
@@ -122,13 +183,18 @@ BaseObject* C4dVdrLoader::registered(std::string const& name) const {
 bool C4dVdrLoader::load(vd::ParameterSet const& params, std::string const& path) {
     try {
         // A conversion that crossed the budget left its component out; the plant is not whole.
-        if (VdrToVd4Loader::load(params, path) && !(budget() && budget()->exceeded()) && tagStartState()) {
+        bool const loaded =
+            VdrToVd4Loader::load(params, path) && !(budget() && budget()->exceeded()) && tagStartState();
+        if (loaded) {
             hideEnvelopes();
-            // Only what this import inserted: the user's own deformations keep their size. Inside
-            // the load, so that an allocation failing here takes the document back as well.
-            for (BaseObject* op : topObjects())
-                ScaleFfdsToBounds(op);
-            return true;
+            if (copyWhereThePlaceCounts()) {
+                // Only what this import inserted: the user's own deformations keep their size.
+                // Inside the load, so that an allocation failing here takes the document back as
+                // well.
+                for (BaseObject* op : topObjects())
+                    ScaleFfdsToBounds(op);
+                return true;
+            }
         }
     } catch (...) {
         // A load that throws is a failed load: the document is taken back before the caller hears.
@@ -149,6 +215,76 @@ void C4dVdrLoader::hideEnvelopes() {
         for (BaseObject* c = pruning->GetDown(); c && c->GetNext(); c = c->GetNext())
             setVisibility(c, true);
     }
+}
+
+bool C4dVdrLoader::copyWhereThePlaceCounts() {
+    // Top down, so that a copy's own instances are met (and copied where they must be) in their
+    // turn; a copy stands where its instance stood.
+    std::map<BaseObject const*, bool> known;
+    std::vector<BaseObject*> pending = topObjects();
+    std::set<BaseObject const*> ours(instances_.begin(), instances_.end());
+    while (!pending.empty()) {
+        BaseObject* op = pending.back();
+        pending.pop_back();
+        BaseObject const* linked = nullptr;
+        if (op->GetType() == Oinstance && ours.contains(op))
+            linked = dynamic_cast<BaseObject const*>(op->GetDataInstance()->GetLink(INSTANCEOBJECT_LINK, document));
+        if (linked && drawsByItsPlace(linked, known)) {
+            // The copies are objects of the import: the budget holds their number, as mesh mode's
+            // walk counts every place it evaluates, and so does the import's bound of objects.
+            long long const made = objectsIn(linked);
+            if (budget() && !budget()->take(0, 0, made)) {
+                budget()->noteCrossing(StdString(linked->GetName(), STRINGENCODING_8BIT));
+                return false;
+            }
+            walkRecord().copied(static_cast<std::size_t>(made));
+            if (walkRecord().failed())
+                return false;
+            BaseObject* copy = copyOf(linked, ours);
+            if (!copy)
+                return false;
+            copy->SetMl(op->GetMl());
+            copy->SetEditorMode(op->GetEditorMode());
+            copy->SetRenderMode(op->GetRenderMode());
+            copy->InsertAfter(op);
+            op->Remove();
+            std::erase(instances_, op);
+            ours.erase(op);
+            BaseObject::Free(op);
+            op = copy;
+        }
+        for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return true;
+}
+
+BaseObject* C4dVdrLoader::copyOf(BaseObject const* op, std::set<BaseObject const*>& instances) {
+    AliasTrans* trans = AliasTrans::Alloc();
+    if (!trans || !trans->Init(document)) {
+        AliasTrans::Free(trans);
+        return nullptr;
+    }
+    BaseObject* copy = static_cast<BaseObject*>(op->GetClone(COPYFLAGS_0, trans));
+    // Links inside the copy (a deformation's target, say) lead to the copy's own objects.
+    if (copy)
+        trans->Translate(true);
+    AliasTrans::Free(trans);
+    // The copy's instances are the import's, like those they were copied from.
+    std::vector<BaseObject*> pending;
+    if (copy)
+        pending.push_back(copy);
+    while (!pending.empty()) {
+        BaseObject* o = pending.back();
+        pending.pop_back();
+        if (o->GetType() == Oinstance) {
+            instances_.push_back(o);
+            instances.insert(o);
+        }
+        for (BaseObject* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return copy;
 }
 
 bool C4dVdrLoader::tagStartState() {

@@ -3,7 +3,8 @@
 /// engine's converter walks the file and asks for one object per create operation; this loader
 /// answers each by making host objects (nulls, component objects, primitives, splines, polygon
 /// objects, free-form deformations) and hangs them under each other in the document, with an
-/// instance standing in for an object the file hangs a second time.
+/// instance standing in for an object the file hangs a second time, or, where what the object
+/// draws depends on the place it hangs at, a copy of it.
 ///
 /// Every object made is registered under a unique name, the currency of the converter. The loader
 /// owns what it made until it hangs in the document; whatever hangs nowhere when the loader goes
@@ -30,8 +31,9 @@ public:
     ~C4dVdrLoader() override;
 
     /// Loads as the converter does, gives each object at the top a data tag with the state the
-    /// file's own evaluation starts from, then fits the free-form deformations it inserted to what
-    /// they deform (`ScaleFfdsToBounds`); on failure (or when any step throws, before the exception
+    /// file's own evaluation starts from, copies the shared objects that draw by their place
+    /// (`copyWhereThePlaceCounts`), then fits the free-form deformations it inserted to what they
+    /// deform (`ScaleFfdsToBounds`); on failure (or when any step throws, before the exception
     /// goes on) takes back what the load put into the document.
     bool load(vd::ParameterSet const& settings, std::string const& path) override;
 
@@ -149,6 +151,14 @@ private:
     /// evaluation starts from, so that whatever reads a copy's state there (a switch's variation,
     /// a formula of `i`) sees what mesh mode sees. False when a tag cannot be made.
     bool tagStartState();
+    /// Replaces each instance the load made by a copy of the object it links where what that
+    /// object draws depends on its place (`drawsByItsPlace`): an instance draws what its object made
+    /// where the object stands, with what the object's own place handed it. The copies count
+    /// against the import's budget; false when one would cross it or cannot be made.
+    bool copyWhereThePlaceCounts();
+    /// A copy of op and its hierarchy, its links translated to the copy's own objects; its
+    /// instances are noted as the load's, and in `instances`. Null when it cannot be made.
+    BaseObject* copyOf(BaseObject const* op, std::set<BaseObject const*>& instances);
     /// Hides, in editor and render, every child of a pruning but its last: its envelopes, which
     /// draw nothing in mesh mode (and here, where nothing prunes, bound nothing either).
     void hideEnvelopes();

@@ -25,6 +25,9 @@ public:
     /// A create call answered `name`; an empty name (nothing made) is not noted. Past the limit
     /// of objects, the load fails.
     void created(std::string const& name);
+    /// `n` further objects were made that the walk names nothing of (the objects of a copy a
+    /// loader makes of a hierarchy); past the limit of objects, the load fails.
+    void copied(std::size_t n);
     /// At most `n` objects may be made; 0 (the start of every load) sets no limit.
     void limitObjects(std::size_t n) { limit_ = n; }
     /// `name` went to a create operation as its primitive: that loader places it itself.
@@ -85,6 +88,7 @@ private:
     std::vector<std::size_t> levels_;
     std::size_t nesting_ = 0;
     std::unordered_map<std::string, std::size_t> heights_;
+    std::size_t copies_ = 0;
     std::size_t limit_ = 0;
     bool failed_ = false;
 };

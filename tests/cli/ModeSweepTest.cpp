@@ -6,33 +6,29 @@
 // program in both modes and the two OBJs are compared by their faces, points, bounds and each
 // material's texture coordinates. Where the modes part, a table names the rule that makes them
 // part and what it may change; every other file must come in alike, and no file may write a face
-// of no area in either mode.
+// of no area in either mode. The random plants are in RandomPlantsTest.cpp, the measure of a
+// file in Sweep.h.
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
-#include <random>
-#include <set>
 #include <span>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "../PlantText.h"
 #include "ProgramRun.h"
-#include "vd/CurveParam.h"
+#include "Sweep.h"
 
 namespace {
 
 using namespace clitest;
+using namespace sweeptest;
 using importtest::profile;
 using importtest::structText;
 
@@ -126,198 +122,6 @@ std::string fileOf(Case const& c) {
     return importtest::plant({"X"}, structs);
 }
 
-/// What a viewer sees of one OBJ.
-struct Shown {
-    int exit = -1;
-    std::string output;
-    std::size_t faces = 0;
-    /// Places the faces' corners take, told apart at a thousandth of a unit.
-    std::size_t points = 0;
-    /// The box around the faces' corners (minimum x, y, z, then maximum); none without faces.
-    std::array<double, 6> box{0, 0, 0, 0, 0, 0};
-    /// Faces of no area, and faces of fewer than 3 or more than 4 corners or bad indices.
-    std::size_t flat = 0, malformed = 0;
-    /// Per material, the range its faces' texture coordinates span: u from, u to, v from, v to.
-    std::map<std::string, std::array<double, 4>> uv;
-    /// The places of the faces' corners, each once.
-    std::vector<std::array<double, 3>> corners;
-};
-
-Shown measure(ObjFile const& obj) {
-    Shown s;
-    s.faces = obj.faces;
-    s.malformed = obj.badIndices.size();
-    if (s.malformed > 0)
-        return s;
-    std::set<std::array<long long, 3>> places;
-    std::array<double, 6> box{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
-    for (auto const& face : obj.corners)
-        for (std::size_t i : face) {
-            auto const& v = obj.vertices[i];
-            places.insert({std::llround(v[0] * 1e3), std::llround(v[1] * 1e3), std::llround(v[2] * 1e3)});
-            for (std::size_t k = 0; k < 3; ++k) {
-                box[k] = std::min(box[k], v[k]);
-                box[k + 3] = std::max(box[k + 3], v[k]);
-            }
-        }
-    s.points = places.size();
-    for (auto const& p : places)
-        s.corners.push_back({p[0] * 1e-3, p[1] * 1e-3, p[2] * 1e-3});
-    if (!obj.corners.empty())
-        s.box = box;
-    for (std::size_t f = 0; f < obj.corners.size(); ++f)
-        for (std::size_t t : obj.cornerUvs[f]) {
-            auto const [at, fresh] =
-                s.uv.try_emplace(obj.faceMaterials[f], std::array<double, 4>{1e300, -1e300, 1e300, -1e300});
-            std::array<double, 4>& r = at->second;
-            auto const& c = obj.uvs.at(t);
-            r = {std::min(r[0], c[0]), std::max(r[1], c[0]), std::min(r[2], c[1]), std::max(r[3], c[1])};
-        }
-    double const size = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2], 1.0});
-    for (std::size_t f = 0; f < obj.corners.size(); ++f) {
-        std::array<double, 3> const n = areaVector(obj, f);
-        if (std::hypot(n[0], n[1], n[2]) <= 1e-18 * size * size)
-            ++s.flat;
-    }
-    return s;
-}
-
-/// The measures of two showings that differ: faces, points (by more than a hundredth), the box
-/// (by more than a fifth of a percent of the plant's size), the texture coordinates (the
-/// materials, or the range one of them spans) and, where asked for, the places of the corners (one
-/// lies farther than half a percent of the plant's size from every corner of the other).
-enum Measure : unsigned { Faces = 1, Points = 2, Bounds = 4, Texture = 8, Places = 16 };
-
-/// How far the farthest corner of either showing lies from the other's corners.
-double farthest(Shown const& a, Shown const& b) {
-    auto from = [](std::vector<std::array<double, 3>> const& x, std::vector<std::array<double, 3>> const& y) {
-        double worst = 0.0;
-        for (auto const& p : x) {
-            double best = 1e300;
-            for (auto const& q : y) {
-                double const d = (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                                 (p[2] - q[2]) * (p[2] - q[2]);
-                best = std::min(best, d);
-            }
-            worst = std::max(worst, best);
-        }
-        return std::sqrt(worst);
-    };
-    return std::max(from(a.corners, b.corners), from(b.corners, a.corners));
-}
-
-/// How far the farthest corner of either showing lies from the other's, in percent of the
-/// plant's size; 0 where either draws nothing.
-double distancePercent(Shown const& a, Shown const& b) {
-    if (a.faces == 0 || b.faces == 0)
-        return 0.0;
-    double size = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        size = std::max({size, a.box[k + 3] - a.box[k], b.box[k + 3] - b.box[k]});
-    return size > 0.0 ? 100.0 * farthest(a, b) / size : 0.0;
-}
-
-/// `distance` is the showings' distancePercent where the places are compared, 0 where not.
-unsigned differences(Shown const& a, Shown const& b, double distance = 0.0) {
-    unsigned d = 0;
-    if (distance > 0.5)
-        d |= Places;
-    if (a.faces != b.faces)
-        d |= Faces;
-    if (std::max(a.points, b.points) - std::min(a.points, b.points) >
-        0.01 * double(std::max(a.points, b.points)))
-        d |= Points;
-    if ((a.faces == 0) != (b.faces == 0)) {
-        d |= Bounds;
-    } else if (a.faces > 0) {
-        double const size = std::max({a.box[3] - a.box[0], a.box[4] - a.box[1], a.box[5] - a.box[2]});
-        for (std::size_t k = 0; k < 6; ++k)
-            if (std::abs(a.box[k] - b.box[k]) > 0.002 * size + 0.02)
-                d |= Bounds;
-    }
-    // Where one showing draws nothing, its materials say nothing more than its faces do.
-    if (a.faces == 0 || b.faces == 0)
-        return d;
-    if (a.uv.size() != b.uv.size())
-        d |= Texture;
-    for (auto const& [material, range] : a.uv) {
-        auto const other = b.uv.find(material);
-        if (other == b.uv.end()) {
-            d |= Texture;
-            continue;
-        }
-        for (std::size_t k = 0; k < 4; ++k)
-            if (std::abs(range[k] - other->second[k]) > 1e-6 * std::max(1.0, std::abs(range[k])))
-                d |= Texture;
-    }
-    return d;
-}
-
-std::string measures(unsigned d) {
-    std::string out;
-    for (auto const& [bit, name] : {std::pair{Faces, "faces"},
-                                    {Points, "points"},
-                                    {Bounds, "bounds"},
-                                    {Texture, "texture"},
-                                    {Places, "places"}})
-        if (d & bit)
-            out += (out.empty() ? "" : ", ") + std::string(name);
-    return out.empty() ? "nothing" : out;
-}
-
-std::ostream& operator<<(std::ostream& os, Shown const& s) {
-    os << s.faces << " faces, " << s.points << " points";
-    if (s.faces > 0)
-        os << ", x " << s.box[0] << ".." << s.box[3] << ", y " << s.box[1] << ".." << s.box[4] << ", z "
-           << s.box[2] << ".." << s.box[5];
-    for (auto const& [material, r] : s.uv)
-        os << ", " << (material.empty() ? "(no material)" : material) << " u " << r[0] << ".." << r[1]
-           << " v " << r[2] << ".." << r[3];
-    return os;
-}
-
-/// Holds the two showings of one file to the rows of a table that hold for it: both well formed;
-/// alike under no row; under rows, different, and in nothing but what they allow. `d` is what
-/// differs between them.
-template <typename Row>
-void expectPartedAsListed(Shown const& mesh, Shown const& objects, unsigned d,
-                          std::vector<Row const*> const& why) {
-    EXPECT_EQ(mesh.malformed + objects.malformed, 0u) << "faces of 3 or 4 corners that exist";
-    EXPECT_EQ(mesh.flat, 0u) << "a face of no area in mesh mode";
-    EXPECT_EQ(objects.flat, 0u) << "a face of no area in objects mode";
-    unsigned allowed = 0;
-    std::string reasons;
-    for (Row const* p : why) {
-        allowed |= p->differs;
-        reasons += std::string("\n  ") + p->why;
-    }
-    std::ostringstream seen;
-    seen << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d);
-    if (why.empty()) {
-        EXPECT_EQ(d, 0u) << "no rule parts the modes here\n" << seen.str();
-    } else {
-        EXPECT_NE(d, 0u) << "the table says the modes part here, and they do not:" << reasons << "\n"
-                         << seen.str();
-        EXPECT_EQ(d & ~allowed, 0u) << "they differ in " << measures(d & ~allowed) << ", beyond the table's"
-                                    << reasons << "\n"
-                                    << seen.str();
-    }
-}
-
-/// A file shown as the sweep measures it.
-class Sweeping : public VerdoHost {
-protected:
-    Shown show(std::string const& file, char const* mode) const {
-        Imported const r = importInMode(file, mode);
-        Shown s;
-        if (r.run.exit == 0)
-            s = measure(r.obj);
-        s.exit = r.run.exit;
-        s.output = r.run.out + r.run.err;
-        return s;
-    }
-};
-
 /// Where the two modes part, by the rules of the two roads (the README names each): the files it
 /// holds for (component, primitive and variant names, each list separated by blanks, "*" for
 /// every one), what it may change, and why. A file may fall under several rows; it must then
@@ -380,14 +184,6 @@ Parting const kPartings[] = {
     {"PhiBall", "none Plane", "FK", Bounds, kArc},
     {"PhiBall", "Box Sphere Cylinder Cone Circle", "F- FK", Bounds, kArc},
 };
-
-bool listed(char const* list, std::string const& name) {
-    std::istringstream words(list);
-    for (std::string w; words >> w;)
-        if (w == "*" || w == name)
-            return true;
-    return false;
-}
 
 std::vector<Parting const*> partingsOf(Case const& c) {
     std::vector<Parting const*> out;
@@ -667,12 +463,6 @@ std::string structsOf(LineCase const& c) {
 
 std::string fileOf(LineCase const& c) {
     return importtest::plant({"X"}, structsOf(c));
-}
-
-std::string range(double a, double b, double lo, double hi, char const* formula = "id") {
-    std::ostringstream text;
-    text << a << "," << b << ",\"" << formula << "\"," << lo << "," << hi;
-    return text.str();
 }
 
 /// The cases of one component: the base, then its lines, its struct's and its primitive's.
@@ -1075,71 +865,7 @@ std::vector<GrowthParting const*> partingsOf(LineCase const& c, std::string cons
     return out;
 }
 
-/// The figures of the table against the files: no file lies farther apart than the largest
-/// figure of its rows, and each figure is the largest distance of the files it is the largest
-/// figure for (to half a percent).
-class Figures {
-public:
-    template <typename Row> void expectWithin(double distance, std::vector<Row const*> const& why) {
-        Row const* governing = nullptr;
-        for (Row const* p : why)
-            if (!governing || p->upTo > governing->upTo)
-                governing = p;
-        if (!governing || governing->upTo <= 0.0) {
-            EXPECT_LE(distance, 0.5) << "no figure for these parts";
-            return;
-        }
-        EXPECT_LE(distance, governing->upTo) << "beyond the figure of " << governing->why;
-        double& largest = largestOf[governing->why];
-        largest = std::max(largest, distance);
-        figureOf[governing->why] = governing->upTo;
-    }
-    void expectTight() const {
-        for (auto const& [why, figure] : figureOf)
-            EXPECT_GT(largestOf.at(why), figure - 0.5)
-                << "the figure " << figure << "% is no longer reached: " << why;
-    }
-
-private:
-    std::map<std::string, double> largestOf, figureOf;
-};
-
-class ModeSweepGrowth : public Sweeping {
-protected:
-    /// With VERDO_SWEEP_REPORT set, one line per file: what parts and how far, for the README's
-    /// figures.
-    static void report(std::string const& name, unsigned d, double distance) {
-        if (std::getenv("VERDO_SWEEP_REPORT"))
-            std::printf("%-60s %-40s %6.2f%%\n", name.c_str(), measures(d).c_str(), distance);
-    }
-
-    /// The plant imported in both modes and held to the rows `why` (reported under `name`, with
-    /// its faces); the distance between its two showings, none where an import failed. `aside`
-    /// sees both showings first and may check and set aside what the caller holds apart (faces of
-    /// no area that some rows allow).
-    template <typename Row, typename Aside>
-    std::optional<double> judged(std::string const& text, std::string const& name,
-                                 std::vector<Row const*> const& why, Aside&& aside) const {
-        std::string const file = write("judged.vdr", text);
-        Shown mesh = show(file, "mesh");
-        Shown objects = show(file, "objects");
-        EXPECT_EQ(mesh.exit, 0) << mesh.output;
-        EXPECT_EQ(objects.exit, 0) << objects.output;
-        if (mesh.exit != 0 || objects.exit != 0)
-            return std::nullopt;
-        aside(mesh, objects);
-        double const distance = distancePercent(mesh, objects);
-        unsigned const d = differences(mesh, objects, distance);
-        report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
-        expectPartedAsListed(mesh, objects, d, why);
-        return distance;
-    }
-    template <typename Row>
-    std::optional<double> judged(std::string const& text, std::string const& name,
-                                 std::vector<Row const*> const& why) const {
-        return judged(text, name, why, [](Shown&, Shown&) {});
-    }
-};
+class ModeSweepGrowth : public Judging {};
 
 TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysWhy) {
     Figures figures;
@@ -1796,15 +1522,6 @@ Swing const kSwings[] = {
     {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
 };
 
-/// A profile block of points (parameter, value); `across` writes each as (value, parameter).
-std::string profileOf(char const* block, std::vector<std::array<double, 2>> const& points,
-                      bool across = false) {
-    std::vector<std::array<double, 3>> p;
-    for (auto const& [x, y] : points)
-        p.push_back(across ? std::array<double, 3>{y, x, 0} : std::array<double, 3>{x, y, 0});
-    return profile(block, p);
-}
-
 /// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
 /// Angle, GeomScale, Scale and Screw; a Horn's and Leaf's Shape, a Leaf's tropisms) set to each
 /// swing. A Tree (its rings at its nodes, Segments = Branch_Num + 2, its Shape 0.5 to 0.2 and its
@@ -1892,244 +1609,6 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
                 figures.expectWithin(*distance, why);
         }
     figures.expectTight();
-}
-
-// Random plants of the lines the README's list does not name
-
-/// The same numbers from a seed with every standard library: the standard fixes mt19937's
-/// numbers, not those of its distributions.
-class Draw {
-public:
-    explicit Draw(std::uint32_t seed) : engine_(seed) {}
-    double between(double lo, double hi) { return lo + (hi - lo) * (double(engine_()) / 4294967296.0); }
-    /// 0 .. n - 1.
-    int below(int n) { return int(engine_() % std::uint32_t(n)); }
-    bool coin() { return below(2) == 1; }
-
-private:
-    std::mt19937 engine_;
-};
-
-// The random plants' vocabulary, tied to the README's list of where the modes part: every line
-// and value below is one that the list does not name, and a line or value the list names must
-// not come in here (where the list stops naming one, it may). It is written out in
-// `randomStruct` and nowhere else:
-// - 1 to 4 structs, each the child of the one before, the last holding a box (Resolution 1):
-//   Tree, Horn, Leaf, Hydra or Wreath;
-// - a material of its own (Use_GFXColor) on every primitive, so that the texture is laid alike
-//   (without one it is the list's Textures item); a Hydra or Wreath has a box of its own with its
-//   own material, or no primitive;
-// - Tree on a Tube of 6 points, its child in its Branches: Branch_Num 1 to 4 and Segments
-//   Branch_Num + 2 (its rings at its nodes), Length 1 to 4, Top FALSE, Pairs 0 to 3; the profiles
-//   Shape, Screw, Angle and GeomScale of 2 to 4 points within their ranges, a Shape whose curve
-//   stays within [0, 1] (the list names a thickness that swings above 1 or below 0) and a
-//   GeomScale whose points stay at most 1 (the list names a frame scale above 1); Deviate and
-//   Kruschtl at 0 (three points),
-//   Branchiness flat, Dense and Scale flat at 1, Phototropism and Gravitropism flat and equal;
-// - Horn on a Tube of 6 points, without ribs, its child in its struct's Children (on its tip):
-//   Segments 3 to 12, Length 1 to 3, MoveScale, Smooth or not, a Shape and a Scale range, Top
-//   FALSE; no RotX, RotY, TrX, TrY, RotZ, Screw or Spline (the list's Rings item: a bent Horn's
-//   rings turn half a step apart);
-// - Leaf on an Area with a profile, its child its one rib: Segments 3 to 10, a Shape profile,
-//   RotX; no TrX or TrY, RotY, RotZ, Screw or tropisms;
-// - Hydra of 2 to 6 copies with Spin, Twist, Fan and Scale ranges, its child in its Children;
-// - Wreath of 2 to 6 copies with a Translation, its child in its Children;
-// - every formula "id".
-
-/// A range line's value: a, b, "id", lo, hi.
-std::string rangeOf(Draw& draw, double lo, double hi, double from, double to) {
-    return range(draw.between(from, to), draw.between(from, to), lo, hi);
-}
-
-/// 2 to 4 points of a profile over [0, 1] with values in [lo, hi]; the inner ones anywhere, so
-/// that two may stand close together.
-std::vector<std::array<double, 2>> randomProfile(Draw& draw, double lo, double hi) {
-    int const n = 2 + draw.below(3);
-    std::vector<double> xs{0.0, 1.0};
-    for (int i = 2; i < n; ++i)
-        xs.push_back(std::round(draw.between(0.01, 0.99) * 1e4) / 1e4);
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    std::vector<std::array<double, 2>> out;
-    for (double x : xs)
-        out.push_back({x, std::round(draw.between(lo, hi) * 1e3) / 1e3});
-    return out;
-}
-
-/// Whether the smooth curve a Tree makes of a profile stays within [lo, hi].
-bool staysWithin(std::vector<std::array<double, 2>> const& points, double lo, double hi) {
-    std::map<double, double> m;
-    for (auto const& [x, y] : points)
-        m.emplace(x, y);
-    vd::CurveParam const curve(0.0, 4.0, m, false, "id");
-    for (int i = 0; i <= 2000; ++i)
-        if (double const v = curve.evaluate(i / 2000.0); v < lo || v > hi)
-            return false;
-    return true;
-}
-
-/// Struct `name` of a random component holding struct `child`.
-std::string randomStruct(Draw& draw, std::string const& component, std::string const& name,
-                         std::string const& child) {
-    auto flat = [](char const* block, double v) { return profile(block, {{0, v, 0}, {1, v, 0}}); };
-    auto straight = [](char const* block) { return profile(block, {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}); };
-    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\nUse_GFXColor\nColor \"Stem\"\n}\n";
-    std::string const ownBox = "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Ring\"\n}\n";
-    std::string body;
-    if (component == "Tree") {
-        int const nodes = 1 + draw.below(4);
-        std::vector<std::array<double, 2>> shape, geomScale;
-        do
-            shape = randomProfile(draw, 0.05, 1.0);
-        while (!staysWithin(shape, 0.0, 1.0));
-        geomScale = randomProfile(draw, 0.05, 1.0);
-        double const tropism = std::round(draw.between(0, 1) * 100) / 100;
-        std::ostringstream lines;
-        lines << "Tree {\nSegments {" << nodes + 2 << ",1,100}\nBranch_Num {" << nodes << ",1,100}\nLength {"
-              << std::round(draw.between(1, 4) * 10) / 10 << ",0,20}\nTop FALSE\nPairs " << draw.below(4)
-              << "\n"
-              << profileOf("Shape", shape) << straight("Deviate")
-              << straight("Kruschtl") << flat("Branchiness", std::round(draw.between(0.2, 1) * 100) / 100)
-              << profileOf("Screw", randomProfile(draw, 0.0, 1.9))
-              << profileOf("Angle", randomProfile(draw, 0.0, 1.0)) << flat("Dense", 1) << flat("Scale", 1)
-              << profileOf("GeomScale", geomScale) << flat("Phototropism", tropism)
-              << flat("Gravitropism", tropism) << importtest::nameList("Branches", {child}) << "}\n"
-              << tube;
-        body = lines.str();
-    } else if (component == "Horn") {
-        std::ostringstream lines;
-        lines << "Horn {\nSegments {" << 3 + draw.below(10) << ",1,100}\nLength {"
-              << std::round(draw.between(1, 3) * 10) / 10 << ",0,20}\nMoveScale "
-              << std::round(draw.between(0.5, 2) * 10) / 10 << "\n"
-              << (draw.coin() ? "Smooth\n" : "") << "Shape " << rangeOf(draw, 0, 1, 0.05, 0.5) << "\nScale "
-              << rangeOf(draw, 0, 5, 0.5, 1.5) << "\n"
-              << "Top FALSE\n}\n"
-              << tube << importtest::childrenBlock({child});
-        body = lines.str();
-    } else if (component == "Leaf") {
-        std::ostringstream lines;
-        lines << "Leaf {\nSegments " << 3 + draw.below(8) << "\nApplyShape\n"
-              << profile("Shape", {{std::round(draw.between(0.1, 0.5) * 100) / 100, 0, 0},
-                                   {std::round(draw.between(0.3, 1) * 100) / 100, 0.4, 0},
-                                   {std::round(draw.between(0.2, 0.8) * 100) / 100, 0.8, 0},
-                                   {0, 1, 0}})
-              << "RotX " << rangeOf(draw, -1, 1, -0.5, 0.5) << "\n"
-              << importtest::nameList("Ribs", {child}) << "}\n"
-              << "Primitive {\nType \"Area\"\nApplyProfil\n"
-              << profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}})
-              << "Use_GFXColor\nColor \"Blade\"\n}\n";
-        body = lines.str();
-    } else if (component == "Hydra") {
-        std::ostringstream lines;
-        lines << "Hydra {\nNumber {" << 2 + draw.below(5) << ",1,500}\nSpin "
-              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nTwist "
-              << rangeOf(draw, -3.14159, 3.14159, -1, 1) << "\nFan " << rangeOf(draw, 0, 3.14159, 0.1, 1.2)
-              << "\nScale " << rangeOf(draw, 0, 5, 0.5, 1.2) << "\n}\n"
-              << (draw.coin() ? ownBox : "") << importtest::childrenBlock({child});
-        body = lines.str();
-    } else {
-        std::ostringstream lines;
-        lines << "Wreath {\nNumber {" << 2 + draw.below(5) << ",1,500}\nTranslation {"
-              << std::round(draw.between(0.5, 2) * 10) / 10 << ",0,10}\n}\n"
-              << (draw.coin() ? ownBox : "") << importtest::childrenBlock({child});
-        body = lines.str();
-    }
-    return structText(name, body);
-}
-
-/// A random plant: its file and the components from the top down.
-struct RandomPlant {
-    std::string text, components;
-};
-
-RandomPlant randomPlant(Draw& draw) {
-    char const* const kinds[] = {"Tree", "Horn", "Leaf", "Hydra", "Wreath"};
-    int const depth = 1 + draw.below(4);
-    std::vector<std::string> components;
-    for (int level = 0; level < depth; ++level)
-        components.push_back(kinds[draw.below(5)]);
-    RandomPlant p;
-    std::string structs;
-    for (int level = 0; level < depth; ++level) {
-        std::string const child = level + 1 < depth ? "S" + std::to_string(level + 1) : "K";
-        structs += randomStruct(draw, components[level], "S" + std::to_string(level), child);
-        p.components += (level ? " " : "") + components[level];
-    }
-    structs += structText("K", "Primitive {\nType \"Box\"\nResolution 1\nUse_GFXColor\nColor \"Box\"\n}\n");
-    p.text = importtest::plant({"S0"}, structs);
-    return p;
-}
-
-class RandomPlants : public ModeSweepGrowth {
-protected:
-    struct Both {
-        std::array<Shown, 2> shown; ///< mesh, objects
-        double distance = 0.0;
-    };
-    /// Both showings of each file and their distance, a few files at a time.
-    std::vector<Both> showAll(std::vector<std::string> const& texts) const {
-        std::vector<Both> out(texts.size());
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i; (i = next++) < texts.size();) {
-                std::string const name = "plant" + std::to_string(i);
-                write(name + ".vdr", texts[i]);
-                for (int m = 0; m < 2; ++m) {
-                    std::string const mode = m == 0 ? "mesh" : "objects";
-                    std::string const obj = name + "_" + mode + ".obj";
-                    std::string const cmd = "cd " + quote(folder.string()) + " && " +
-                                            quote(VERDO_HOST_PROGRAM) + " import " + name + ".vdr --mode " +
-                                            mode + " --obj " + obj + " >" + name + "_" + mode + ".out 2>&1";
-                    int const status = std::system(cmd.c_str());
-                    Shown& s = out[i].shown[static_cast<std::size_t>(m)];
-                    s.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                    if (s.exit == 0) {
-                        int const exit = s.exit;
-                        s = measure(readObj(folder / obj));
-                        s.exit = exit;
-                    } else {
-                        s.output = readFile(folder / (name + "_" + mode + ".out"));
-                    }
-                }
-                out[i].distance = distancePercent(out[i].shown[0], out[i].shown[1]);
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int k = 0; k < 4; ++k)
-            workers.emplace_back(work);
-        for (std::thread& w : workers)
-            w.join();
-        return out;
-    }
-};
-
-TEST_F(RandomPlants, OfLinesTheListDoesNotNameComeInAlike) {
-    Draw draw(20261216);
-    int const kFiles = 300;
-    std::vector<RandomPlant> plants;
-    std::vector<std::string> texts;
-    for (int n = 0; n < kFiles; ++n) {
-        plants.push_back(randomPlant(draw));
-        texts.push_back(plants.back().text);
-    }
-    std::vector<Both> const shown = showAll(texts);
-    int parted = 0;
-    for (int n = 0; n < kFiles; ++n) {
-        RandomPlant const& p = plants[static_cast<std::size_t>(n)];
-        SCOPED_TRACE("plant " + std::to_string(n) + ": " + p.components);
-        Shown const& mesh = shown[static_cast<std::size_t>(n)].shown[0];
-        Shown const& objects = shown[static_cast<std::size_t>(n)].shown[1];
-        ASSERT_EQ(mesh.exit, 0) << mesh.output;
-        ASSERT_EQ(objects.exit, 0) << objects.output;
-        double const distance = shown[static_cast<std::size_t>(n)].distance;
-        unsigned const d = differences(mesh, objects, distance);
-        report("random " + std::to_string(n) + " " + p.components, d, distance);
-        EXPECT_EQ(mesh.flat, objects.flat) << "faces of no area, where a thickness is held to 0";
-        EXPECT_EQ(mesh.malformed + objects.malformed, 0u);
-        EXPECT_EQ(d, 0u) << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d)
-                         << ", " << distance << "%\n"
-                         << (++parted <= 3 ? p.text : "");
-    }
 }
 
 // An older tree's cross-section

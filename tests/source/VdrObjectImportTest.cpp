@@ -409,6 +409,134 @@ TEST_F(VdrObjectImport, TheImportedPlantEvaluatesIntoFiniteGeometry) {
     EXPECT_GT(cachePointCount(twig), 0);
 }
 
+TEST_F(VdrObjectImport, ASharedPartIsCopiedWhereWhatItDrawsDependsOnItsPlaceAndInstancedElsewhere) {
+    // A and B both hold each shared struct. An instance draws what its object made where the
+    // object stands, with what that place handed it; a part that reads what its place hands down
+    // (a tree inherits its growth, thickness and density; a switch reads the copy index, and so
+    // does a formula of `iter`; a tropism pulls in the world's axes, which the place turns) comes
+    // in again as a copy at its second place. A part that draws alike everywhere stays an instance.
+    auto const tube = std::string("Primitive {\nType \"Tube\"\nPoints 6\n}\n");
+    auto const box = std::string("Primitive {\nType \"Box\"\n}\n");
+    auto const leafArea = std::string("Primitive {\nType \"Area\"\n}\n");
+    struct Row {
+        char const* name;
+        std::string structs;
+        bool copied;
+        char const* why;
+    };
+    std::vector<Row> const rows = {
+        {"T", structText("T", "Tree {\nBranch_Num {2,1,100}\n}\n" + tube), true, "a tree inherits from its place"},
+        {"W", structText("W", "", {"U"}) + structText("U", "Tree {\n}\n" + tube), true,
+         "a plain struct holding a tree"},
+        {"V", structText("V", "", {"Sw"}) + structText("Sw", box + "Switch {\n0xfffe\n}\n"), true,
+         "a plain struct holding a struct with switch words, a variation that reads the copy index"},
+        {"Hy", structText("Hy", "Hydra {\nNumber {3,1,500}\nSpin 0,1,\"iter\",-3,3\n}\n" + box), true,
+         "a hydra whose spin is a formula of the copy's index"},
+        {"Lt", structText("Lt", "Leaf {\nSegments 6\n" + profile("Phototropism", {{0, 0.8, 0}, {1, 0.8, 0}}) + "}\n" +
+                                    leafArea),
+         true, "a leaf bent by its tropism in the world's axes"},
+        {"L", structText("L", "Leaf {\nSegments 6\n}\n" + leafArea), false, "a leaf draws alike everywhere"},
+        {"H", structText("H", "Horn {\nSegments {6,1,100}\n}\n" + tube), false, "so does a horn"},
+        {"Bx", structText("Bx", box), false, "and a box"},
+        {"Hb", structText("Hb", "Hydra {\nNumber {3,1,500}\n}\n" + box), false, "and a hydra of boxes"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        BaseDocument* d = host.newDocument();
+        doc = d;
+        std::string const path =
+            write("shared.vdr", plant({"A", "B"}, structText("A", "", {row.name}) + structText("B", "", {row.name}) +
+                                                      row.structs));
+        ASSERT_EQ(open(path).error, FILEERROR_NONE);
+        BaseObject* a = findNamed(d, "A");
+        BaseObject* b = findNamed(d, "B");
+        ASSERT_TRUE(a && b);
+        std::vector<BaseObject*> const first = childrenOf(a);
+        std::vector<BaseObject*> const second = childrenOf(b);
+        ASSERT_EQ(first.size(), 1u);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_EQ(host::utf8(first[0]->GetName()), row.name);
+        if (row.copied) {
+            EXPECT_EQ(host::utf8(second[0]->GetName()), row.name);
+            EXPECT_EQ(second[0]->GetType(), first[0]->GetType());
+            EXPECT_EQ(second[0]->GetMl(), first[0]->GetMl());
+            std::vector<BaseObject*> mine, theirs;
+            collect(first[0]->GetDown(), mine);
+            collect(second[0]->GetDown(), theirs);
+            ASSERT_EQ(theirs.size(), mine.size()) << "the whole hierarchy again";
+            for (std::size_t i = 0; i < mine.size(); ++i) {
+                EXPECT_NE(theirs[i], mine[i]);
+                EXPECT_EQ(theirs[i]->GetName(), mine[i]->GetName());
+                EXPECT_EQ(theirs[i]->GetType(), mine[i]->GetType());
+            }
+        } else {
+            EXPECT_EQ(second[0]->GetType(), Oinstance);
+            EXPECT_EQ(second[0]->GetDataInstance()->GetLink(INSTANCEOBJECT_LINK), first[0]);
+        }
+    }
+}
+
+TEST_F(VdrObjectImport, APartSharedInsideACopiedPartIsCopiedInItsTurn) {
+    // T is shared by W and by A; W by A and B. B's copy of W holds a copy of T, not an instance of
+    // the T that W's first place holds: every place of T reads its own place.
+    std::string const tube = "Primitive {\nType \"Tube\"\nPoints 6\n}\n";
+    std::string const path =
+        write("nested.vdr", plant({"A", "B"}, structText("A", "", {"T", "W"}) + structText("B", "", {"W"}) +
+                                                  structText("W", "", {"T"}) +
+                                                  structText("T", "Tree {\n}\n" + tube)));
+    ASSERT_EQ(open(path).error, FILEERROR_NONE);
+    std::size_t trees = 0;
+    for (BaseObject* op : allObjects(doc)) {
+        EXPECT_NE(op->GetType(), Oinstance) << host::utf8(op->GetName());
+        trees += op->GetType() == PluginId::BranchObject ? 1 : 0;
+    }
+    EXPECT_EQ(trees, 3u) << "under A, under W under A, under W under B";
+}
+
+TEST_F(VdrObjectImport, CopiesOfSharedPartsCountAgainstTheBudgetAndTheBoundOfObjects) {
+    // Each struct S<i> is held by two, so the tree at the bottom has 2^levels places: mesh mode
+    // evaluates each, objects mode copies it to each. 2^18 trees of four objects each cross the
+    // default budget's 200,000 objects; a bound of 100 objects stops a chain of 2^5 places.
+    auto chain = [&](int levels) {
+        std::string structs;
+        for (int i = 0; i < levels; ++i) {
+            std::string const next = i + 1 < levels ? "S" + std::to_string(i + 1) : "T";
+            structs += structText("S" + std::to_string(i), "", {"A" + std::to_string(i), "B" + std::to_string(i)}) +
+                       structText("A" + std::to_string(i), "", {next}) + structText("B" + std::to_string(i), "", {next});
+        }
+        return write("chain.vdr", plant({"S0"}, structs + structText("T", "Tree {\n}\nPrimitive {\nType "
+                                                                          "\"Tube\"\nPoints 6\n}\n")));
+    };
+    struct Row {
+        int levels;
+        Int32 objectBound;
+        char const* message;
+    };
+    Row const rows[] = {
+        {18, 0, "makes more than the geometry budget"},
+        {5, 100, ""},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.levels);
+        settings()->SetInt32(static_cast<Int32>(vd::ImportSetting::ObjectBound), row.objectBound);
+        host.clearOutput();
+        EXPECT_EQ(open(chain(row.levels)).error, FILEERROR_READ);
+        EXPECT_EQ(doc->GetFirstObject(), nullptr) << "a failed import leaves the document as it was";
+        if (*row.message) {
+            bool told = false;
+            for (std::string const& line : host.console())
+                told = told || line.find(row.message) != std::string::npos;
+            EXPECT_TRUE(told);
+        }
+    }
+    settings()->SetInt32(static_cast<Int32>(vd::ImportSetting::ObjectBound), 0);
+    EXPECT_EQ(open(chain(5)).error, FILEERROR_NONE) << "32 places of the tree are well within the budget";
+    std::size_t trees = 0;
+    for (BaseObject* op : allObjects(doc))
+        trees += op->GetType() == PluginId::BranchObject ? 1 : 0;
+    EXPECT_EQ(trees, 32u);
+}
+
 TEST_F(VdrObjectImport, ThePlantStartsFromTheStateItsOwnEvaluationStartsFrom) {
     // Two roots, the camera's plant and an unconnected box: each top object carries, first among
     // its tags, a data tag of growth, thickness and density 1, copy index 0 and count 1, and what

@@ -1,7 +1,8 @@
-// A struct with switch words or a Hide line, below a stem or a copier, in both modes, against
-// places worked out by hand: switch words show or hide a copy and change nothing of where the
-// struct stands, how it is turned and scaled, or what its stem hands it; a hidden struct draws
-// nothing, nor anything below it.
+// A struct with switch words, a Hide line or two parents, below a stem or a copier, in both
+// modes, against places worked out by hand: switch words show or hide a copy and change nothing
+// of where the struct stands, how it is turned and scaled, or what its stem hands it; a hidden
+// struct draws nothing, nor anything below it; a struct two parents name stands at each place
+// with what that place hands it.
 
 #include <algorithm>
 #include <array>
@@ -42,19 +43,26 @@ std::string tube(char const* color) {
 }
 
 /// A straight tree three units long (300 at the unit 100), open at its tip, of `nodes` nodes at
-/// i / (nodes + 1) of its length, thick `shape` throughout, its branches leaving the stem at the
+/// i / (nodes + 1) of its length, its thickness falling from `foot` to `tip` along it (a
+/// straight line: its smooth curve's handles lie on it), its branches leaving the stem at the
 /// angle 0 (along it), with every profile block written and `branches` in its Branches.
-std::string straightTree(int nodes, double shape, std::string const& branches) {
+std::string straightTree(int nodes, double foot, double tip, std::vector<std::string> const& branches) {
     auto flat = [](char const* name, double v) { return profile(name, {{0, v, 0}, {1, v, 0}}); };
     std::string text = "Tree {\nSegments {" + std::to_string(nodes + 2) + ",1,100}\nBranch_Num {" +
-                       std::to_string(nodes) + ",1,100}\nLength {3,0,20}\nTop FALSE\n" + flat("Shape", shape) +
+                       std::to_string(nodes) + ",1,100}\nLength {3,0,20}\nTop FALSE\n" +
+                       profile("Shape", {{0, foot, 0}, {1, tip, 0}}) +
                        profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
                        profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) + flat("Branchiness", 1) +
                        flat("Screw", 1.2) + flat("Angle", 0) + flat("Dense", 1) + flat("Scale", 1) +
                        flat("GeomScale", 1) + flat("Phototropism", 0) + flat("Gravitropism", 0);
     if (!branches.empty())
-        text += importtest::nameList("Branches", {branches});
+        text += importtest::nameList("Branches", branches);
     return text + "}\n";
+}
+
+/// The tree of `straightTree` thick `shape` throughout, with `branch` (if any) on its nodes.
+std::string straightTree(int nodes, double shape, std::string const& branch) {
+    return straightTree(nodes, shape, shape, branch.empty() ? std::vector<std::string>{} : std::vector{branch});
 }
 
 /// The corners of the faces drawn in `material`, each once (told apart at a millionth of a unit).
@@ -74,7 +82,7 @@ std::vector<Place> cornersOf(ObjFile const& obj, std::string const& material) {
     return out;
 }
 
-class SwitchAndHide : public VerdoHost {
+class StructPlaces : public VerdoHost {
 protected:
     ObjFile imported(std::string const& text, char const* mode) const {
         Imported r = importInMode(write("plant.vdr", text), mode);
@@ -85,7 +93,7 @@ protected:
 
 } // namespace
 
-TEST_F(SwitchAndHide, AHydrasCopiesOfAMovedBoxStandWhereItsTransformPutsThem) {
+TEST_F(StructPlaces, AHydrasCopiesOfAMovedBoxStandWhereItsTransformPutsThem) {
     // A hydra of three tilts its copies about x by pi, -pi / 3 and pi / 3 (its Fan from -pi to pi
     // over t = 0, 1/3, 2/3). The box, 100 wide at the unit 100, is moved 0.5 along x by its
     // struct's Transform, which a turn about x leaves alone: every copy's centre stands at x = 50
@@ -129,7 +137,7 @@ TEST_F(SwitchAndHide, AHydrasCopiesOfAMovedBoxStandWhereItsTransformPutsThem) {
     }
 }
 
-TEST_F(SwitchAndHide, ABoxTurnedAndScaledOnATreesNodeStandsAsItsTransformSays) {
+TEST_F(StructPlaces, ABoxTurnedAndScaledOnATreesNodeStandsAsItsTransformSays) {
     // The tree's one node stands on its axis at half its 300 units, its branch frame upright (the
     // branch angle 0). The box, 100 wide, is scaled by (0.5, 0.7, 0.6) and turned about x by 0.5:
     // its corners (+-25, +-35, +-30) turn to y' = y cos 0.5 - z sin 0.5 across the stem and z' = y
@@ -168,7 +176,7 @@ TEST_F(SwitchAndHide, ABoxTurnedAndScaledOnATreesNodeStandsAsItsTransformSays) {
     }
 }
 
-TEST_F(SwitchAndHide, ATreeWithSwitchWordsBelowATreeIsAsThickAndAsLongAsWithout) {
+TEST_F(StructPlaces, ATreeWithSwitchWordsBelowATreeIsAsThickAndAsLongAsWithout) {
     // The upper tree, 0.5 of the tube's 50 thick, hands that to the tree on its node; the lower
     // one, 0.4 of it, stands along the axis from the node at 150 (branch angle 0), 0.4 * 0.5 * 50
     // = 10 from the axis, and grows its whole 300 units (the upper tree's Scale is 1): its open
@@ -207,7 +215,7 @@ TEST_F(SwitchAndHide, ATreeWithSwitchWordsBelowATreeIsAsThickAndAsLongAsWithout)
     }
 }
 
-TEST_F(SwitchAndHide, AHiddenStructBelowAHydraDrawsNothingNorWhatHangsOnIt) {
+TEST_F(StructPlaces, AHiddenStructBelowAHydraDrawsNothingNorWhatHangsOnIt) {
     // The hydra has nothing of its own to draw; what it copies is hidden, a box hung on it too.
     auto leafArea = "Primitive {\nType \"Area\"\nApplyProfil\n" +
                     profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) + "Use_GFXColor\nColor \"L\"\n}\n";
@@ -229,5 +237,35 @@ TEST_F(SwitchAndHide, AHiddenStructBelowAHydraDrawsNothingNorWhatHangsOnIt) {
             SCOPED_TRACE(mode);
             EXPECT_EQ(imported(text, mode).faces, 0u);
         }
+    }
+}
+
+TEST_F(StructPlaces, AStructTwoParentsNameStandsAtEachPlaceWithWhatThatPlaceHandsIt) {
+    // The upper tree's two nodes stand at 100 and 200, a third and two thirds of its 300 units,
+    // where its thickness, falling from 0.6 to 0.3, is 0.5 and 0.4. On each node hang B, a plain
+    // struct with a box that holds K, and K itself: four places of K, two on each node, each along
+    // the axis (branch angle 0) and as thick as the node hands it: 0.4 of the tube's 50 times 0.5
+    // = 10 from the axis on the lower node, times 0.4 = 8 on the upper one, each grown its whole
+    // 300 units (the upper tree's Scale is 1).
+    std::string const text = importtest::plant(
+        {"X"}, structText("X", straightTree(2, 0.6, 0.3, {"B", "K"}) + tube("Stem")) +
+                   structText("B", box("Box"), {"K"}) + structText("K", straightTree(1, 0.4, "") + tube("Bark")));
+    std::string const alone = importtest::plant({"K"}, structText("K", straightTree(1, 0.4, "") + tube("Bark")));
+    for (char const* mode : kModes) {
+        SCOPED_TRACE(mode);
+        ObjFile const obj = imported(text, mode);
+        EXPECT_EQ(obj.facesByMaterial.at("K_Bark"), 4 * imported(alone, mode).faces) << "four places of K";
+        std::vector<Place> const corners = cornersOf(obj, "K_Bark");
+        std::size_t lower = 0, upper = 0;
+        for (Place const& p : corners) {
+            double const r = std::hypot(p[0], p[2]);
+            bool const onTheLowerNode = std::abs(r - 10.0) < 1e-9;
+            EXPECT_TRUE(onTheLowerNode || std::abs(r - 8.0) < 1e-9) << "a corner " << r << " from the axis";
+            (onTheLowerNode ? lower : upper) += 1;
+            double const foot = onTheLowerNode ? 100.0 : 200.0;
+            EXPECT_GE(p[1], foot - 1e-9);
+            EXPECT_LE(p[1], foot + 300.0 + 1e-9);
+        }
+        EXPECT_EQ(lower, upper) << "as many rings on each node";
     }
 }
