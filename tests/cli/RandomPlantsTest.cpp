@@ -57,19 +57,21 @@ private:
 //   or a plain struct (no component), the last one also a PhiBall; the last holds a box (a struct
 //   of a box of Resolution 1), but for a PhiBall with a box of its own;
 // - a plain struct holds two or three children: the next of the chain, and boxes of their own or
-//   structs further down (a box, or a struct of the chain below its next), which so have a second
-//   parent; now and then a Tree, Horn, Leaf, Hydra or Wreath of the chain names a second child
-//   the same way. A struct is only ever named by structs above it, so no name leads back;
+//   structs further down (a box, or, two in three where there is one, a struct of the chain below
+//   its next), which so have a second parent; now and then a Tree, Horn, Leaf, Hydra or Wreath of
+//   the chain names a second child the same way. A struct is only ever named by structs above it,
+//   so no name leads back;
 // - a material of its own (Use_GFXColor) on every primitive, so that the texture is laid alike
 //   (without one it is the list's Textures item); a Hydra, Wreath or plain struct has a box of its
 //   own with its own material, or no primitive;
 // - on any struct, now and then, a Transform: turned about x, y and z, scaled and moved (each of
 //   its Rotation, Scale and Translation lines or not); on any struct below the top, now and then,
-//   switch words (one or two words with one or two clear bits, most among the first copies) and,
-//   more rarely, a Hide line;
+//   switch words (one or two words with one or two clear bits, three in four among the first six
+//   copies' bits) and, more rarely, a Hide line;
 // - on every box, now and then, its primitive's Transform: turned, scaled and moved off its node;
-// - the Transforms' and the PhiBall's numbers of six digits (at the unit 1 a number of two places
-//   halved stands a corner on the half of the thousandth the measure tells places apart by);
+// - the drawn numbers of the Transforms, the PhiBall and the range lines written to twelve digits
+//   (a number of a few digits times a box's half size may stand a corner on the half of the
+//   thousandth the measure tells places apart by, which the two modes round two ways);
 // - Tree on a Tube of 6 points, its children in its Branches, its last one now and then on its
 //   tip (its struct's Children), of version 6 or, one in two, of a Version 2 to 5: Branch_Num 1 to 4
 //   and Segments Branch_Num + 2 (its rings at its nodes), Length 1 to 4, Top FALSE, Pairs 0 to 3;
@@ -90,8 +92,9 @@ private:
 // - Wreath of 2 to 6 copies with a Translation, its children in its Children;
 // - PhiBall, the last of the chain, of 3 to 12 copies of a box of its own or of its one child,
 //   a Radius, an offset (Trans from 0.2 to 1: without one the copies follow the host's arc), a
-//   Fan between 1.2 and 1.95 (the list names a Fan that reaches towards a pole) and a Scale that
-//   stays (the list names one that changes), or none;
+//   Fan about the equator, between 1.35 and 1.8 (the list names a Fan that reaches towards a
+//   pole: one from 1.2 to 1.95 already spaces the copies up to half a percent apart) and a Scale
+//   that stays (the list names one that changes), or none;
 // - every formula "id".
 
 /// The units a plant is imported at.
@@ -190,33 +193,40 @@ Plan randomPlan(Draw& draw) {
                 parts[level].children.push_back(box);
             }
         }
-        // What part `i` may name besides what it does: a struct of the chain below its next, or a
-        // box it does not name yet.
-        auto others = [&parts, depth](std::size_t i) {
-            std::vector<std::size_t> out;
+        // What part `i` may name besides what it does: a struct of the chain below its next (two
+        // in three, where there is one: what it draws may depend on its place), or a box it does
+        // not name yet; none where there is neither.
+        auto other = [&parts, &draw, depth](std::size_t i) {
+            std::vector<std::size_t> chain, boxes;
             for (std::size_t j = i + 2; j < parts.size(); ++j)
-                if ((j < depth || parts[j].kind == Kind::Box) &&
-                    std::find(parts[i].children.begin(), parts[i].children.end(), j) == parts[i].children.end())
-                    out.push_back(j);
-            return out;
+                if (std::find(parts[i].children.begin(), parts[i].children.end(), j) ==
+                    parts[i].children.end())
+                    (j < depth ? chain : boxes).push_back(j);
+            std::vector<std::size_t> const& from =
+                !chain.empty() && (boxes.empty() || draw.below(3) != 0) ? chain : boxes;
+            return from.empty() ? parts.size() : from[static_cast<std::size_t>(draw.below(int(from.size())))];
         };
         for (std::size_t level = 0; level < depth; ++level) {
             if (parts[level].kind != Kind::Plain)
                 continue;
             for (int more = 1 + draw.below(2); more > 0; --more) {
-                std::vector<std::size_t> const named = others(level);
-                std::size_t const child =
-                    !named.empty() && draw.coin() ? named[static_cast<std::size_t>(draw.below(int(named.size())))]
-                                                  : newBox();
+                std::size_t child = draw.coin() ? other(level) : parts.size();
+                if (child == parts.size())
+                    child = newBox();
                 parts[level].children.push_back(child);
             }
         }
         if (draw.below(3) == 0) {
-            std::size_t const level = static_cast<std::size_t>(draw.below(plan.depth));
-            Kind const k = parts[level].kind;
-            std::vector<std::size_t> const named = others(level);
-            if (k != Kind::Plain && k != Kind::PhiBall && !named.empty())
-                parts[level].children.push_back(named[static_cast<std::size_t>(draw.below(int(named.size())))]);
+            std::vector<std::size_t> parents;
+            for (std::size_t level = 0; level < depth; ++level)
+                if (parts[level].kind != Kind::Plain && parts[level].kind != Kind::PhiBall &&
+                    parts[level].children.size() == 1 && level + 2 < parts.size())
+                    parents.push_back(level);
+            if (!parents.empty()) {
+                std::size_t const level = parents[static_cast<std::size_t>(draw.below(int(parents.size())))];
+                if (std::size_t const child = other(level); child < parts.size())
+                    parts[level].children.push_back(child);
+            }
         }
         for (std::size_t level = 0; level < depth; ++level) {
             Part& p = parts[level];
@@ -283,27 +293,28 @@ bool staysWithin(std::vector<std::array<double, 2>> const& points, double lo, do
 std::string randomTransform(Draw& draw, double scaleLo, double scaleHi) {
     std::ostringstream text;
     int const lines = 1 + draw.below(7);
-    auto three = [&](char const* line, auto value, char const* bounds) {
+    auto three = [&](char const* line, char const* bounds, auto value) {
         text << line;
         for (int axis = 0; axis < 3; ++axis)
             text << " {" << num(value()) << bounds << "}";
         text << "\n";
     };
     if (lines & 1)
-        three("Scale", [&] { return draw.between(scaleLo, scaleHi); }, ",0,10");
+        three("Scale", ",0,10", [&] { return draw.between(scaleLo, scaleHi); });
     if (lines & 2)
-        three("Rotation", [&] { return draw.coin() ? draw.between(-1, 1) : 0.0; }, ",-3,3");
+        three("Rotation", ",-3,3", [&] { return draw.coin() ? draw.between(-1, 1) : 0.0; });
     if (lines & 4)
-        three("Translation", [&] { return draw.between(-1, 1); }, ",-50,50");
+        three("Translation", ",-50,50", [&] { return draw.between(-1, 1); });
     return "Transform {\n" + text.str() + "}\n";
 }
 
-/// Switch words: one or two words, one or two bits clear, most among the first copies' bits.
+/// Switch words: one or two words, one or two bits clear, three in four among the first six
+/// copies' bits.
 std::string randomSwitch(Draw& draw) {
     int const words = 1 + draw.below(2);
     std::vector<unsigned> bits(static_cast<std::size_t>(words), 0xffffu);
     for (int clear = 1 + draw.below(2); clear > 0; --clear) {
-        int const bit = draw.coin() ? draw.below(6) : draw.below(16 * words);
+        int const bit = draw.below(4) != 0 ? draw.below(6) : draw.below(16 * words);
         bits[static_cast<std::size_t>(bit / 16)] &= ~(1u << (bit % 16));
     }
     std::string text = "Switch {\n";
@@ -318,8 +329,9 @@ std::string randomSwitch(Draw& draw) {
 /// A box of Resolution 1 in its own material, now and then moved, turned and scaled off its
 /// node by its primitive's Transform.
 std::string randomBox(Draw& draw, char const* color) {
-    return "Primitive {\nType \"Box\"\nResolution 1\n" + (draw.coin() ? randomTransform(draw, 0.3, 1.2) : "") +
-           "Use_GFXColor\nColor \"" + color + "\"\n}\n";
+    return "Primitive {\nType \"Box\"\nResolution 1\n" +
+           (draw.coin() ? randomTransform(draw, 0.3, 1.2) : "") + "Use_GFXColor\nColor \"" + color +
+           "\"\n}\n";
 }
 
 /// Part `i` of the plan as a struct.
@@ -408,7 +420,7 @@ std::string randomStruct(Draw& draw, Plan const& plan, std::size_t i) {
         std::ostringstream lines;
         double const scale = draw.between(0.5, 1.2);
         lines << "PhiBall {\nNumber {" << part.copies << ",1,500}\nRadius {" << num(draw.between(0.3, 1))
-              << ",0,10}\nFan " << rangeOf(draw, 0, 3.14159, 1.2, 1.95) << "\nTrans "
+              << ",0,10}\nFan " << rangeOf(draw, 0, 3.14159, 1.35, 1.8) << "\nTrans "
               << rangeOf(draw, -10, 10, 0.2, 1) << "\n"
               << (draw.coin() ? "Scale " + rangeLine(scale, scale, 0, 5) + "\n" : "") << "}\n"
               << (part.ownBox ? randomBox(draw, "Ring") : importtest::childrenBlock(children));
@@ -499,7 +511,8 @@ protected:
         int parted = 0;
         for (std::size_t n = 0; n < plants.size(); ++n) {
             RandomPlant const& p = plants[n];
-            std::string const name = "random " + std::to_string(seed) + "/" + std::to_string(n) + " " + p.components;
+            std::string const name =
+                "random " + std::to_string(seed) + "/" + std::to_string(n) + " " + p.components;
             SCOPED_TRACE(name);
             Shown const& mesh = shown[n].shown[0];
             Shown const& objects = shown[n].shown[1];
@@ -507,12 +520,13 @@ protected:
             ASSERT_EQ(objects.exit, 0) << objects.output;
             double const distance = shown[n].distance;
             unsigned const d = differences(mesh, objects, distance);
-            report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d, distance);
+            report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d,
+                   distance);
             EXPECT_EQ(mesh.flat, objects.flat) << "faces of no area, where a thickness is held to 0";
             EXPECT_EQ(mesh.malformed + objects.malformed, 0u);
             // With VERDO_RANDOM_KEEP naming a folder, each plant that parts is kept there, named
             // by its seed, number and unit, for taking apart by hand.
-            if (char const* keep = std::getenv("VERDO_RANDOM_KEEP"); keep && (d != 0 || std::getenv("VERDO_RANDOM_ALL")))
+            if (char const* keep = std::getenv("VERDO_RANDOM_KEEP"); keep && d != 0)
                 std::ofstream(fs::path(keep) / (std::to_string(seed) + "_" + std::to_string(n) + "_unit" +
                                                 std::to_string(p.unit) + ".vdr"))
                     << p.text;
@@ -524,7 +538,7 @@ protected:
 
     /// Each test imports its plants on this many threads; ctest runs the tests side by side.
     static constexpr int kThreads = 2;
-    static constexpr int kFiles = 100;
+    static constexpr int kFiles = 200;
 };
 
 // Four seeds, four tests, so that ctest spreads them over the cores.
