@@ -1507,8 +1507,9 @@ TEST_F(ModeSweepFormulas, EachRangeLineUnderAFormulaAndEachTipChildComeInAlikeBu
 
 /// A profile whose points stand close together: its smooth curve swings past them, beyond the
 /// values they hold (a step between two close points, a peak next to an end, a rise between two
-/// close points), though every point lies within the profile's range. `points` are (parameter,
-/// value), or (value, parameter) for a Horn's or Leaf's Shape.
+/// close points, a rise right after the first point), though every point lies within the
+/// profile's range. `points` are (parameter, value), or (value, parameter) for a Horn's or Leaf's
+/// Shape.
 struct Swing {
     char const* name;
     std::vector<std::array<double, 2>> points;
@@ -1520,6 +1521,8 @@ Swing const kSwings[] = {
     {"step_down", {{0, 0.9}, {0.45, 0.9}, {0.5, 0.1}, {1, 0.1}}},
     {"peak", {{0, 0.476}, {0.0635, 0.901}, {1, 0.668}}},
     {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
+    {"close_start", {{0, 0.42}, {0.007, 0.79}, {0.95, 0.52}, {1, 0.87}}},
+    {"high_close_start", {{0, 0.3}, {0.007, 0.95}, {0.95, 0.5}, {1, 0.9}}},
 };
 
 /// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
@@ -1559,37 +1562,48 @@ std::vector<LineCase> swingCases() {
     return out;
 }
 
+char const* const kAboveOne =
+    "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own "
+    "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
+    "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
+    "thicker in mesh mode";
+
 /// Where the modes part on the swing sweep's files: as the growth sweep's table, the lines by
-/// their keys ("GeomScale=step_up_4"), the growths "Root" and those of the growth sweep.
+/// their keys ("GeomScale=step_up_4"), the growths "Root", those of the growth sweep and the
+/// branch with a twig of the line sweep's tree or of full width.
 GrowthParting const kSwingPartings[] = {
     {"*", kBelow, Texture, 0, kPartRow},
-    {"*", "UnderFullGrowthWithATwig", Texture, 0, kPartRow},
-    {"Shape=step_up_4 Shape=high_step_up_4", "UnderFullGrowthWithATwig", Places, 0.7,
-     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own "
-     "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
-     "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
-     "thicker in mesh mode"},
+    {"*", "UnderFullGrowthWithATwig UnderFullGrowthWithAFullTwig", Texture, 0, kPartRow},
+    // Every swing but a step's on a single node, which stands where the step has settled, swings
+    // above 1 at a node.
+    {"Shape", "UnderFullGrowthWithATwig", Bounds | Places, 3.1, kAboveOne},
+    {"Shape", "UnderFullGrowthWithAFullTwig", Bounds | Places, 7.5, kAboveOne},
 };
 
 TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTableSaysWhy) {
     Growth const root{"Root", nullptr, {-1, -1}};
     // Hung on a tree, which hands it a thickness below 1, with a tree in its Branches that takes
-    // the thickness it hands on in turn.
+    // the thickness it hands on in turn: the line sweep's tree, and one of full width (its Shape
+    // 1), which takes the whole of what it is handed.
     Growth const twig{"UnderFullGrowthWithATwig", nullptr, {1, 1}};
+    Growth const fullTwig{"UnderFullGrowthWithAFullTwig", nullptr, {1, 1}};
     Figures figures;
     for (LineCase const& c : swingCases())
-        for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1], &twig}) {
+        for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1], &twig, &fullTwig}) {
+            bool const twigged = g == &twig || g == &fullTwig;
             // Below full growth and as a branch the trees of four nodes only; with a twig their
-            // thickness only.
-            if (g != &root && (c.component != "Tree" || c.value.back() != '4'))
+            // thickness only, on every number of nodes.
+            if (g != &root && (c.component != "Tree" || (!twigged && c.value.back() != '4')))
                 continue;
-            if (g == &twig && c.line != "Shape")
+            if (twigged && c.line != "Shape")
                 continue;
             SCOPED_TRACE(std::string(g->name) + ": " + c.name());
             std::string text = fileOf(c, *g);
-            if (g == &twig) {
+            if (twigged) {
                 std::string const box = structText("K", importtest::kBoxPrimitive);
-                Base const tree = baseOf("Tree");
+                Base tree = baseOf("Tree");
+                if (g == &fullTwig)
+                    set(tree.component, "ShapeBlock", profile("Shape", {{0, 1, 0}, {1, 1, 0}}));
                 text.replace(text.find(box), box.size(),
                              structText("K", "Tree {\n" + joined(tree.component) + "}\nPrimitive {\n" +
                                                  joined(tree.primitive) + "}\n"));
