@@ -436,6 +436,39 @@ struct LineCase {
     }
 };
 
+/// A horn of few segments bent across by RotX or RotY over a range: each step bends it far.
+struct BentOnFew {
+    int segments;
+    double from, to;
+};
+
+/// Each range on 1, 2 and 3 segments.
+std::vector<BentOnFew> bentOnFew() {
+    std::vector<BentOnFew> out;
+    for (int segments : {1, 2, 3})
+        for (auto const& [from, to] : {std::pair{-0.49, -0.22}, std::pair{-1.0, -0.5}})
+            out.push_back({segments, from, to});
+    return out;
+}
+
+/// The value that names a line case of a horn bent on few segments: "-1..-0.5 on 2 segments".
+std::string valueOf(BentOnFew const& b) {
+    std::ostringstream value;
+    value << b.from << ".." << b.to << " on " << b.segments << (b.segments == 1 ? " segment" : " segments");
+    return value.str();
+}
+
+/// The keys of the cases of a horn bent on `segments` segments (on any with 0), separated by
+/// blanks: "RotX=-1..-0.5_on_2_segments ...".
+std::string bentOnFewKeys(int segments = 0) {
+    std::string out;
+    for (BentOnFew const& b : bentOnFew())
+        if (segments == 0 || b.segments == segments)
+            for (char const* key : {"RotX", "RotY"})
+                out += LineCase{"Horn", key, valueOf(b), {}}.key() + " ";
+    return out;
+}
+
 /// The structs of a line case's file: X, and its child K when it has one.
 std::string structsOf(LineCase const& c) {
     Base b = baseOf(c.component);
@@ -507,6 +540,11 @@ std::vector<LineCase> lineCases(std::string const& component) {
             {own("Spline", "Spline\n" + profile("Knots", {{0, 0, 0}, {0, 0, 1}, {0.3, 0, 2}}))});
     }
     if (component == "Horn") {
+        for (BentOnFew const& b : bentOnFew())
+            for (char const* key : {"RotX", "RotY"})
+                add(key, valueOf(b),
+                    {own("Segments", "Segments {" + std::to_string(b.segments) + ",1,100}"),
+                     own(key, std::string(key) + " " + range(b.from, b.to, -1, 1))});
         add("Smooth", "off", {own("Smooth", ""), own("MoveScale", "MoveScale 0.15")});
         add("Top", "TRUE", {own("Top", "Top TRUE")});
         line("Shape", 0.3, 0.05, 0, 1);
@@ -687,6 +725,8 @@ char const* const kByPoints =
 char const* const kUneven = "unevenly spaced nodes: the branches at other heights";
 char const* const kBentRings = "a stem bent at its nodes turns its rings with its path in objects mode";
 
+std::string const kBentOnFewKeys = bentOnFewKeys();
+
 LineParting const kLinePartings[] = {
     {"Horn", "*", 'K', Faces | Points | Bounds | Places,
      "a horn's ribs come in pairs in objects mode, each rib and its mirror, which reaches elsewhere on a "
@@ -698,6 +738,7 @@ LineParting const kLinePartings[] = {
      "node"},
     {"Horn Leaf", "TrX TrY", '*', Bounds | Places, kRings},
     {"Leaf", "RotY", '-', Places, kRings},
+    {"Horn", kBentOnFewKeys.c_str(), '*', Bounds | Places, kRings},
     {"Horn Leaf", "RotZ", '*', Bounds | Places,
      "RotZ turns a horn's or leaf's frames about its path: the cross-section (and the ribs, the tip's child) "
      "turn "
@@ -1391,9 +1432,10 @@ std::vector<FormulaCase> cases() {
         for (LineCase const& c : lineCases(component))
             if (!c.child) {
                 // The tropisms without a child too, for their figure, and on a tree's nodes
-                // ('T'), where the blade hangs aslant.
+                // ('T'), where the blade hangs aslant; a horn's bends without a child too.
                 bool const tropism = c.line == "Phototropism" || c.line == "Gravitropism";
-                for (char t : std::string(tropism ? "-COT" : "CO"))
+                bool const bend = c.component == "Horn" && (c.line == "RotX" || c.line == "RotY");
+                for (char t : std::string(tropism ? "-COT" : bend ? "-CO" : "CO"))
                     out.push_back({component, c.line, c.key(), c.edits, t});
             }
     // A leaf's tropisms on a blade turned as a whole by its struct's Transform.
@@ -1443,8 +1485,18 @@ char const* const kKnotsTip = "a horn laid along its knots stops a step short of
                               "its path in objects mode reaches it (the tip's child stands where mesh mode's "
                               "does)";
 
+char const* const kBentAcross =
+    "a horn bent across (RotX, RotY) lays its rings in the frames its steps turn in mesh mode, across its "
+    "path in objects mode, half a step's bend apart: on few segments each step bends far";
+std::string const kBentOn1 = bentOnFewKeys(1);
+std::string const kBentOn2 = bentOnFewKeys(2);
+std::string const kBentOn3 = bentOnFewKeys(3);
+
 FormulaParting const kFormulaPartings[] = {
     {"Horn Leaf", "TrX TrY", "*", "*", Bounds | Places, 19.5, kRings},
+    {"Horn", "RotX RotY", kBentOn1.c_str(), "*", Bounds | Places, 7.8, kBentAcross},
+    {"Horn", "RotX RotY", kBentOn2.c_str(), "*", Bounds | Places, 5.0, kBentAcross},
+    {"Horn", "RotX RotY", kBentOn3.c_str(), "*", Bounds | Places, 3.7, kBentAcross},
     {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kAcross},
     {"Horn", "RotZ", "sin RotZ=0..0.5", "*", Places, 2.6, kRotZ},
     {"Leaf", "RotZ", "rnd sin RotZ=0..0.5", "*", Bounds | Places, 2.6, kRotZ},
