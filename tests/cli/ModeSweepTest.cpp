@@ -1677,6 +1677,75 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
     figures.expectTight();
 }
 
+// A phi-ball's copies on the host's arc
+
+/// A box, a phi-ball's primitive, that shows how the copies stand turned: centred on its node, or
+/// moved off it by the primitive's Transform (the formula sweep's box off the tip's node, and one
+/// moved farther).
+struct LeanBox {
+    char const* name;
+    std::string primitive;
+};
+
+LeanBox const kLeanBoxes[] = {
+    {"centred", importtest::kBoxPrimitive},
+    {"moved", formulas::kOffTheNode},
+    {"moved_far", "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nTranslation {0.11,-50,50} "
+                  "{0.33,-50,50} {-0.98,-50,50}\n}\n}\n"},
+};
+
+/// Where the copies of a phi-ball without an offset part the modes: the numbers of copies and
+/// the boxes (names separated by blanks), what may differ, the README's figure and why. A single
+/// copy makes a plant of one box (or of a hydra's three), which a lean turns the most.
+struct LeanParting {
+    char const* copies;
+    char const* boxes;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kLean = "a phi-ball's copies follow the host's arc, a polygon: they lean at the poles by "
+                          "up to some 2.5 degrees, and what they hold turns with them about its node";
+
+LeanParting const kLeanPartings[] = {
+    {"1", "centred", Bounds | Places, 3.0, kLean},
+    {"2 3 16", "centred", Bounds | Places, 1.1, kLean},
+    {"1", "moved moved_far", Bounds | Places, 7.2, kLean},
+    {"2 3 16", "moved moved_far", Bounds | Places, 4.5, kLean},
+};
+
+TEST_F(ModeSweepGrowth, APhiBallsCopiesWithoutAnOffsetLeanAtThePolesWithWhatTheyHold) {
+    // Each box copied 1, 2, 3 and 16 times on a ball of radius 1 and 2, on its own and on a
+    // hydra of 3, at the units 100 and 37.
+    Figures figures;
+    for (char const* unit : {"100", "37"})
+        for (LeanBox const& box : kLeanBoxes)
+            for (int copies : {1, 2, 3, 16})
+                for (double radius : {1.0, 2.0})
+                    for (bool hydra : {false, true}) {
+                        std::ostringstream name;
+                        name << "PhiBall of " << copies << " " << box.name << " radius " << radius
+                             << (hydra ? " on a hydra" : "") << " unit " << unit;
+                        SCOPED_TRACE(name.str());
+                        std::ostringstream ball;
+                        ball << "PhiBall {\nNumber {" << copies << ",1,1000000}\nRadius {" << radius
+                             << ",0,10}\n}\n";
+                        std::string const x = structText("X", ball.str() + box.primitive);
+                        std::string const text =
+                            hydra ? importtest::plant({"H"}, importtest::hydraOver("H", 3, "X") + x)
+                                  : importtest::plant({"X"}, x);
+                        std::vector<LeanParting const*> why;
+                        for (LeanParting const& p : kLeanPartings)
+                            if (listed(p.copies, std::to_string(copies)) && listed(p.boxes, box.name))
+                                why.push_back(&p);
+                        options = {"--unit", unit};
+                        if (auto const distance = judged(text, name.str(), why))
+                            figures.expectWithin(*distance, why);
+                    }
+    figures.expectTight();
+}
+
 // An older tree's cross-section
 
 /// A cross-section that shows how a stem's rings stand turned about it: a Tube of an odd number
