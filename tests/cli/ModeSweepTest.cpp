@@ -436,6 +436,39 @@ struct LineCase {
     }
 };
 
+/// A horn of few segments bent across by RotX or RotY over a range: each step bends it far.
+struct BentOnFew {
+    int segments;
+    double from, to;
+};
+
+/// Each range on 1, 2 and 3 segments.
+std::vector<BentOnFew> bentOnFew() {
+    std::vector<BentOnFew> out;
+    for (int segments : {1, 2, 3})
+        for (auto const& [from, to] : {std::pair{-0.49, -0.22}, std::pair{-1.0, -0.5}})
+            out.push_back({segments, from, to});
+    return out;
+}
+
+/// The value that names a line case of a horn bent on few segments: "-1..-0.5 on 2 segments".
+std::string valueOf(BentOnFew const& b) {
+    std::ostringstream value;
+    value << b.from << ".." << b.to << " on " << b.segments << (b.segments == 1 ? " segment" : " segments");
+    return value.str();
+}
+
+/// The keys of the cases of a horn bent on `segments` segments (on any with 0), separated by
+/// blanks: "RotX=-1..-0.5_on_2_segments ...".
+std::string bentOnFewKeys(int segments = 0) {
+    std::string out;
+    for (BentOnFew const& b : bentOnFew())
+        if (segments == 0 || b.segments == segments)
+            for (char const* key : {"RotX", "RotY"})
+                out += LineCase{"Horn", key, valueOf(b), {}}.key() + " ";
+    return out;
+}
+
 /// The structs of a line case's file: X, and its child K when it has one.
 std::string structsOf(LineCase const& c) {
     Base b = baseOf(c.component);
@@ -507,6 +540,11 @@ std::vector<LineCase> lineCases(std::string const& component) {
             {own("Spline", "Spline\n" + profile("Knots", {{0, 0, 0}, {0, 0, 1}, {0.3, 0, 2}}))});
     }
     if (component == "Horn") {
+        for (BentOnFew const& b : bentOnFew())
+            for (char const* key : {"RotX", "RotY"})
+                add(key, valueOf(b),
+                    {own("Segments", "Segments {" + std::to_string(b.segments) + ",1,100}"),
+                     own(key, std::string(key) + " " + range(b.from, b.to, -1, 1))});
         add("Smooth", "off", {own("Smooth", ""), own("MoveScale", "MoveScale 0.15")});
         add("Top", "TRUE", {own("Top", "Top TRUE")});
         line("Shape", 0.3, 0.05, 0, 1);
@@ -687,6 +725,8 @@ char const* const kByPoints =
 char const* const kUneven = "unevenly spaced nodes: the branches at other heights";
 char const* const kBentRings = "a stem bent at its nodes turns its rings with its path in objects mode";
 
+std::string const kBentOnFewKeys = bentOnFewKeys();
+
 LineParting const kLinePartings[] = {
     {"Horn", "*", 'K', Faces | Points | Bounds | Places,
      "a horn's ribs come in pairs in objects mode, each rib and its mirror, which reaches elsewhere on a "
@@ -698,6 +738,7 @@ LineParting const kLinePartings[] = {
      "node"},
     {"Horn Leaf", "TrX TrY", '*', Bounds | Places, kRings},
     {"Leaf", "RotY", '-', Places, kRings},
+    {"Horn", kBentOnFewKeys.c_str(), '*', Bounds | Places, kRings},
     {"Horn Leaf", "RotZ", '*', Bounds | Places,
      "RotZ turns a horn's or leaf's frames about its path: the cross-section (and the ribs, the tip's child) "
      "turn "
@@ -1391,9 +1432,10 @@ std::vector<FormulaCase> cases() {
         for (LineCase const& c : lineCases(component))
             if (!c.child) {
                 // The tropisms without a child too, for their figure, and on a tree's nodes
-                // ('T'), where the blade hangs aslant.
+                // ('T'), where the blade hangs aslant; a horn's bends without a child too.
                 bool const tropism = c.line == "Phototropism" || c.line == "Gravitropism";
-                for (char t : std::string(tropism ? "-COT" : "CO"))
+                bool const bend = c.component == "Horn" && (c.line == "RotX" || c.line == "RotY");
+                for (char t : std::string(tropism ? "-COT" : bend ? "-CO" : "CO"))
                     out.push_back({component, c.line, c.key(), c.edits, t});
             }
     // A leaf's tropisms on a blade turned as a whole by its struct's Transform.
@@ -1443,8 +1485,18 @@ char const* const kKnotsTip = "a horn laid along its knots stops a step short of
                               "its path in objects mode reaches it (the tip's child stands where mesh mode's "
                               "does)";
 
+char const* const kBentAcross =
+    "a horn bent across (RotX, RotY) lays its rings in the frames its steps turn in mesh mode, across its "
+    "path in objects mode, half a step's bend apart: on few segments each step bends far";
+std::string const kBentOn1 = bentOnFewKeys(1);
+std::string const kBentOn2 = bentOnFewKeys(2);
+std::string const kBentOn3 = bentOnFewKeys(3);
+
 FormulaParting const kFormulaPartings[] = {
     {"Horn Leaf", "TrX TrY", "*", "*", Bounds | Places, 19.5, kRings},
+    {"Horn", "RotX RotY", kBentOn1.c_str(), "*", Bounds | Places, 7.8, kBentAcross},
+    {"Horn", "RotX RotY", kBentOn2.c_str(), "*", Bounds | Places, 5.0, kBentAcross},
+    {"Horn", "RotX RotY", kBentOn3.c_str(), "*", Bounds | Places, 3.7, kBentAcross},
     {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kAcross},
     {"Horn", "RotZ", "sin RotZ=0..0.5", "*", Places, 2.6, kRotZ},
     {"Leaf", "RotZ", "rnd sin RotZ=0..0.5", "*", Bounds | Places, 2.6, kRotZ},
@@ -1507,8 +1559,9 @@ TEST_F(ModeSweepFormulas, EachRangeLineUnderAFormulaAndEachTipChildComeInAlikeBu
 
 /// A profile whose points stand close together: its smooth curve swings past them, beyond the
 /// values they hold (a step between two close points, a peak next to an end, a rise between two
-/// close points), though every point lies within the profile's range. `points` are (parameter,
-/// value), or (value, parameter) for a Horn's or Leaf's Shape.
+/// close points, a rise right after the first point), though every point lies within the
+/// profile's range. `points` are (parameter, value), or (value, parameter) for a Horn's or Leaf's
+/// Shape.
 struct Swing {
     char const* name;
     std::vector<std::array<double, 2>> points;
@@ -1520,6 +1573,8 @@ Swing const kSwings[] = {
     {"step_down", {{0, 0.9}, {0.45, 0.9}, {0.5, 0.1}, {1, 0.1}}},
     {"peak", {{0, 0.476}, {0.0635, 0.901}, {1, 0.668}}},
     {"close_rise", {{0, 0.301}, {0.2012, 0.356}, {0.2061, 0.429}, {1, 0.306}}},
+    {"close_start", {{0, 0.42}, {0.007, 0.79}, {0.95, 0.52}, {1, 0.87}}},
+    {"high_close_start", {{0, 0.3}, {0.007, 0.95}, {0.95, 0.5}, {1, 0.9}}},
 };
 
 /// The files of the swing sweep: each profile that a conversion samples (a Tree's thickness,
@@ -1559,37 +1614,48 @@ std::vector<LineCase> swingCases() {
     return out;
 }
 
+char const* const kAboveOne =
+    "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own "
+    "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
+    "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
+    "thicker in mesh mode";
+
 /// Where the modes part on the swing sweep's files: as the growth sweep's table, the lines by
-/// their keys ("GeomScale=step_up_4"), the growths "Root" and those of the growth sweep.
+/// their keys ("GeomScale=step_up_4"), the growths "Root", those of the growth sweep and the
+/// branch with a twig of the line sweep's tree or of full width.
 GrowthParting const kSwingPartings[] = {
     {"*", kBelow, Texture, 0, kPartRow},
-    {"*", "UnderFullGrowthWithATwig", Texture, 0, kPartRow},
-    {"Shape=step_up_4 Shape=high_step_up_4", "UnderFullGrowthWithATwig", Places, 0.7,
-     "a tree's thickness that swings above 1 at a node is held to 1 there in both modes for its own "
-     "stem; mesh mode hands its branches that thickness times its own before holding the product to 1, "
-     "objects mode the held thickness times its own: on a tree thinner than 1 a tree on its branches is "
-     "thicker in mesh mode"},
+    {"*", "UnderFullGrowthWithATwig UnderFullGrowthWithAFullTwig", Texture, 0, kPartRow},
+    // Every swing but a step's on a single node, which stands where the step has settled, swings
+    // above 1 at a node.
+    {"Shape", "UnderFullGrowthWithATwig", Bounds | Places, 3.1, kAboveOne},
+    {"Shape", "UnderFullGrowthWithAFullTwig", Bounds | Places, 7.5, kAboveOne},
 };
 
 TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTableSaysWhy) {
     Growth const root{"Root", nullptr, {-1, -1}};
     // Hung on a tree, which hands it a thickness below 1, with a tree in its Branches that takes
-    // the thickness it hands on in turn.
+    // the thickness it hands on in turn: the line sweep's tree, and one of full width (its Shape
+    // 1), which takes the whole of what it is handed.
     Growth const twig{"UnderFullGrowthWithATwig", nullptr, {1, 1}};
+    Growth const fullTwig{"UnderFullGrowthWithAFullTwig", nullptr, {1, 1}};
     Figures figures;
     for (LineCase const& c : swingCases())
-        for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1], &twig}) {
+        for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1], &twig, &fullTwig}) {
+            bool const twigged = g == &twig || g == &fullTwig;
             // Below full growth and as a branch the trees of four nodes only; with a twig their
-            // thickness only.
-            if (g != &root && (c.component != "Tree" || c.value.back() != '4'))
+            // thickness only, on every number of nodes.
+            if (g != &root && (c.component != "Tree" || (!twigged && c.value.back() != '4')))
                 continue;
-            if (g == &twig && c.line != "Shape")
+            if (twigged && c.line != "Shape")
                 continue;
             SCOPED_TRACE(std::string(g->name) + ": " + c.name());
             std::string text = fileOf(c, *g);
-            if (g == &twig) {
+            if (twigged) {
                 std::string const box = structText("K", importtest::kBoxPrimitive);
-                Base const tree = baseOf("Tree");
+                Base tree = baseOf("Tree");
+                if (g == &fullTwig)
+                    set(tree.component, "ShapeBlock", profile("Shape", {{0, 1, 0}, {1, 1, 0}}));
                 text.replace(text.find(box), box.size(),
                              structText("K", "Tree {\n" + joined(tree.component) + "}\nPrimitive {\n" +
                                                  joined(tree.primitive) + "}\n"));
@@ -1608,6 +1674,75 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
             if (distance)
                 figures.expectWithin(*distance, why);
         }
+    figures.expectTight();
+}
+
+// A phi-ball's copies on the host's arc
+
+/// A box, a phi-ball's primitive, that shows how the copies stand turned: centred on its node, or
+/// moved off it by the primitive's Transform (the formula sweep's box off the tip's node, and one
+/// moved farther).
+struct LeanBox {
+    char const* name;
+    std::string primitive;
+};
+
+LeanBox const kLeanBoxes[] = {
+    {"centred", importtest::kBoxPrimitive},
+    {"moved", formulas::kOffTheNode},
+    {"moved_far", "Primitive {\nType \"Box\"\nResolution 1\nTransform {\nTranslation {0.11,-50,50} "
+                  "{0.33,-50,50} {-0.98,-50,50}\n}\n}\n"},
+};
+
+/// Where the copies of a phi-ball without an offset part the modes: the numbers of copies and
+/// the boxes (names separated by blanks), what may differ, the README's figure and why. A single
+/// copy makes a plant of one box (or of a hydra's three), which a lean turns the most.
+struct LeanParting {
+    char const* copies;
+    char const* boxes;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kLean = "a phi-ball's copies follow the host's arc, a polygon: they lean at the poles by "
+                          "up to some 2.5 degrees, and what they hold turns with them about its node";
+
+LeanParting const kLeanPartings[] = {
+    {"1", "centred", Bounds | Places, 3.0, kLean},
+    {"2 3 16", "centred", Bounds | Places, 1.1, kLean},
+    {"1", "moved moved_far", Bounds | Places, 7.2, kLean},
+    {"2 3 16", "moved moved_far", Bounds | Places, 4.5, kLean},
+};
+
+TEST_F(ModeSweepGrowth, APhiBallsCopiesWithoutAnOffsetLeanAtThePolesWithWhatTheyHold) {
+    // Each box copied 1, 2, 3 and 16 times on a ball of radius 1 and 2, on its own and on a
+    // hydra of 3, at the units 100 and 37.
+    Figures figures;
+    for (char const* unit : {"100", "37"})
+        for (LeanBox const& box : kLeanBoxes)
+            for (int copies : {1, 2, 3, 16})
+                for (double radius : {1.0, 2.0})
+                    for (bool hydra : {false, true}) {
+                        std::ostringstream name;
+                        name << "PhiBall of " << copies << " " << box.name << " radius " << radius
+                             << (hydra ? " on a hydra" : "") << " unit " << unit;
+                        SCOPED_TRACE(name.str());
+                        std::ostringstream ball;
+                        ball << "PhiBall {\nNumber {" << copies << ",1,1000000}\nRadius {" << radius
+                             << ",0,10}\n}\n";
+                        std::string const x = structText("X", ball.str() + box.primitive);
+                        std::string const text =
+                            hydra ? importtest::plant({"H"}, importtest::hydraOver("H", 3, "X") + x)
+                                  : importtest::plant({"X"}, x);
+                        std::vector<LeanParting const*> why;
+                        for (LeanParting const& p : kLeanPartings)
+                            if (listed(p.copies, std::to_string(copies)) && listed(p.boxes, box.name))
+                                why.push_back(&p);
+                        options = {"--unit", unit};
+                        if (auto const distance = judged(text, name.str(), why))
+                            figures.expectWithin(*distance, why);
+                    }
     figures.expectTight();
 }
 

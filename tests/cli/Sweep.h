@@ -208,7 +208,7 @@ inline void expectPartedAsListed(Shown const& mesh, Shown const& objects, unsign
 class Sweeping : public VerdoHost {
 protected:
     Shown show(std::string const& file, char const* mode) const {
-        Imported const r = importInMode(file, mode);
+        Imported const r = importInMode(file, mode, options);
         Shown s;
         if (r.run.exit == 0)
             s = measure(r.obj);
@@ -216,6 +216,9 @@ protected:
         s.output = r.run.out + r.run.err;
         return s;
     }
+
+    /// Further options of every import, as the command line takes them (a unit: "--unit", "37").
+    std::vector<std::string> options;
 };
 
 
