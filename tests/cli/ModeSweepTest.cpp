@@ -436,36 +436,46 @@ struct LineCase {
     }
 };
 
-/// A horn of few segments bent across by RotX or RotY over a range: each step bends it far.
+/// A horn or leaf of few segments bent across by RotX or RotY over a range: each step bends it
+/// far.
 struct BentOnFew {
     int segments;
     double from, to;
 };
 
-/// Each range on 1, 2 and 3 segments.
-std::vector<BentOnFew> bentOnFew() {
+/// Each range on 1, 2 and 3 segments. A leaf's blade, flat across, bent across (RotY) on 6 (its
+/// sweep's own) too; folded along its length and bent along it (RotX) by the larger range, where
+/// the fold's turn shows.
+std::vector<BentOnFew> bentOnFew(std::string const& component, std::string const& key) {
+    bool const leaf = component == "Leaf";
+    std::vector<int> const counts = leaf && key == "RotY" ? std::vector{1, 2, 3, 6} : std::vector{1, 2, 3};
+    std::vector<std::pair<double, double>> ranges{{-1.0, -0.5}};
+    if (!leaf || key == "RotY")
+        ranges.insert(ranges.begin(), {-0.49, -0.22});
     std::vector<BentOnFew> out;
-    for (int segments : {1, 2, 3})
-        for (auto const& [from, to] : {std::pair{-0.49, -0.22}, std::pair{-1.0, -0.5}})
+    for (int segments : counts)
+        for (auto const& [from, to] : ranges)
             out.push_back({segments, from, to});
     return out;
 }
 
-/// The value that names a line case of a horn bent on few segments: "-1..-0.5 on 2 segments".
+/// The value that names a line case of a horn or leaf bent on few segments: "-1..-0.5 on 2
+/// segments".
 std::string valueOf(BentOnFew const& b) {
     std::ostringstream value;
     value << b.from << ".." << b.to << " on " << b.segments << (b.segments == 1 ? " segment" : " segments");
     return value.str();
 }
 
-/// The keys of the cases of a horn bent on `segments` segments (on any with 0), separated by
-/// blanks: "RotX=-1..-0.5_on_2_segments ...".
-std::string bentOnFewKeys(int segments = 0) {
+/// The keys of the cases of the component bent on `segments` segments (on any with 0) by the
+/// lines `keys`, separated by blanks: "RotX=-1..-0.5_on_2_segments ...".
+std::string bentOnFewKeys(std::string const& component, int segments = 0,
+                          std::vector<char const*> const& keys = {"RotX", "RotY"}) {
     std::string out;
-    for (BentOnFew const& b : bentOnFew())
-        if (segments == 0 || b.segments == segments)
-            for (char const* key : {"RotX", "RotY"})
-                out += LineCase{"Horn", key, valueOf(b), {}}.key() + " ";
+    for (char const* key : keys)
+        for (BentOnFew const& b : bentOnFew(component, key))
+            if (segments == 0 || b.segments == segments)
+                out += LineCase{component, key, valueOf(b), {}}.key() + " ";
     return out;
 }
 
@@ -539,12 +549,14 @@ std::vector<LineCase> lineCases(std::string const& component) {
         add("Spline", "Knots",
             {own("Spline", "Spline\n" + profile("Knots", {{0, 0, 0}, {0, 0, 1}, {0.3, 0, 2}}))});
     }
-    if (component == "Horn") {
-        for (BentOnFew const& b : bentOnFew())
-            for (char const* key : {"RotX", "RotY"})
+    if (component == "Horn" || component == "Leaf")
+        for (char const* key : {"RotX", "RotY"})
+            for (BentOnFew const& b : bentOnFew(component, key))
                 add(key, valueOf(b),
-                    {own("Segments", "Segments {" + std::to_string(b.segments) + ",1,100}"),
+                    {own("Segments", component == "Leaf" ? "Segments " + std::to_string(b.segments)
+                                                         : "Segments {" + std::to_string(b.segments) + ",1,100}"),
                      own(key, std::string(key) + " " + range(b.from, b.to, -1, 1))});
+    if (component == "Horn") {
         add("Smooth", "off", {own("Smooth", ""), own("MoveScale", "MoveScale 0.15")});
         add("Top", "TRUE", {own("Top", "Top TRUE")});
         line("Shape", 0.3, 0.05, 0, 1);
@@ -725,7 +737,7 @@ char const* const kByPoints =
 char const* const kUneven = "unevenly spaced nodes: the branches at other heights";
 char const* const kBentRings = "a stem bent at its nodes turns its rings with its path in objects mode";
 
-std::string const kBentOnFewKeys = bentOnFewKeys();
+std::string const kBentOnFewKeys = bentOnFewKeys("Horn") + bentOnFewKeys("Leaf");
 
 LineParting const kLinePartings[] = {
     {"Horn", "*", 'K', Faces | Points | Bounds | Places,
@@ -738,7 +750,7 @@ LineParting const kLinePartings[] = {
      "node"},
     {"Horn Leaf", "TrX TrY", '*', Bounds | Places, kRings},
     {"Leaf", "RotY", '-', Places, kRings},
-    {"Horn", kBentOnFewKeys.c_str(), '*', Bounds | Places, kRings},
+    {"Horn Leaf", kBentOnFewKeys.c_str(), '*', Bounds | Places, kRings},
     {"Horn Leaf", "RotZ", '*', Bounds | Places,
      "RotZ turns a horn's or leaf's frames about its path: the cross-section (and the ribs, the tip's child) "
      "turn "
@@ -1434,7 +1446,7 @@ std::vector<FormulaCase> cases() {
                 // The tropisms without a child too, for their figure, and on a tree's nodes
                 // ('T'), where the blade hangs aslant; a horn's bends without a child too.
                 bool const tropism = c.line == "Phototropism" || c.line == "Gravitropism";
-                bool const bend = c.component == "Horn" && (c.line == "RotX" || c.line == "RotY");
+                bool const bend = c.line == "RotX" || c.line == "RotY";
                 for (char t : std::string(tropism ? "-COT" : bend ? "-CO" : "CO"))
                     out.push_back({component, c.line, c.key(), c.edits, t});
             }
@@ -1488,16 +1500,35 @@ char const* const kKnotsTip = "a horn laid along its knots stops a step short of
 char const* const kBentAcross =
     "a horn bent across (RotX, RotY) lays its rings in the frames its steps turn in mesh mode, across its "
     "path in objects mode, half a step's bend apart: on few segments each step bends far";
-std::string const kBentOn1 = bentOnFewKeys(1);
-std::string const kBentOn2 = bentOnFewKeys(2);
-std::string const kBentOn3 = bentOnFewKeys(3);
+std::string const kBentOn1 = bentOnFewKeys("Horn", 1);
+std::string const kBentOn2 = bentOnFewKeys("Horn", 2);
+std::string const kBentOn3 = bentOnFewKeys("Horn", 3);
+char const* const kFoldBentAcross =
+    "a leaf's blade, folded by its Profil, bent along its length (RotX): its fold turns with its rings, half "
+    "a step's bend apart";
+char const* const kBladeBentAcross =
+    "a leaf's blade bent across its width (RotY) turns its rings half a step's bend apart";
+std::string const kLeafBentX1 = bentOnFewKeys("Leaf", 1, {"RotX"});
+std::string const kLeafBentX2 = bentOnFewKeys("Leaf", 2, {"RotX"});
+std::string const kLeafBentX3 = bentOnFewKeys("Leaf", 3, {"RotX"});
+std::string const kLeafBentY1 = bentOnFewKeys("Leaf", 1, {"RotY"});
+std::string const kLeafBentY2 = bentOnFewKeys("Leaf", 2, {"RotY"});
+std::string const kLeafBentY3 = bentOnFewKeys("Leaf", 3, {"RotY"});
+std::string const kLeafBentY6 = bentOnFewKeys("Leaf", 6, {"RotY"});
 
 FormulaParting const kFormulaPartings[] = {
     {"Horn Leaf", "TrX TrY", "*", "*", Bounds | Places, 19.5, kRings},
     {"Horn", "RotX RotY", kBentOn1.c_str(), "*", Bounds | Places, 7.8, kBentAcross},
     {"Horn", "RotX RotY", kBentOn2.c_str(), "*", Bounds | Places, 5.0, kBentAcross},
     {"Horn", "RotX RotY", kBentOn3.c_str(), "*", Bounds | Places, 3.7, kBentAcross},
-    {"Leaf", "RotY", "rnd sin", "-", Places, 0.7, kAcross},
+    {"Leaf", "RotX", kLeafBentX1.c_str(), "*", Bounds | Places, 2.7, kFoldBentAcross},
+    {"Leaf", "RotX", kLeafBentX2.c_str(), "*", Bounds | Places, 2.0, kFoldBentAcross},
+    {"Leaf", "RotX", kLeafBentX3.c_str(), "*", Bounds | Places, 1.3, kFoldBentAcross},
+    {"Leaf", "RotY", kLeafBentY1.c_str(), "*", Bounds | Places, 7.9, kBladeBentAcross},
+    {"Leaf", "RotY", kLeafBentY2.c_str(), "*", Bounds | Places, 5.9, kBladeBentAcross},
+    {"Leaf", "RotY", kLeafBentY3.c_str(), "*", Bounds | Places, 3.9, kBladeBentAcross},
+    {"Leaf", "RotY", kLeafBentY6.c_str(), "*", Bounds | Places, 1.9, kBladeBentAcross},
+    {"Leaf", "RotY", "rnd sin RotY=0..0.5", "-", Places, 0.7, kAcross},
     {"Horn", "RotZ", "sin RotZ=0..0.5", "*", Places, 2.6, kRotZ},
     {"Leaf", "RotZ", "rnd sin RotZ=0..0.5", "*", Bounds | Places, 2.6, kRotZ},
     {"Leaf", "RotZ", "sqr", "-O", Bounds | Places, 2.6, kRotZ},

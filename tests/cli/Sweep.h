@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -246,18 +247,19 @@ public:
             return;
         }
         EXPECT_LE(distance, governing->upTo) << "beyond the figure of " << governing->why;
-        double& largest = largestOf[governing->why];
+        // Rows of one reason may give it several figures (by how far a case goes): each is a
+        // figure of its own.
+        double& largest = largestOf[{governing->why, governing->upTo}];
         largest = std::max(largest, distance);
-        figureOf[governing->why] = governing->upTo;
     }
     void expectTight() const {
-        for (auto const& [why, figure] : figureOf)
-            EXPECT_GT(largestOf.at(why), figure - 0.5)
-                << "the figure " << figure << "% is no longer reached: " << why;
+        for (auto const& [figure, largest] : largestOf)
+            EXPECT_GT(largest, figure.second - 0.5)
+                << "the figure " << figure.second << "% is no longer reached: " << figure.first;
     }
 
 private:
-    std::map<std::string, double> largestOf, figureOf;
+    std::map<std::pair<std::string, double>, double> largestOf;
 };
 
 /// Sweeping with each file judged against the rows of a table, and reported on request.
