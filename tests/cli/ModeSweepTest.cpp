@@ -1777,6 +1777,64 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithoutAnOffsetLeanAtThePolesWithWhatThey
     figures.expectTight();
 }
 
+/// Where the copies of a phi-ball with an offset part the modes, spaced by the phyllotaxis's area
+/// rule along the classic ball's profile where its Fan reaches a pole: the radii and the boxes
+/// (separated by blanks), what may differ, the README's figure and why. Few copies stand where
+/// the classic ball puts them; from five on, the area rule sets them apart, the farther the larger
+/// the ball.
+struct SpacingParting {
+    char const* radii;
+    char const* boxes;
+    unsigned differs;
+    double upTo;
+    char const* why;
+};
+
+char const* const kAreaRule = "with an offset a phi-ball's copies follow the classic ball's profile through "
+                              "them, spaced by the phyllotaxis's area rule along it: where the Fan reaches a "
+                              "pole they stand elsewhere along it";
+
+SpacingParting const kSpacingPartings[] = {
+    {"0.35", "centred moved_far", Bounds | Places, 3.2, kAreaRule},
+    {"1", "centred", Bounds | Places, 6.1, kAreaRule},
+    {"2", "centred", Bounds | Places, 7.9, kAreaRule},
+    {"1", "moved_far", Bounds | Places, 9.0, kAreaRule},
+    {"2", "moved_far", Bounds | Places, 10.8, kAreaRule},
+};
+
+TEST_F(ModeSweepGrowth, APhiBallsCopiesWithAnOffsetStandByTheAreaRuleWhereItsFanReachesAPole) {
+    // 3, 5, 8, 16 and 40 copies of a box centred on its node or moved far off it, on a ball of
+    // radius 0.35, 1 and 2 lifted by an offset, without a Fan line (the whole ball) and with one
+    // from pole to pole; a Fan about the equator keeps them where the classic ball puts them.
+    Figures figures;
+    for (char const* fan : {"", "Fan 0,3.14159,\"id\",0,3.14159\n", "Fan 1.3,1.5,\"id\",0,3.14159\n"})
+        for (LeanBox const& box : kLeanBoxes)
+            for (int copies : {3, 5, 8, 16, 40})
+                for (double radius : {0.35, 1.0, 2.0}) {
+                    if (std::string(box.name) == "moved")
+                        continue;
+                    std::ostringstream name;
+                    name << "PhiBall of " << copies << " " << box.name << " radius " << radius << " "
+                         << (*fan ? std::string(fan).substr(0, std::string(fan).find(',')) : "no Fan");
+                    SCOPED_TRACE(name.str());
+                    std::ostringstream ball;
+                    ball << "PhiBall {\nNumber {" << copies << ",1,1000000}\nRadius {" << radius
+                         << ",0,10}\nTrans 0.5,0.5,\"id\",-10,10\n"
+                         << fan << "}\n";
+                    bool const reachesAPole = std::string(fan).find("Fan 1.3") == std::string::npos;
+                    std::vector<SpacingParting const*> why;
+                    std::ostringstream r;
+                    r << radius;
+                    for (SpacingParting const& p : kSpacingPartings)
+                        if (reachesAPole && copies >= 5 && listed(p.radii, r.str()) && listed(p.boxes, box.name))
+                            why.push_back(&p);
+                    std::string const text = importtest::plant({"X"}, structText("X", ball.str() + box.primitive));
+                    if (auto const distance = judged(text, name.str(), why))
+                        figures.expectWithin(*distance, why);
+                }
+    figures.expectTight();
+}
+
 // An older tree's cross-section
 
 /// A cross-section that shows how a stem's rings stand turned about it: a Tube of an odd number
