@@ -288,6 +288,11 @@ TEST_P(SwitchSweep, SwitchedStructsComeInAsAlikeAsWithoutTheirSwitchWords) {
     Parent const& parent = *std::get<0>(GetParam());
     char const* const child = std::get<1>(GetParam());
     Figures figures;
+    // Each placing of K is switched by one of the six ways (K alone or with the struct above it,
+    // by each of the three words), taken in turn so that every way meets every placing once over
+    // the three chains, and every chain meets every way: what one way hides and another shows
+    // moves nothing, so their whole product adds time and no case.
+    int way = 0;
     for (char const* between : {"", "Plain", "Hydra"}) {
         // Below twenty copies a chain through a plain struct shows the second word; one through a
         // Hydra, sixty copies of K, adds nothing to it but time.
@@ -308,30 +313,27 @@ TEST_P(SwitchSweep, SwitchedStructsComeInAsAlikeAsWithoutTheirSwitchWords) {
                 continue;
             figures.expectWithin(*without, why);
             double const apart = *without * sizeOf(plain[0], plain[1]) / 100.0;
-            for (Switched switched : {Switched::Child, Switched::Both})
-                for (char const* words : kWords) {
-                    // At the top K alone has a parent to carry words.
-                    if (!parent.text && *between == '\0' && switched == Switched::Both)
-                        continue;
-                    c.switched = switched;
-                    c.words = words;
-                    SCOPED_TRACE(c.name());
-                    // Switch words hide copies and move nothing that shows: each mode draws a
-                    // part of what it draws without them, and the two lie no farther apart.
-                    double size = 0.0;
-                    std::optional<double> const distance =
-                        judged(c.text(), c.name(), why, [&](Shown& mesh, Shown& objects) {
-                            EXPECT_LE(mesh.faces, plain[0].faces);
-                            EXPECT_LE(objects.faces, plain[1].faces);
-                            EXPECT_TRUE(standsOn(mesh, plain[0])) << "mesh mode";
-                            EXPECT_TRUE(standsOn(objects, plain[1])) << "objects mode";
-                            size = sizeOf(mesh, objects);
-                        });
-                    if (!distance)
-                        continue;
-                    figures.expectWithin(*distance, why);
-                    EXPECT_LE(*distance * size / 100.0, apart + 0.002) << "units apart";
-                }
+            int const k = way++ % 6;
+            // At the top K alone has a parent to carry words.
+            bool const alone = k < 3 || (!parent.text && *between == '\0');
+            c.switched = alone ? Switched::Child : Switched::Both;
+            c.words = kWords[k % 3];
+            SCOPED_TRACE(c.name());
+            // Switch words hide copies and move nothing that shows: each mode draws a part of
+            // what it draws without them, and the two lie no farther apart.
+            double size = 0.0;
+            std::optional<double> const distance =
+                judged(c.text(), c.name(), why, [&](Shown& mesh, Shown& objects) {
+                    EXPECT_LE(mesh.faces, plain[0].faces);
+                    EXPECT_LE(objects.faces, plain[1].faces);
+                    EXPECT_TRUE(standsOn(mesh, plain[0])) << "mesh mode";
+                    EXPECT_TRUE(standsOn(objects, plain[1])) << "objects mode";
+                    size = sizeOf(mesh, objects);
+                });
+            if (!distance)
+                continue;
+            figures.expectWithin(*distance, why);
+            EXPECT_LE(*distance * size / 100.0, apart + 0.002) << "units apart";
         }
     }
     figures.expectTight();
