@@ -569,15 +569,21 @@ TEST_P(SharedSweep, AStructTwoParentsNameComesInAlikeButWhereTheTableSaysWhy) {
     figures.expectTight();
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsBelowUppers, SharedSweep,
-                         ::testing::Combine(::testing::Values("Tree", "Box", "Leaf", "Horn", "SwitchedTree",
-                                                              "SwitchedBox"),
-                                            ::testing::ValuesIn([] {
-                                                std::vector<Upper const*> out;
-                                                for (Upper const& u : uppers())
-                                                    out.push_back(&u);
-                                                return out;
-                                            }())),
+/// Each kind of K below the upper Trees whose profiles it may read: a Tree, switched or not,
+/// below every one; a Box, Leaf or Horn, which reads nothing a Tree hands down (each comes in as
+/// an instance), below the plain Tree and one that hands a thickness of its own.
+std::vector<std::tuple<char const*, Upper const*>> kindsBelowUppers() {
+    std::vector<std::tuple<char const*, Upper const*>> out;
+    for (char const* kind : {"Tree", "Box", "Leaf", "Horn", "SwitchedTree", "SwitchedBox"}) {
+        bool const reads = std::string(kind).find("Tree") != std::string::npos;
+        for (Upper const& u : uppers())
+            if (reads || std::string(u.name) == "plain" || std::string(u.name) == "Shape")
+                out.emplace_back(kind, &u);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsBelowUppers, SharedSweep, ::testing::ValuesIn(kindsBelowUppers()),
                          [](auto const& info) {
                              std::string name = std::string(std::get<0>(info.param)) + "_below_" +
                                                 std::get<1>(info.param)->name;
