@@ -223,6 +223,17 @@ bool C4dVdrLoader::copyWhereThePlaceCounts() {
     std::map<BaseObject const*, bool> known;
     std::vector<BaseObject*> pending = topObjects();
     std::set<BaseObject const*> ours(instances_.begin(), instances_.end());
+    // The instances replaced leave the list at the end, in one pass over it, and only then are
+    // freed: a copy's new instance may not take the address of one still on the list.
+    struct Replaced {
+        std::vector<BaseObject*>& instances;
+        std::set<BaseObject*> gone;
+        ~Replaced() {
+            std::erase_if(instances, [this](BaseObject* i) { return gone.contains(i); });
+            for (BaseObject* op : gone)
+                BaseObject::Free(op);
+        }
+    } replaced{instances_, {}};
     while (!pending.empty()) {
         BaseObject* op = pending.back();
         pending.pop_back();
@@ -248,9 +259,8 @@ bool C4dVdrLoader::copyWhereThePlaceCounts() {
             copy->SetRenderMode(op->GetRenderMode());
             copy->InsertAfter(op);
             op->Remove();
-            std::erase(instances_, op);
             ours.erase(op);
-            BaseObject::Free(op);
+            replaced.gone.insert(op);
             op = copy;
         }
         for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
