@@ -74,8 +74,6 @@ protected:
     GeListNode(Kind kind, Int32 type, Int32 info);
     virtual ~GeListNode();
 
-    /// Attaches plug-in data to a new node and runs its Init; when Init fails the node and the
-    /// data are freed and the answer is null.
     /// Runs `fill` on a node just made and answers the node; when `fill` throws (an allocation
     /// that fails), the node is freed first, so that nothing made is lost on the way up.
     template <typename Node, typename Fill> static Node* filled(Node* node, Fill&& fill) {
@@ -87,6 +85,8 @@ protected:
         }
         return node;
     }
+    /// Attaches plug-in data to a new node and runs its Init; when Init fails the node and the
+    /// data are freed and the answer is null.
     template <typename Node> static Node* adopt(Node* node, NodeData* data) {
         if (node->attachData(data))
             return node;

@@ -219,12 +219,12 @@ void C4dVdrLoader::hideEnvelopes() {
 
 bool C4dVdrLoader::copyWhereThePlaceCounts() {
     // Top down, so that a copy's own instances are met (and copied where they must be) in their
-    // turn; a copy stands where its instance stood.
+    // turn; a copy stands where its instance stood. Every instance below the import's top objects
+    // is one the import made.
     std::map<BaseObject const*, bool> known;
     std::vector<BaseObject*> pending = topObjects();
-    std::set<BaseObject const*> ours(instances_.begin(), instances_.end());
-    // The instances replaced leave the list at the end, in one pass over it, and only then are
-    // freed: a copy's new instance may not take the address of one still on the list.
+    // The instances replaced leave the loader's list at the end, in one pass over it, and only
+    // then are freed (however the copying ends).
     struct Replaced {
         std::vector<BaseObject*>& instances;
         std::set<BaseObject*> gone;
@@ -237,9 +237,10 @@ bool C4dVdrLoader::copyWhereThePlaceCounts() {
     while (!pending.empty()) {
         BaseObject* op = pending.back();
         pending.pop_back();
-        BaseObject const* linked = nullptr;
-        if (op->GetType() == Oinstance && ours.contains(op))
-            linked = dynamic_cast<BaseObject const*>(op->GetDataInstance()->GetLink(INSTANCEOBJECT_LINK, document));
+        auto const* linked = op->GetType() == Oinstance
+                                 ? dynamic_cast<BaseObject const*>(
+                                       op->GetDataInstance()->GetLink(INSTANCEOBJECT_LINK, document))
+                                 : nullptr;
         if (linked && drawsByItsPlace(linked, known)) {
             // The copies are objects of the import: the budget holds their number, as mesh mode's
             // walk counts every place it evaluates, and so does the import's bound of objects.
@@ -251,16 +252,15 @@ bool C4dVdrLoader::copyWhereThePlaceCounts() {
             walkRecord().copied(static_cast<std::size_t>(made));
             if (walkRecord().failed())
                 return false;
-            BaseObject* copy = copyOf(linked, ours);
+            BaseObject* copy = copyOf(linked);
             if (!copy)
                 return false;
             copy->SetMl(op->GetMl());
             copy->SetEditorMode(op->GetEditorMode());
             copy->SetRenderMode(op->GetRenderMode());
             copy->InsertAfter(op);
-            op->Remove();
-            ours.erase(op);
             replaced.gone.insert(op);
+            op->Remove();
             op = copy;
         }
         for (BaseObject* c = op->GetDown(); c; c = c->GetNext())
@@ -269,31 +269,17 @@ bool C4dVdrLoader::copyWhereThePlaceCounts() {
     return true;
 }
 
-BaseObject* C4dVdrLoader::copyOf(BaseObject const* op, std::set<BaseObject const*>& instances) {
+BaseObject* C4dVdrLoader::copyOf(BaseObject const* op) const {
     AliasTrans* trans = AliasTrans::Alloc();
     if (!trans || !trans->Init(document)) {
         AliasTrans::Free(trans);
         return nullptr;
     }
-    BaseObject* copy = static_cast<BaseObject*>(op->GetClone(COPYFLAGS_0, trans));
-    // Links inside the copy (a deformation's target, say) lead to the copy's own objects.
+    BaseObject* copy = op->GetClone(COPYFLAGS_0, trans);
+    // Links inside the copy (an instance of an object in it, say) lead to the copy's own objects.
     if (copy)
         trans->Translate(true);
     AliasTrans::Free(trans);
-    // The copy's instances are the import's, like those they were copied from.
-    std::vector<BaseObject*> pending;
-    if (copy)
-        pending.push_back(copy);
-    while (!pending.empty()) {
-        BaseObject* o = pending.back();
-        pending.pop_back();
-        if (o->GetType() == Oinstance) {
-            instances_.push_back(o);
-            instances.insert(o);
-        }
-        for (BaseObject* c = o->GetDown(); c; c = c->GetNext())
-            pending.push_back(c);
-    }
     return copy;
 }
 

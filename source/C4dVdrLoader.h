@@ -156,9 +156,9 @@ private:
     /// where the object stands, with what the object's own place handed it. The copies count
     /// against the import's budget; false when one would cross it or cannot be made.
     bool copyWhereThePlaceCounts();
-    /// A copy of op and its hierarchy, its links translated to the copy's own objects; its
-    /// instances are noted as the load's, and in `instances`. Null when it cannot be made.
-    BaseObject* copyOf(BaseObject const* op, std::set<BaseObject const*>& instances);
+    /// A copy of op and its hierarchy, its links translated to the copy's own objects; null when
+    /// it cannot be made.
+    BaseObject* copyOf(BaseObject const* op) const;
     /// Hides, in editor and render, every child of a pruning but its last: its envelopes, which
     /// draw nothing in mesh mode (and here, where nothing prunes, bound nothing either).
     void hideEnvelopes();

@@ -182,13 +182,13 @@ Weight copyWeight(BaseObject* child, BaseDocument* doc, vd::GeometryBudget* budg
     return w;
 }
 
-/// The matrix a current state's top carries beyond `childMl`, the matrix of the object it was
-/// taken of: the host places a generator's cache by the generator's matrix and then the cache's
-/// own. Identity (exactly) where the top carries the object's matrix alone.
-Matrix64 stateOwnMatrix(BaseObject const* state, Matrix64 const& childMl) {
-    if (!state || state->GetMl() == childMl)
-        return Matrix64();
-    return !childMl * state->GetMl();
+/// Leaves on a current state's top only what it carries beyond `childMl`, the matrix of the object
+/// it was taken of: the host places a generator's cache by the generator's matrix and then the
+/// cache's own (a variation's chosen child keeps its place in it). Identity (exactly) where the
+/// top carries the object's matrix alone; the merge places the state by the link and then by it.
+void keepOwnMatrix(BaseObject* state, Matrix64 const& childMl) {
+    if (state)
+        state->SetMl(state->GetMl() == childMl ? Matrix64() : !childMl * state->GetMl());
 }
 
 /// Calls place(link, links in its segment) for every link of every segment sharing a bit with t,
@@ -294,10 +294,6 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     // A state that is the same at every link is made once, at the first link where it can be.
     bool const sameState = !stateFollowsLink(child);
     BaseObject* kept = nullptr;
-    // What the state's top adds to the child's own placement: a generator's cache may stand in
-    // its generator's space at a matrix of its own (a variation's chosen child keeps its place),
-    // which the host's state carries on the top's matrix. Identity for the usual top.
-    Matrix64 keptOwn;
     // The state of the link at hand until it is merged and freed or kept.
     BaseObject* made = nullptr;
     // Freed however the merging ends, a failed allocation's exception included.
@@ -315,7 +311,6 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     bool const within = forEachLink(links, t, budget, [&](vd::Link const& link, std::size_t segmentLinks) {
         Matrix64 const placed = VerdoToC4d(link.frame) * childMl;
         BaseObject* cs = kept;
-        Matrix64 own = keptOwn;
         // A kept state needs neither the link's tag nor the child's placement.
         if (!cs) {
             if (link.hasState) {
@@ -342,16 +337,15 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
                     *stopped = true;
                 return false;
             }
-            own = stateOwnMatrix(cs, child->GetMl());
+            keepOwnMatrix(cs, child->GetMl());
         }
+        Matrix64 const own = cs ? cs->GetMl() : Matrix64();
         MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {},
                      op ? op->GetEditorMode() : MODE_UNDEF, op ? op->GetRenderMode() : MODE_UNDEF, budget);
-        if (!sameState) {
+        if (!sameState)
             BaseObject::Free(made);
-        } else if (made) {
+        else if (made)
             kept = std::exchange(made, nullptr);
-            keptOwn = own;
-        }
         ++merged;
         if (!breakRequested(thread) && !(budget && budget->exceeded()))
             return true;

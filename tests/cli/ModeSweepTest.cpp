@@ -1725,6 +1725,13 @@ LeanBox const kLeanBoxes[] = {
                   "{0.33,-50,50} {-0.98,-50,50}\n}\n}\n"},
 };
 
+/// A PhiBall block of `copies` on a ball of `radius`, with further `lines`.
+std::string phiBallBlock(int copies, double radius, std::string const& lines = "") {
+    std::ostringstream ball;
+    ball << "PhiBall {\nNumber {" << copies << ",1,1000000}\nRadius {" << radius << ",0,10}\n" << lines << "}\n";
+    return ball.str();
+}
+
 /// Where the copies of a phi-ball without an offset part the modes: the numbers of copies and
 /// the boxes (names separated by blanks), what may differ, the README's figure and why. A single
 /// copy makes a plant of one box (or of a hydra's three), which a lean turns the most.
@@ -1759,10 +1766,7 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithoutAnOffsetLeanAtThePolesWithWhatThey
                         name << "PhiBall of " << copies << " " << box.name << " radius " << radius
                              << (hydra ? " on a hydra" : "") << " unit " << unit;
                         SCOPED_TRACE(name.str());
-                        std::ostringstream ball;
-                        ball << "PhiBall {\nNumber {" << copies << ",1,1000000}\nRadius {" << radius
-                             << ",0,10}\n}\n";
-                        std::string const x = structText("X", ball.str() + box.primitive);
+                        std::string const x = structText("X", phiBallBlock(copies, radius) + box.primitive);
                         std::string const text =
                             hydra ? importtest::plant({"H"}, importtest::hydraOver("H", 3, "X") + x)
                                   : importtest::plant({"X"}, x);
@@ -1817,10 +1821,6 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithAnOffsetStandByTheAreaRuleWhereItsFan
                     name << "PhiBall of " << copies << " " << box.name << " radius " << radius << " "
                          << (*fan ? std::string(fan).substr(0, std::string(fan).find(',')) : "no Fan");
                     SCOPED_TRACE(name.str());
-                    std::ostringstream ball;
-                    ball << "PhiBall {\nNumber {" << copies << ",1,1000000}\nRadius {" << radius
-                         << ",0,10}\nTrans 0.5,0.5,\"id\",-10,10\n"
-                         << fan << "}\n";
                     bool const reachesAPole = std::string(fan).find("Fan 1.3") == std::string::npos;
                     std::vector<SpacingParting const*> why;
                     std::ostringstream r;
@@ -1828,7 +1828,10 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithAnOffsetStandByTheAreaRuleWhereItsFan
                     for (SpacingParting const& p : kSpacingPartings)
                         if (reachesAPole && copies >= 5 && listed(p.radii, r.str()) && listed(p.boxes, box.name))
                             why.push_back(&p);
-                    std::string const text = importtest::plant({"X"}, structText("X", ball.str() + box.primitive));
+                    std::string const text = importtest::plant(
+                        {"X"}, structText("X", phiBallBlock(copies, radius, "Trans 0.5,0.5,\"id\",-10,10\n" +
+                                                                                 std::string(fan)) +
+                                                   box.primitive));
                     if (auto const distance = judged(text, name.str(), why))
                         figures.expectWithin(*distance, why);
                 }

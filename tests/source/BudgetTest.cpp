@@ -111,13 +111,6 @@ std::string tree(BaseDocument* doc) {
     return out.str();
 }
 
-bool consoleHas(plugintest::PluginHost const& host, std::string const& text) {
-    for (std::string const& line : host.console())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 class Budget : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,7 +164,7 @@ TEST_F(Budget, AMenuHydraOfABillionCopiesStopsAtTheBudget) {
         std::string const before = tree(d);
         host.evaluate(d);
         EXPECT_EQ(hydra->GetCache(), nullptr) << "no cache rather than a runaway";
-        EXPECT_TRUE(consoleHas(host, "makes more than the geometry budget of 50000 polygons"));
+        EXPECT_TRUE(host.consoleHas("makes more than the geometry budget of 50000 polygons"));
         EXPECT_EQ(tree(d), before);
     }
 }
@@ -199,14 +192,14 @@ TEST_F(Budget, NestedHydrasOfEmptyCopiesStopAtTheBudget) {
     nothing->InsertUnderLast(inner);
     host.evaluate(doc);
     EXPECT_EQ(outer->GetCache(), nullptr);
-    EXPECT_TRUE(consoleHas(host, "\"Inner\" makes more than the geometry budget of 50000 polygons"));
+    EXPECT_TRUE(host.consoleHas("\"Inner\" makes more than the geometry budget of 50000 polygons"));
 
     // Ten copies of it are well within.
     host.clearOutput();
     outer->GetDataInstance()->SetFloat(1500, 10.0);
     outer->SetDirty(DIRTYFLAGS_DATA);
     host.evaluate(doc);
-    EXPECT_FALSE(consoleHas(host, "geometry budget"));
+    EXPECT_FALSE(host.consoleHas("geometry budget"));
 }
 
 TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
@@ -232,8 +225,8 @@ TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
             }
             EXPECT_EQ(r, FILEERROR_READ);
             EXPECT_EQ(tree(d), before) << "the document as it was";
-            EXPECT_TRUE(consoleHas(host, "Verdo Error: import: out of memory") ||
-                        consoleHas(host, "Verdo Import Error"));
+            EXPECT_TRUE(host.consoleHas("Verdo Error: import: out of memory") ||
+                        host.consoleHas("Verdo Import Error"));
         }
     }
 }
@@ -264,7 +257,7 @@ TEST_F(Budget, AFailedAllocationEndsARebuildWithNoCache) {
             BaseObject::Free(result);
             continue;
         }
-        EXPECT_TRUE(consoleHas(host, "Verdo Error: rebuild: out of memory"));
+        EXPECT_TRUE(host.consoleHas("Verdo Error: rebuild: out of memory"));
         EXPECT_EQ(tree(doc), before);
     }
 }

@@ -99,13 +99,6 @@ protected:
         countDrawn(doc->GetFirstObject(), c);
         return c;
     }
-
-    bool consoleHas(std::string const& text) const {
-        for (std::string const& line : host.console())
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
 };
 
 TEST_F(OddPlants, ImportAsTheirPlainCounterpartsAndAlikeInBothModes) {
@@ -155,7 +148,7 @@ TEST_F(OddPlants, ImportAsTheirPlainCounterpartsAndAlikeInBothModes) {
             Counts const c = import(row.odd, mode);
             odd.push_back(c);
             if (!row.warning.empty()) {
-                EXPECT_TRUE(consoleHas(row.warning));
+                EXPECT_TRUE(host.consoleHas(row.warning));
             }
             EXPECT_EQ(c.bare, 0) << "no polygon object of points alone";
             // Mesh mode adds one polygon object when there is something to draw; object mode the

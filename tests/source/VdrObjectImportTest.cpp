@@ -523,10 +523,7 @@ TEST_F(VdrObjectImport, CopiesOfSharedPartsCountAgainstTheBudgetAndTheBoundOfObj
         EXPECT_EQ(open(chain(row.levels)).error, FILEERROR_READ);
         EXPECT_EQ(doc->GetFirstObject(), nullptr) << "a failed import leaves the document as it was";
         if (*row.message) {
-            bool told = false;
-            for (std::string const& line : host.console())
-                told = told || line.find(row.message) != std::string::npos;
-            EXPECT_TRUE(told);
+            EXPECT_TRUE(host.consoleHas(row.message));
         }
     }
     settings()->SetInt32(static_cast<Int32>(vd::ImportSetting::ObjectBound), 0);
