@@ -178,8 +178,8 @@ void giveMaterial(VdrLoader& loader, StructData const& data, HierarchyHelp const
         msg.warning("Could not create Material for Object \"" + name + "\"");
 }
 
-/// Most structs of a file that names structs it does not define (one cut short) warned about
-/// one by one; the rest are counted in one more line, so that the console stays readable.
+/// The most names that no struct defines warned about one by one; the rest are counted in one
+/// more line, so that a file cut short early keeps the console readable.
 constexpr std::size_t maxUndefinedWarnings = 10;
 
 /// Warns once about each name in a struct's Children or Ribs that no struct of the plant has:
