@@ -1,8 +1,8 @@
 #include "vd/CurveParam.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <iomanip>
 #include <sstream>
 #include <unordered_map>
 
@@ -434,17 +434,15 @@ void CurveParam::scale(double f) {
         return;
     }
     std::string const previous = expression_.get();
-    std::ostringstream text;
-    text << f << "*(" << previous << ")";
-    if (parseFormula(text.str()))
+    // The formula language reads numbers in positional notation only. The shortest such form
+    // that reads back as f keeps every factor whole: a tiny unit's (1e-300, some 300 zeros) as
+    // much as one of many digits. Six significant digits, or a fixed count of decimals, would
+    // round a small factor to 0 and flatten what it scales.
+    char digits[512];
+    auto const [end, error] = std::to_chars(digits, digits + sizeof digits, f, std::chars_format::fixed);
+    if (error == std::errc() && parseFormula(std::string(digits, end) + "*(" + previous + ")"))
         return;
-    // The default number form writes very large and very small factors with an exponent, which
-    // the formula language cannot read: losing the formula would silently unscale the curve, so
-    // write the factor out in positional notation instead.
-    std::ostringstream positional;
-    positional << std::fixed << std::setprecision(17) << f << "*(" << previous << ")";
-    if (!parseFormula(positional.str()))
-        parseFormula(previous);
+    parseFormula(previous);
 }
 
 void CurveParam::scaleVertex(double f) {

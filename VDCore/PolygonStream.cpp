@@ -1,6 +1,7 @@
 #include "vd/PolygonStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <set>
@@ -25,7 +26,12 @@ constexpr double kSeamTolerance = 1e-6;
 /// Whether the row of n points starts and ends at the same point, relative to its extent (the
 /// farthest any of its points lies from its first). A row shrunk to one point counts as closed.
 bool rowCloses(mt::Point const* row, std::size_t n) {
-    double const gap = (row[n - 1] - row[0]).length();
+    // The squares of a plain length underflow to 0 for the points of a plant at a tiny unit
+    // (below some 1e-154), which would close every row; hypot scales them first.
+    auto const distance = [](mt::Point const& a, mt::Point const& b) {
+        return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+    };
+    double const gap = distance(row[n - 1], row[0]);
     // A row that repeats its first point exactly (the usual seam) closes whatever its extent.
     if (gap == 0.0)
         return true;
@@ -33,7 +39,7 @@ bool rowCloses(mt::Point const* row, std::size_t n) {
     // measures every point.
     double extent = 0.0;
     for (std::size_t u = 1; u < n; ++u) {
-        extent = std::max(extent, (row[u] - row[0]).length());
+        extent = std::max(extent, distance(row[u], row[0]));
         if (gap <= kSeamTolerance * extent)
             return true;
     }

@@ -205,10 +205,40 @@ double Rho(double x0, double y0, double x1, double y1, double x2, double y2) {
 
 // Triangulation
 
+namespace {
+
+/// The power of two that brings the points' extent (the largest side of their bounding box) to
+/// between 1 and 2; 0 when the extent is 0 or no finite number.
+int unitScaleExponent(std::vector<mt::Point> const& points) {
+    mt::Point lo = points.front(), hi = points.front();
+    for (mt::Point const& p : points)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::fmin(lo[k], p[k]);
+            hi[k] = std::fmax(hi[k], p[k]);
+        }
+    double const extent = std::fmax(hi.x - lo.x, std::fmax(hi.y - lo.y, hi.z - lo.z));
+    if (!(extent > 0.0) || !std::isfinite(extent))
+        return 0;
+    return -std::ilogb(extent);
+}
+
+} // namespace
+
 bool Triangulate(std::vector<mt::Point> const& points, int (*tris)[3], bool optimize) {
     int n = static_cast<int>(points.size());
     if (n < 3)
         return false;
+    // A corner too thin to be an ear is judged at the polygon's own size: the ring is clipped at
+    // an extent between 1 and 2, scaled by a power of two, which rounds nothing (and so changes
+    // no comparison). Judged by a fixed area, every corner of a small polygon (a cap at a tiny
+    // unit) was degenerate and the polygon was dropped.
+    if (int const e = unitScaleExponent(points); e != 0) {
+        std::vector<mt::Point> scaled;
+        scaled.reserve(points.size());
+        for (mt::Point const& p : points)
+            scaled.emplace_back(std::ldexp(p.x, e), std::ldexp(p.y, e), std::ldexp(p.z, e));
+        return Triangulate(scaled, tris, optimize);
+    }
     int axis = findLeastDominantAxis(points);
     std::unique_ptr<int[]> V(new (std::nothrow) int[static_cast<std::size_t>(n)]);
     if (!V) {

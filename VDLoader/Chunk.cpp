@@ -92,9 +92,12 @@ struct Chunk::Draft {
     Chunk* block = nullptr;
     std::vector<std::string_view> lines;
     std::vector<std::pair<std::string, std::unique_ptr<Chunk>>> children;
+    // Where the block opened, counted from the parse's first line; 0 for the parse's own block.
+    std::size_t openedAt = 0;
 
-    void start(Chunk* b) {
+    void start(Chunk* b, std::size_t line = 0) {
         block = b;
+        openedAt = line;
         lines.clear();
         children.clear();
     }
@@ -265,7 +268,7 @@ bool Chunk::parse(std::istream& in) {
             draft.children.emplace_back(std::string(line.substr(0, line.find(' '))), std::move(child));
             if (++depth == drafts.size())
                 drafts.emplace_back();
-            drafts[depth].start(opened);
+            drafts[depth].start(opened, lineNumber);
             continue;
         }
         if (closesBlock(line)) {
@@ -286,6 +289,18 @@ bool Chunk::parse(std::istream& in) {
             continue;
         }
         draft.lines.push_back(keepLine(line));
+    }
+    // The file format lets the input end inside open blocks, and stored files rely on it; but a
+    // file cut short reads so too, and loses what was cut without a word. The innermost open
+    // block is where the input stopped.
+    if (depth > 0) {
+        Draft const& innermost = drafts[depth];
+        std::string const& name = drafts[depth - 1].children.back().first;
+        std::string const around =
+            depth > 1 ? " (and the " + std::to_string(depth - 1) + " block" + (depth > 2 ? "s" : "") + " around it)"
+                      : "";
+        msg.warning("Plant file ends inside the block \"" + name + "\" opened at line " +
+                    std::to_string(innermost.openedAt) + around + ": read as if closed at the end");
     }
     finishAll();
     return true;

@@ -106,7 +106,8 @@ public:
     /// after its closing line.
     /// False when the stream has failed before the first read, and when a block would be
     /// nested deeper than `maxLevel` (an error names the line; what was read before remains).
-    /// Ending inside an open block is not an error.
+    /// Ending inside an open block is not an error: the open blocks keep what they read, and a
+    /// warning names the innermost of those this parse opened with the line that opened it.
     bool parse(std::istream& in);
 
     /// The block's own lines, in file order.

@@ -178,6 +178,28 @@ void giveMaterial(VdrLoader& loader, StructData const& data, HierarchyHelp const
         msg.warning("Could not create Material for Object \"" + name + "\"");
 }
 
+/// The most names that no struct defines warned about one by one; the rest are counted in one
+/// more line, so that a file cut short early keeps the console readable.
+constexpr std::size_t maxUndefinedWarnings = 10;
+
+/// Warns once about each name in a struct's Children or Ribs that no struct of the plant has:
+/// the walk passes over it, and what the file meant to hang there is missing.
+void warnAboutUndefinedStructs(StructMap const& structs) {
+    std::size_t found = 0;
+    for (auto const& [name, data] : structs)
+        for (auto const& [list, kind] : {std::pair{&data.children, "child"}, {&data.component.ribs, "rib"}})
+            for (std::string const& named : *list) {
+                if (structs.contains(named) || ++found > maxUndefinedWarnings)
+                    continue;
+                msg.warning("Struct \"" + name + "\" names the " + kind + " \"" + named +
+                            "\", which no struct defines: left out");
+            }
+    if (std::size_t const more = found > maxUndefinedWarnings ? found - maxUndefinedWarnings : 0; more == 1)
+        msg.warning("1 more child or rib names a struct that no struct defines: left out");
+    else if (more > 1)
+        msg.warning(std::to_string(more) + " more children and ribs name structs that no struct defines: left out");
+}
+
 } // namespace
 
 // Bounds
@@ -407,6 +429,7 @@ bool VdrLoader::loadFrom(ParameterSet const& settings, std::istream& in) {
 
     // The earliest key frame is the plant; the others are not imported.
     StructMap& structs = frames.begin()->second.structs;
+    warnAboutUndefinedStructs(structs);
     boundCounts(structs, settings);
     int const objectBound = settings.getInt(ImportSetting::ObjectBound);
     record_.limitObjects(objectBound > 0 ? static_cast<std::size_t>(objectBound) : 0);

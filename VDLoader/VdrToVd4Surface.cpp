@@ -131,9 +131,12 @@ std::optional<mt::BaseMatrix<double>> tipMove(std::vector<mt::Point> const& poin
     // A child's own frame is taken through the holder, then through the tip: row vectors.
     mt::BaseMatrix<double> const move = classicTip * tip.inverted();
     // The path's turns reach the host as formulas of six digits: a turn or move below that
-    // leaves the tip as it is.
-    mt::Point const at = classicTip.getPosition();
-    double const scale = std::max(1.0, std::abs(at.x) + std::abs(at.y) + std::abs(at.z));
+    // leaves the tip as it is. A move is measured against the size of the path and its tip, not a
+    // fixed length, so that the tip of a plant at a tiny unit keeps its moves.
+    auto const size = [](mt::Point const& p) { return std::abs(p.x) + std::abs(p.y) + std::abs(p.z); };
+    double scale = size(classicTip.getPosition());
+    for (mt::Point const& p : points)
+        scale = std::max(scale, size(p));
     bool same = true;
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) {

@@ -112,7 +112,11 @@ private:
 
         double root(double r) const {
             double const slope = (fe - fs) / (xe - xs);
-            if (std::fabs(slope) < 1e-8)
+            // Flat where the density changes by less than a hundred-millionth of itself along the
+            // piece. Measured against the density, whose size is that of what it measures (the
+            // rings of a phi-ball), not against a fixed slope: a small plant's density rises as
+            // gently as it is small, and taken as flat, it put the copies elsewhere.
+            if (std::fabs(fe - fs) <= 1e-8 * std::fmax(std::fabs(fs), std::fabs(fe)))
                 return r / fs;
             double const p = 2.0 * fs / slope;
             double const q = -2.0 * r / slope;

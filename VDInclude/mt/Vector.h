@@ -2,6 +2,7 @@
 /// Directions and normals, with the vector algebra the geometry code uses.
 
 #include <cmath>
+#include <limits>
 
 #include "mt/Point.h"
 
@@ -16,12 +17,24 @@ public:
 
     double length() const { return std::sqrt(x * x + y * y + z * z); }
 
-    /// Unit vector; a vector whose components are all within 1e-10 of zero comes back unchanged.
+    /// Unit vector in the vector's direction, however short or long the vector is; the zero
+    /// vector, and one with a component that is no finite number, come back unchanged.
     Vector normalized() const {
-        if (hasZeroLength(1e-10))
+        // No fixed threshold: a plant at a tiny unit has edges and tangents far below any such
+        // size, and still a direction.
+        double const squared = x * x + y * y + z * z;
+        if (squared >= std::numeric_limits<double>::min() && squared <= std::numeric_limits<double>::max()) {
+            double const l = std::sqrt(squared);
+            return Vector(x / l, y / l, z / l);
+        }
+        // The squares underflow (or overflow): divided by the largest component first, they
+        // cannot.
+        double const m = std::fmax(std::fabs(x), std::fmax(std::fabs(y), std::fabs(z)));
+        if (!(m > 0.0) || !std::isfinite(m) || std::isnan(x + y + z))
             return *this;
-        double l = length();
-        return Vector(x / l, y / l, z / l);
+        Vector const s(x / m, y / m, z / m);
+        double const l = s.length();
+        return Vector(s.x / l, s.y / l, s.z / l);
     }
 
     /// True when every component's magnitude is at most eps (a per-component test).

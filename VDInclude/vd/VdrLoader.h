@@ -132,7 +132,9 @@ public:
     /// before a failure stay with the concrete loader (see `uninsertedObjects`). A path that does
     /// not open and holds a ":" is tried once more in the old colon-separated form
     /// ("Disk:dir:file.vdr" as "/dir/file.vdr"). Progress is shown while loading and cleared on
-    /// every return after the file opened.
+    /// every return after the file opened. A file that ends inside an open block loads with what
+    /// it holds, and a name in a struct's Children or Ribs that no struct of the plant has is
+    /// passed over; each is told once with a warning.
     virtual bool load(ParameterSet const& settings, std::string const& path);
     /// `load` on a text that is already open: everything after opening the file.
     bool loadFrom(ParameterSet const& settings, std::istream& in);

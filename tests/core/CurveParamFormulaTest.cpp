@@ -112,6 +112,30 @@ TEST(CurveFormula, ScaleByAFactorPrintedWithAnExponentKeepsTheFormula) {
     }
 }
 
+TEST(CurveFormula, ScaleKeepsEveryFactorExactly) {
+    // A converter scales its curves by the unit: a tiny unit's factor must not round to 0 (which
+    // flattens a path to a point), nor a factor of many digits to six.
+    struct Row {
+        double f;
+        char const* why;
+    };
+    Row const rows[] = {
+        {2e-19, "the move of a leaf at the unit 1e-20"},
+        {1e-300, "some 300 zeros after the point"},
+        {5e-324, "the least double"},
+        {20 * 0.123456789, "more than six digits"},
+        {-3.3e-12, "negative and small"},
+        {1e300, "huge"},
+    };
+    for (Row const& row : rows) {
+        CurveParam c = peak();
+        c.scale(row.f);
+        ASSERT_TRUE(c.hasExpression()) << row.why;
+        for (double x : {0.25, 0.5, 0.8})
+            EXPECT_EQ(c.evaluate(x), row.f * c.evaluateCurve(x)) << row.why << " at " << x << ": " << c.getExpression();
+    }
+}
+
 TEST(CurveFormula, ScaleWithoutFormulaScalesTheVertices) {
     CurveParam c(0.0, 2.0, std::map<double, double>{{0.0, 1.0}, {0.5, 2.0}, {1.0, 3.0}}, true, "");
     ASSERT_FALSE(c.hasExpression());

@@ -156,6 +156,28 @@ TEST(Integration, UntilHandWorkedCases) {
     }
 }
 
+TEST(Integration, UntilIsTheSameForADensityOfAnySize) {
+    // A density k times as large reaches k times the target at the same place: a phi-ball's
+    // rings at a tiny unit are spaced as at the default one. Ramp 0 to 2 solves d^2 = 0.25.
+    struct Row {
+        double k;
+        char const* why;
+    };
+    Row const rows[] = {
+        {1.0, "the hand-worked size"},
+        {1e-9, "a slope of 2e-9, below the old fixed threshold of 1e-8, taken as flat"},
+        {1e-300, "near the least normal double"},
+        {1e12, "large"},
+    };
+    for (Row const& row : rows) {
+        Samples ramp({{0, 0}, {1, 2 * row.k}});
+        EXPECT_NEAR(ramp.integrateUntil(0, 1, 0.25 * row.k), 0.5, 1e-15) << row.why;
+        // From a point inside: the piece starts at density k, d + d^2 = 0.25 past it.
+        EXPECT_NEAR(ramp.integrateUntil(0.5, 1, 0.25 * row.k), 0.5 + (std::sqrt(2.0) - 1.0) / 2.0, 1e-15)
+            << row.why;
+    }
+}
+
 TEST(Integration, NoSamples) {
     Samples none({});
     EXPECT_EQ(none.integrateOver(0.0, 1.0), 0.0);

@@ -54,13 +54,37 @@ TEST(Point, StreamsAsParenthesisedTriple) {
     EXPECT_EQ(oc.str(), "(0.5, 1, 0.25)");
 }
 
-TEST(Vector, NormalizedLeavesNearZeroVectorsAlone) {
-    Vector tiny(1e-11, -1e-11, 0);
-    Vector n = tiny.normalized();
-    EXPECT_EQ(n.x, 1e-11);
-    EXPECT_EQ(n.y, -1e-11);
-    expectPointNear(Vector(0, 0, 2e-10).normalized(), Point(0, 0, 1));
-    expectPointNear(Vector(3, 0, 4).normalized(), Point(0.6, 0, 0.8));
+TEST(Vector, NormalizedKeepsTheDirectionOfAVectorOfAnySize) {
+    // No fixed size is too small to have a direction: the edges and tangents of a plant at a tiny
+    // unit are far below any, and a huge vector's squares must not overflow either.
+    struct Row {
+        Vector v;
+        Point unit;
+        char const* why;
+    };
+    double const h = std::sqrt(0.5);
+    Row const rows[] = {
+        {Vector(3, 0, 4), Point(0.6, 0, 0.8), "a 3-4-5 triangle"},
+        {Vector(0, 0, 2e-10), Point(0, 0, 1), "short"},
+        {Vector(1e-11, -1e-11, 0), Point(h, -h, 0), "shorter than the old threshold of 1e-10"},
+        {Vector(3e-300, 0, -4e-300), Point(0.6, 0, -0.8), "its squares underflow"},
+        {Vector(0, 5e-324, 0), Point(0, 1, 0), "the least double"},
+        {Vector(3e300, 4e300, 0), Point(0.6, 0.8, 0), "its squares overflow"},
+    };
+    for (Row const& row : rows) {
+        Vector const n = row.v.normalized();
+        EXPECT_NEAR(n.x, row.unit.x, 1e-15) << row.why;
+        EXPECT_NEAR(n.y, row.unit.y, 1e-15) << row.why;
+        EXPECT_NEAR(n.z, row.unit.z, 1e-15) << row.why;
+    }
+    // Only what has no direction comes back as it is.
+    for (Vector const v : {Vector(0, 0, 0), Vector(-0.0, 0, 0), Vector(INFINITY, 1, 0)}) {
+        Vector const n = v.normalized();
+        EXPECT_EQ(n.x, v.x);
+        EXPECT_EQ(n.y, v.y);
+        EXPECT_EQ(n.z, v.z);
+    }
+    EXPECT_TRUE(std::isnan(Vector(NAN, 1, 0).normalized().x));
 }
 
 TEST(Vector, HasZeroLengthIsPerComponent) {

@@ -193,6 +193,28 @@ INSTANTIATE_TEST_SUITE_P(
                                      Placement{Plane::XZ, false}, Placement{Plane::XZ, true},
                                      Placement{Plane::YZ, false}, Placement{Plane::YZ, true})));
 
+TEST(Triangulate, TheSameTrianglesAtAnySize) {
+    // A thin corner is judged at the ring's own size: a cap at a tiny unit is no bad polygon.
+    // Scaled by a power of two, which rounds nothing, every ring gives exactly its triangles;
+    // scaled by a billionth, still a valid triangulation.
+    for (ShapeCase const& c : kShapes) {
+        std::vector<Point> const ring = embed(c.shape, Plane::XZ, false);
+        std::vector<Tri> want;
+        ASSERT_TRUE(triangulate(ring, want)) << c.why;
+        for (double k : {std::ldexp(1.0, -30), std::ldexp(1.0, -700), std::ldexp(1.0, 300), 1e-9}) {
+            std::vector<Point> scaled;
+            for (Point const& p : ring)
+                scaled.emplace_back(p.x * k, p.y * k, p.z * k);
+            std::vector<Tri> got;
+            ASSERT_TRUE(triangulate(scaled, got)) << c.why << " at " << k;
+            if (k == 1e-9)
+                expectValidTriangulation(scaled, got);
+            else
+                EXPECT_EQ(got, want) << c.why << " at " << k;
+        }
+    }
+}
+
 TEST(Triangulate, SquareGivesTheFirstEarThenTheRest) {
     // All four Rho values are equal, so no flip.
     std::vector<Point> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};

@@ -100,6 +100,35 @@ TEST(Chunk, WarnsAboutAStrayClosingBraceWithItsLine) {
     EXPECT_TRUE(messages.errors.empty());
 }
 
+TEST(Chunk, WarnsOnceAboutInputThatEndsInsideAnOpenBlock) {
+    auto const endsInside = [](std::string const& name, int line, std::string const& around) {
+        return "Plant file ends inside the block \"" + name + "\" opened at line " + std::to_string(line) + around +
+               ": read as if closed at the end";
+    };
+    struct Row {
+        std::string text;
+        std::vector<std::string> warnings;
+        char const* why;
+    };
+    Row const rows[] = {
+        {"A {\nx\n}\n", {}, "every block closed"},
+        {"", {}, "no input"},
+        {"A {\n}\n}\n", {"Stray \"}\" at line 3 of the plant file skipped"}, "a closing brace too many"},
+        {"S {\nName", {endsInside("S", 1, "")}, "a last line without a line feed inside the block"},
+        {"Version\n\nA {\nB {\n}\nC {\nx\n", {endsInside("C", 6, " (and the 1 block around it)")},
+         "the innermost open block, its line counted with the blank one; a closed sibling is not named"},
+        {"A {\nB {\nC {\n", {endsInside("C", 3, " (and the 2 blocks around it)")}, "three blocks open: one warning"},
+        {"A {\r\nB {\r\n}\r\n", {endsInside("A", 1, "")}, "carriage returns are no part of the count or name"},
+    };
+    for (Row const& row : rows) {
+        CapturedMessages messages;
+        vd::Chunk root;
+        EXPECT_TRUE(parseText(row.text, root)) << row.why;
+        EXPECT_EQ(messages.warnings, row.warnings) << row.why;
+        EXPECT_TRUE(messages.errors.empty()) << row.why;
+    }
+}
+
 TEST(Chunk, SubBlockParseEndsAtItsClosingLine) {
     vd::Chunk block(1);
     std::istringstream in("x\n}\ny\n");

@@ -403,6 +403,53 @@ TEST(LoaderWalkFaults, TheLoopCheckFindsLoopsOfAnyLength) {
     }
 }
 
+TEST(LoaderWalkFaults, NamesThatNoStructDefinesArePassedOverWithAWarningEach) {
+    // A Tree "T" holding a Leaf "L"; `more` adds names to T's Children and Ribs.
+    auto const file = [](std::string const& children, std::string const& ribs) {
+        return "Version 0.93\nModel {\nStruct {\nName \"T\"\nChildren {\n\"L\"\n" + children +
+               "}\nTree {\nRibs {\n" + ribs + "}\n}\n}\nStruct {\nName \"L\"\n}\n}\n";
+    };
+    auto const left = [](char const* kind, std::string const& name) {
+        return std::string("Struct \"T\" names the ") + kind + " \"" + name + "\", which no struct defines: left out";
+    };
+    auto const names = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "\"G" + std::to_string(10 + i) + "\"\n";
+        return text;
+    };
+    std::vector<std::string> tenOf12;
+    for (int i = 0; i < 10; ++i)
+        tenOf12.push_back(left("child", "G" + std::to_string(10 + i)));
+    std::vector<std::string> tenOf11 = tenOf12;
+    tenOf12.push_back("2 more children and ribs name structs that no struct defines: left out");
+    tenOf11.push_back("1 more child or rib names a struct that no struct defines: left out");
+    struct Row {
+        std::string children, ribs;
+        std::vector<std::string> warnings;
+        char const* why;
+    };
+    Row const rows[] = {
+        {"", "", {}, "every name defined"},
+        {"\"Ghost\"\n", "", {left("child", "Ghost")}, "a child"},
+        {"", "\"Phantom\"\n", {left("rib", "Phantom")}, "a rib"},
+        {"\"Ghost\"\n\"Ghost\"\n", "", {left("child", "Ghost")}, "named twice, warned once"},
+        {names(11), "", tenOf11, "eleven: ten by name, then one line for the last"},
+        {names(12), "", tenOf12, "twelve: ten by name, then one line for the rest"},
+    };
+    std::vector<std::string> plain;
+    for (Row const& row : rows) {
+        CapturedMessages messages;
+        RecordingLoader loader;
+        ASSERT_TRUE(loadPath(loader, writeTemp("undefined.vdr", file(row.children, row.ribs)))) << row.why;
+        EXPECT_EQ(messages.warnings, row.warnings) << row.why;
+        // The plant is the one without the names.
+        if (plain.empty())
+            plain = trace(loader);
+        EXPECT_EQ(trace(loader), plain) << row.why;
+    }
+}
+
 TEST(LoaderWalkFaults, StructsThatNameEachOtherNeverHangUnderTheirOwnDescendants) {
     struct Row {
         char const* file;
