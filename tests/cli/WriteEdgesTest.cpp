@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -80,11 +83,11 @@ protected:
     }
 };
 
-/// A hydra of 2000 boxes of 96 faces: an OBJ of some 36 MB, long enough in the writing that a
+/// A hydra of 300 boxes of 384 faces: an OBJ of some 20 MB, long enough in the writing that a
 /// signal can be sent while the write is under way.
 std::string manyBoxes() {
-    return importtest::plant({"Hydra"}, importtest::hydraOver("Hydra", 2000, "Box") +
-                                            structText("Box", "Primitive {\nType \"Box\"\nResolution 4\n}\n"));
+    return importtest::plant({"Hydra"}, importtest::hydraOver("Hydra", 300, "Box") +
+                                            structText("Box", "Primitive {\nType \"Box\"\nResolution 8\n}\n"));
 }
 
 /// Whether the folder holds a temporary file with more in it than the MTL's whole text: the
@@ -103,7 +106,12 @@ TEST_F(WriteEdges, ASignalDuringTheWriteLeavesTheOldFilesAlone) {
     // The program ends as the signal ends it, and its temporary files go with it: those once
     // stayed behind, hidden, as big as the write had got.
     write("big.vdr", manyBoxes());
-    for (int const sig : {SIGTERM, SIGINT, SIGHUP}) {
+    // Each row imports a large plant: the sanitizer's run, which sets VERDO_SAMPLE, takes a sample.
+    char const* const sample = std::getenv("VERDO_SAMPLE");
+    int const every = sample ? std::max(1, std::atoi(sample)) : 1;
+    int const signals[] = {SIGTERM, SIGINT, SIGHUP};
+    for (std::size_t i = 0; i < std::size(signals); i += static_cast<std::size_t>(every)) {
+        int const sig = signals[i];
         SCOPED_TRACE(strsignal(sig));
         write("p.obj", "old obj\n");
         write("p.mtl", "old mtl\n");
