@@ -252,3 +252,48 @@ TEST_F(WriteEdges, AMeshOfManyMaterialsWritesEachInOneRun) {
     }
     EXPECT_EQ(faces["mesh"], faces["objects"]) << "every face in its material in both modes";
 }
+
+TEST_F(WriteEdges, TheHeaderCountsWhatTheFileHolds) {
+    // Counted from the file's own lines: the points of the lines once went uncounted ("0 points"
+    // above a spline's 21 `v` lines), and one object read "1 polygon objects".
+    struct Row {
+        std::vector<std::string> args;
+        char const* why;
+    } const rows[] = {
+        {{"create", "curvature"}, "a spline: its points and its line"},
+        {{"import", "--mode", "mesh"}, "one polygon object"},
+        {{"import", "--mode", "objects"}, "several objects"},
+    };
+    auto const counted = [](std::size_t n, std::string const& noun) {
+        return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {"--obj", "h.obj"});
+        ASSERT_EQ(run(args).exit, 0);
+        std::istringstream in(readFile(folder / "h.obj"));
+        std::string header;
+        std::getline(in, header);
+        std::size_t points = 0, faces = 0, lines = 0;
+        std::set<std::string> withFaces;
+        std::string group;
+        for (std::string line; std::getline(in, line);) {
+            std::string const key = line.substr(0, line.find(' '));
+            points += key == "v";
+            lines += key == "l";
+            if (key == "g")
+                group = line.substr(2);
+            if (key == "f") {
+                ++faces;
+                withFaces.insert(group);
+            }
+        }
+        std::string want = "# Verdo: " + counted(withFaces.size(), "polygon object") + ", " + counted(points, "point") +
+                           ", " + counted(faces, "polygon");
+        if (lines > 0)
+            want += ", " + counted(lines, "line");
+        EXPECT_EQ(header, want);
+        EXPECT_GT(points, 0u);
+    }
+}
