@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -232,47 +233,47 @@ std::map<BaseMaterial*, std::size_t> madeBefore(std::vector<BaseMaterial*> const
 /// The faces of a part in the order the OBJ writes them: one run per material, the runs in the
 /// order their materials first come, each face after the one before it of its material.
 struct Runs {
-    std::vector<std::size_t> order;
+    /// Indices of the part's faces (which the host counts in Int32).
+    std::vector<std::uint32_t> order;
     /// Where each run begins in `order`, and its material's name.
     std::vector<std::pair<std::size_t, std::string const*>> starts;
 };
 
 Runs materialRuns(MeshPart const& part, std::map<BaseMaterial*, std::string> const& materialName,
                   std::string const& plain) {
-    std::size_t const faces = part.polygons.size();
-    // Each face's run, by its material's name: a material the MTL does not hold is the plain one.
-    std::vector<std::size_t> runOf(faces);
+    // Each face's run, by its material's name (a material the MTL does not hold is the plain one),
+    // looked up only where the material changes; two passes, so that no run is stored per face.
     std::vector<std::string const*> names;
     std::unordered_map<std::string const*, std::size_t> runByName;
-    std::vector<std::size_t> sizes;
     BaseMaterial* last = nullptr;
     std::size_t lastRun = 0;
-    for (std::size_t i = 0; i < faces; ++i) {
+    auto const runOf = [&](std::size_t i) {
         BaseMaterial* m = part.materials[i];
         if (i == 0 || m != last) {
-            // The name is looked up only where the material changes.
             last = m;
             auto const named = m ? materialName.find(m) : materialName.end();
             std::string const* name = named != materialName.end() ? &named->second : &plain;
-            auto const [run, isNew] = runByName.emplace(name, names.size());
-            lastRun = run->second;
-            if (isNew) {
+            lastRun = runByName.emplace(name, names.size()).first->second;
+            if (lastRun == names.size())
                 names.push_back(name);
-                sizes.push_back(0);
-            }
         }
-        runOf[i] = lastRun;
-        ++sizes[lastRun];
+        return lastRun;
+    };
+    std::size_t const faces = part.polygons.size();
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < faces; ++i) {
+        std::size_t const r = runOf(i);
+        at.resize(names.size());
+        ++at[r];
     }
     Runs runs;
-    std::vector<std::size_t> at(names.size());
-    for (std::size_t r = 0, begin = 0; r < names.size(); begin += sizes[r++]) {
-        at[r] = begin;
+    for (std::size_t r = 0, begin = 0; r < names.size(); ++r) {
         runs.starts.emplace_back(begin, names[r]);
+        begin += std::exchange(at[r], begin);
     }
     runs.order.resize(faces);
     for (std::size_t i = 0; i < faces; ++i)
-        runs.order[at[runOf[i]]++] = i;
+        runs.order[at[runOf(i)]++] = static_cast<std::uint32_t>(i);
     return runs;
 }
 
