@@ -77,10 +77,6 @@ protected:
         }
         return out;
     }
-    static unsigned modeOf(fs::path const& path) {
-        struct stat st {};
-        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
-    }
 };
 
 /// A hydra of 300 boxes of 384 faces: an OBJ of some 20 MB, long enough in the writing that a
@@ -151,58 +147,50 @@ TEST_F(WriteEdges, AFileSizeLimitFailsTheWriteAsAFullDiskDoes) {
     EXPECT_EQ(files(), before);
 }
 
-TEST_F(WriteEdges, ReplacedFilesKeepTheirPermissions) {
-    // A replaced file keeps its permission bits (a private file stays private); a new one gets
-    // the usual 0666 under the umask.
+TEST_F(WriteEdges, ReplacedFilesKeepTheirPermissionsNewOnesFollowTheUmask) {
+    // A replaced file keeps its permission bits (a private file once came out readable by all),
+    // and, run as root, its owner and group; a new file gets the usual 0666 under the umask.
     struct Row {
         unsigned old; ///< 0: no old file
         mode_t umask;
         unsigned want;
+        bool givenAway; ///< the old files belong to someone else (only root can give them away)
         char const* why;
     } const rows[] = {
-        {0600, 022, 0600, "a private file stays private"},
-        {0664, 077, 0664, "an old file's bits, whatever the umask"},
-        {0444, 022, 0444, "a read-only file stays read-only"},
-        {0, 022, 0644, "a new file under umask 022"},
-        {0, 077, 0600, "a new file under umask 077"},
+        {0600, 022, 0600, true, "a private file stays private, and its owner's"},
+        {0444, 077, 0444, false, "a read-only file stays read-only, whatever the umask"},
+        {0, 022, 0644, false, "a new file under umask 022"},
+        {0, 077, 0600, false, "a new file under umask 077"},
     };
+    uid_t const owner = 4321;
+    gid_t const group = 8765;
     for (Row const& row : rows) {
         SCOPED_TRACE(row.why);
+        bool givenAway = false;
         for (char const* name : {"perm.obj", "perm.mtl"}) {
             fs::remove(folder / name);
             if (row.old) {
                 write(name, "old\n");
                 fs::permissions(folder / name, static_cast<fs::perms>(row.old));
+                givenAway = row.givenAway && ::geteuid() == 0 && ::chown((folder / name).c_str(), owner, group) == 0;
             }
         }
         mode_t const mask = row.umask;
         int const status = waitFor(start({"create", "branch", "--obj", "perm.obj"}, [mask] { ::umask(mask); }));
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(folder / "stderr");
         for (char const* name : {"perm.obj", "perm.mtl"}) {
-            EXPECT_NE(readFile(folder / name), "old\n") << name << " is written";
-            EXPECT_EQ(modeOf(folder / name), row.want) << name;
+            SCOPED_TRACE(name);
+            struct stat st {};
+            ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
+            EXPECT_NE(readFile(folder / name), "old\n") << "written";
+            EXPECT_EQ(st.st_mode & 07777, row.want);
+            if (givenAway) {
+                EXPECT_EQ(st.st_uid, owner);
+                EXPECT_EQ(st.st_gid, group);
+            } else {
+                EXPECT_EQ(st.st_uid, ::geteuid());
+            }
         }
-    }
-}
-
-TEST_F(WriteEdges, ReplacedFilesKeepTheirOwnerAndGroupWhereTheSystemLetsThem) {
-    // Only root may give a file away.
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give the old files an owner of their own";
-    write("own.obj", "old\n");
-    write("own.mtl", "old\n");
-    uid_t const owner = 4321;
-    gid_t const group = 8765;
-    for (char const* name : {"own.obj", "own.mtl"})
-        if (::chown((folder / name).c_str(), owner, group) != 0)
-            GTEST_SKIP() << "this file system takes no such owner (" << std::strerror(errno) << ")";
-    ASSERT_EQ(run({"create", "branch", "--obj", "own.obj"}).exit, 0);
-    for (char const* name : {"own.obj", "own.mtl"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
-        EXPECT_NE(readFile(folder / name), "old\n") << name << " is written";
-        EXPECT_EQ(st.st_uid, owner) << name;
-        EXPECT_EQ(st.st_gid, group) << name;
     }
 }
 
