@@ -58,10 +58,6 @@ std::string nameOf(BaseList2D const* node) {
     return node->GetName().Content() ? quoted(node->GetName()) : std::string("(no name)");
 }
 
-std::string counted(std::size_t n, char const* one, char const* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The texts here are appended piece by piece: prepending a literal to a temporary string makes
 // GCC 12 at -O3 warn of an overlapping copy that cannot happen.
 std::string tagText(host::Session const& session, BaseTag* tag) {

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     // A reader that closes the pipe early (`| head`) ends the printing, not the job: writes to
     // standard output then fail instead of ending the program, and the files are still written.
     std::signal(SIGPIPE, SIG_IGN);
+    cli::cleanUpOnSignals();
     std::vector<std::string> const args(argv + 1, argv + argc);
     cli::Options options;
     std::string error;

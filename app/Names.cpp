@@ -63,6 +63,10 @@ std::string tagTypeName(host::Session const& session, Int32 type) {
     }
 }
 
+std::string counted(std::size_t n, char const* one, char const* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string UniqueNames::make(std::string const& name) {
     if (used_.insert(name).second)
         return name;

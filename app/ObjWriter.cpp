@@ -4,12 +4,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "Names.h"
@@ -228,6 +230,72 @@ std::map<BaseMaterial*, std::size_t> madeBefore(std::vector<BaseMaterial*> const
     return made;
 }
 
+/// The faces of a part in the order the OBJ writes them: one run per material, the runs in the
+/// order their materials first come, each face after the one before it of its material.
+struct Runs {
+    /// Indices of the part's faces (which the host counts in Int32).
+    std::vector<std::uint32_t> order;
+    /// Where each run begins in `order`, and its material's name.
+    std::vector<std::pair<std::size_t, std::string const*>> starts;
+};
+
+Runs materialRuns(MeshPart const& part, std::map<BaseMaterial*, std::string> const& materialName,
+                  std::string const& plain) {
+    // Each face's run, by its material's name (a material the MTL does not hold is the plain one),
+    // looked up only where the material changes; two passes, so that no run is stored per face.
+    std::vector<std::string const*> names;
+    std::unordered_map<std::string const*, std::size_t> runByName;
+    BaseMaterial* last = nullptr;
+    std::size_t lastRun = 0;
+    auto const runOf = [&](std::size_t i) {
+        BaseMaterial* m = part.materials[i];
+        if (i == 0 || m != last) {
+            last = m;
+            auto const named = m ? materialName.find(m) : materialName.end();
+            std::string const* name = named != materialName.end() ? &named->second : &plain;
+            lastRun = runByName.emplace(name, names.size()).first->second;
+            if (lastRun == names.size())
+                names.push_back(name);
+        }
+        return lastRun;
+    };
+    std::size_t const faces = part.polygons.size();
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < faces; ++i) {
+        std::size_t const r = runOf(i);
+        at.resize(names.size());
+        ++at[r];
+    }
+    Runs runs;
+    for (std::size_t r = 0, begin = 0; r < names.size(); ++r) {
+        runs.starts.emplace_back(begin, names[r]);
+        begin += std::exchange(at[r], begin);
+    }
+    runs.order.resize(faces);
+    for (std::size_t i = 0; i < faces; ++i)
+        runs.order[at[runOf(i)]++] = static_cast<std::uint32_t>(i);
+    return runs;
+}
+
+/// The OBJ's header line: what the file holds.
+std::string header(Geometry const& geometry) {
+    std::size_t points = 0, polygons = 0, lines = 0;
+    for (MeshPart const& m : geometry.meshes) {
+        points += m.points.size();
+        polygons += m.polygons.size();
+    }
+    for (LinePart const& l : geometry.lines)
+        for (auto const& segment : l.segments) {
+            points += segment.size();
+            ++lines;
+        }
+    std::string text = counted(geometry.meshes.size(), "polygon object", "polygon objects") + ", " +
+                       counted(points, "point", "points") + ", " + counted(polygons, "polygon", "polygons");
+    if (lines > 0)
+        text += ", " + counted(lines, "line", "lines");
+    return text;
+}
+
 } // namespace
 
 bool hasTexture(BaseMaterial* material) {
@@ -333,9 +401,7 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
     };
     auto const makeObj = [&](Text::Write const& write) {
         Text obj(write);
-        obj << "# Verdo: " << geometry.meshes.size() << " polygon objects, "
-            << static_cast<std::size_t>(geometry.pointCount()) << " points, "
-            << static_cast<std::size_t>(geometry.polygonCount()) << " polygons\n";
+        obj << "# Verdo: " << header(geometry) << '\n';
         obj << "mtllib " << files.mtlName << '\n';
         UniqueNames groupNames;
         std::size_t pointBase = 1;
@@ -348,9 +414,13 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
                 n.triple(obj, toObj(p));
                 obj << '\n';
             }
+            // One run of faces per material: readers that start a mesh at every usemtl keep
+            // only some of a group's meshes of one material.
+            Runs const runs = materialRuns(part, materialName, plain);
             bool const textured = part.uvw.size() == part.polygons.size();
             if (textured) {
-                for (std::size_t i = 0; i < part.polygons.size(); ++i) {
+                // In the order of the faces, so that each face's coordinates follow the last's.
+                for (std::size_t const i : runs.order) {
                     UVWStruct const& s = part.uvw[i];
                     bool const tri = part.polygons[i].IsTriangle();
                     for (Vector64 const* c : {&s.a, &s.b, &s.c, &s.d}) {
@@ -364,31 +434,21 @@ bool writeObj(Geometry const& geometry, std::vector<BaseMaterial*> const& materi
             }
             if (n.found())
                 return false;
-            // The material's name is looked up only where the material changes.
-            std::string const* current = nullptr;
-            BaseMaterial* last = nullptr;
             std::size_t uvAt = uvBase;
-            for (std::size_t i = 0; i < part.polygons.size(); ++i) {
-                BaseMaterial* m = part.materials[i];
-                if (!current || m != last) {
-                    last = m;
-                    auto const named = m ? materialName.find(m) : materialName.end();
-                    std::string const* want = named != materialName.end() ? &named->second : &plain;
-                    if (want != current) {
-                        obj << "usemtl " << *want << '\n';
-                        current = want;
-                    }
-                }
-                CPolygon const& q = part.polygons[i];
+            std::size_t run = 0;
+            for (std::size_t k = 0; k < runs.order.size(); ++k) {
+                if (run < runs.starts.size() && runs.starts[run].first == k)
+                    obj << "usemtl " << *runs.starts[run++].second << '\n';
+                CPolygon const& q = part.polygons[runs.order[k]];
                 bool const tri = q.IsTriangle();
                 Int32 const corners[4] = {q.a, q.b, q.c, q.d};
                 std::size_t const count = tri ? 3 : 4;
                 // Mirroring z turns the winding around; walking the corners backwards turns it back.
                 obj << 'f';
-                for (std::size_t k = count; k-- > 0;) {
-                    obj << ' ' << pointBase + static_cast<std::size_t>(corners[k]);
+                for (std::size_t c = count; c-- > 0;) {
+                    obj << ' ' << pointBase + static_cast<std::size_t>(corners[c]);
                     if (textured)
-                        obj << '/' << uvAt + k;
+                        obj << '/' << uvAt + c;
                 }
                 obj << '\n';
                 if (textured)

@@ -1,7 +1,8 @@
 #pragma once
 /// Writes evaluated geometry as a Wavefront OBJ with its MTL file beside it (same name, suffix
-/// "mtl"): one group per polygon object, texture coordinates from the UVW tags, and one MTL
-/// material per host material with its colours and texture files. The host's left-handed axes
+/// "mtl"): one group per polygon object, its faces one material after another (one usemtl per
+/// material, each material's faces in their order), texture coordinates from the UVW tags, and one
+/// MTL material per host material with its colours and texture files. The host's left-handed axes
 /// become the OBJ's right-handed ones by mirroring z (and turning each face around so that it
 /// still faces out).
 

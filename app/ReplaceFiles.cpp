@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -89,11 +91,85 @@ private:
     int fd_ = -1;
 };
 
+// Signals during a write
+
+/// A file a write under way has made, as a signal's handler can remove it: by its open folder and
+/// a name in a fixed buffer, nothing to allocate. A slot is filled and emptied only while the
+/// signals are held back (`HeldSignals`), so the handler never meets one half filled, and it is
+/// filled before its file is made, so no file is ever made that the handler does not know of.
+struct Pending {
+    volatile std::sig_atomic_t used = 0;
+    int dir = -1;
+    char name[16] = {};
+};
+
+Pending pending[kMaxFilesAtOnce];
+
+int const kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kEndingSignals)
+        sigaddset(&set, sig);
+    return set;
+}
+
+/// Only calls safe in a signal handler: unlinkat, signal, raise.
+extern "C" void removePendingAndEnd(int sig) {
+    for (Pending const& p : pending)
+        if (p.used)
+            ::unlinkat(p.dir, p.name, 0);
+    // Raised again with the default action, the signal ends the program once the handler
+    // returns (it is held back until then), with the exit status a shell reads as that signal.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+/// The signals that end the program held back for as long as it lives: what it does between
+/// making a file and noting it (or renaming it and forgetting it) a signal cannot split.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t const set = endingSignals();
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    HeldSignals(HeldSignals const&) = delete;
+    HeldSignals& operator=(HeldSignals const&) = delete;
+    ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
+/// Notes a file about to be made (with signals held back); null when every slot is taken.
+Pending* note(int dir, std::string const& name) {
+    if (name.size() >= sizeof Pending::name)
+        return nullptr;
+    for (Pending& p : pending)
+        if (!p.used) {
+            p.dir = dir;
+            std::memcpy(p.name, name.c_str(), name.size() + 1);
+            p.used = 1;
+            return &p;
+        }
+    return nullptr;
+}
+
+/// Forgets a noted file (with signals held back): it is gone, renamed or kept.
+void forget(Pending*& p) {
+    if (p)
+        p->used = 0;
+    p = nullptr;
+}
+
 /// A file this run made in a step's folder (a new text or the second name of an old file),
 /// removed unless kept.
 struct Made {
     std::string name;
     bool keep = false;
+    /// Where a signal's handler finds it, while it is a new text under its temporary name.
+    Pending* noted = nullptr;
 };
 
 /// One file's way from its temporary name to its path.
@@ -125,17 +201,27 @@ std::string shortName() {
 }
 
 /// Creates a new file under a short name of its own in the folder; -1 and errno when the folder
-/// takes no new file.
-int createShort(int dir, mode_t mode, std::string& made) {
+/// takes no new file. With `noted`, the file is noted for a signal's handler before it is made.
+int createShort(int dir, mode_t mode, std::string& made, Pending** noted = nullptr) {
     for (int tries = 0; tries < 100; ++tries) {
         std::string name = shortName();
+        HeldSignals const held;
+        if (noted && !(*noted = note(dir, name))) {
+            errno = EMFILE;
+            return -1;
+        }
         int const fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             made = std::move(name);
             return fd;
         }
-        if (errno != EEXIST)
+        int const code = errno;
+        if (noted)
+            forget(*noted);
+        if (code != EEXIST) {
+            errno = code;
             return -1;
+        }
     }
     errno = EEXIST;
     return -1;
@@ -157,10 +243,25 @@ bool writeAll(int fd, char const* data, std::size_t size) {
     return true;
 }
 
-/// Writes the text `make` makes to a new file in the step's folder, with the permissions a new
-/// file gets. On failure `code` is the error, or 0 when the maker gave up.
+/// Gives the new file `fd` the old file's owner and group, where the system lets it (only root
+/// may give a file away, a user only to a group of theirs), and then its permission bits, last,
+/// since a change of owner clears the set-user-ID bits.
+bool takeOver(int fd, struct stat const& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The new file stays ours: as the user's own, in the folder's group.
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+/// Writes the text `make` makes to a new file in the step's folder: with the permissions a new
+/// file gets, or those of the file it is to replace. On failure `code` is the error, or 0 when
+/// the maker gave up.
 bool writeBeside(Step& step, MakeText const& make, int& code) {
-    int const fd = createShort(step.folder.fd(), 0666, step.text.name);
+    struct stat old;
+    bool const replaces = ::fstatat(step.folder.fd(), step.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          S_ISREG(old.st_mode);
+    // A file that replaces one is readable by no one else until it takes the old one's bits.
+    int const fd = createShort(step.folder.fd(), replaces ? 0600 : 0666, step.text.name, &step.text.noted);
     if (fd < 0) {
         code = errno;
         return false;
@@ -173,7 +274,11 @@ bool writeBeside(Step& step, MakeText const& make, int& code) {
             code = errno;
         }
     };
-    bool const whole = make(write) && ok;
+    bool whole = make(write) && ok;
+    if (whole && replaces && !takeOver(fd, old)) {
+        whole = false;
+        code = errno;
+    }
     // A failed close can be the first sign that the data did not reach the disk.
     if (::close(fd) != 0 && whole) {
         code = errno;
@@ -218,12 +323,27 @@ int copyInFolder(int dir, char const* name, char const* second) {
     return -1;
 }
 
-void removeUnkept(Step const& s, Made const& m) {
+/// Removes a file this run made unless it is kept (with signals held back).
+void removeUnkept(Step const& s, Made& m) {
     if (!m.name.empty() && !m.keep)
         ::unlinkat(s.folder.fd(), m.name.c_str(), 0);
+    forget(m.noted);
 }
 
 } // namespace
+
+void cleanUpOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = removePendingAndEnd;
+    // One signal's cleaning is not cut short by another's.
+    action.sa_mask = endingSignals();
+    for (int sig : kEndingSignals) {
+        struct sigaction was {};
+        if (::sigaction(sig, nullptr, &was) == 0 && was.sa_handler != SIG_IGN)
+            ::sigaction(sig, &action, nullptr);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool canWrite(std::string const& path, std::string& error) {
     std::string const why = whyNot(path, false);
@@ -288,9 +408,15 @@ int keepInFolder(int dir, char const* name, char const* second) {
 }
 
 bool replaceFiles(std::vector<FileText> const& files, std::string& error, FolderOps const& ops) {
+    if (files.size() > kMaxFilesAtOnce) {
+        error = "cannot write " + files.back().path + ": more than " + std::to_string(kMaxFilesAtOnce) +
+                " files at once";
+        return false;
+    }
     std::vector<Step> steps;
     steps.reserve(files.size());
     auto const backOut = [&] {
+        HeldSignals const held;
         // Back out in reverse: an old file returns to its path, a new one that replaced none goes.
         for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
             if (s->renamed) {
@@ -313,27 +439,41 @@ bool replaceFiles(std::vector<FileText> const& files, std::string& error, Folder
         return false;
     };
 
-    for (FileText const& f : files) {
-        if (!canWrite(f.path, error)) {
-            backOut();
-            return false;
+    // Each text is made beside its path; a maker that throws leaves nothing behind either.
+    auto const writeTexts = [&] {
+        for (FileText const& f : files) {
+            if (!canWrite(f.path, error)) {
+                backOut();
+                return false;
+            }
+            Step step;
+            step.path = f.path;
+            step.name = fs::path(f.path).filename().string();
+            step.folder = Folder(f.path);
+            if (step.folder.fd() < 0)
+                return fail(f.path, reason(errno));
+            steps.push_back(std::move(step));
+            int code = 0;
+            bool const written = writeBeside(steps.back(), f.make, code);
+            if (!written && code == 0) {
+                backOut();
+                return false;
+            }
+            if (!written)
+                return fail(f.path, reason(code));
         }
-        Step step;
-        step.path = f.path;
-        step.name = fs::path(f.path).filename().string();
-        step.folder = Folder(f.path);
-        if (step.folder.fd() < 0)
-            return fail(f.path, reason(errno));
-        steps.push_back(std::move(step));
-        int code = 0;
-        bool const written = writeBeside(steps.back(), f.make, code);
-        if (!written && code == 0) {
-            backOut();
+        return true;
+    };
+    try {
+        if (!writeTexts())
             return false;
-        }
-        if (!written)
-            return fail(f.path, reason(code));
+    } catch (...) {
+        backOut();
+        throw;
     }
+    // From here on no signal comes between a rename and what it changes: the renames are quick,
+    // and a signal held back meanwhile ends the program once the files are in place.
+    HeldSignals const held;
     // Every new text is complete. Before anything is replaced, each old file that a later failed
     // rename would have to put back gets its second name; without one it could not come back.
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -362,8 +502,9 @@ bool replaceFiles(std::vector<FileText> const& files, std::string& error, Folder
         if (ops.rename(s.folder.fd(), s.text.name.c_str(), s.name.c_str()) != 0)
             return fail(s.path, reason(errno));
         s.renamed = true;
+        forget(s.text.noted);
     }
-    for (Step const& s : steps)
+    for (Step& s : steps)
         removeUnkept(s, s.old);
     return true;
 }

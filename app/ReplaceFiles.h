@@ -2,6 +2,7 @@
 /// Writing several files as one: either every file gets its new text, or every file that was
 /// there before stays as it was and nothing this run made is left behind.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,18 @@ struct FolderOps {
     std::function<int(int dir, char const* name, char const* second)> keep = keepInFolder;
 };
 
+/// Makes the signals that end a program from outside end it cleanly during a write: SIGINT, SIGTERM
+/// and SIGHUP first remove the files the write under way has made (its new texts under their
+/// temporary names), then end the program as they would have (their default action, so that the
+/// exit status tells the signal); the old files stay as they were. A signal the program was
+/// started ignoring (as `nohup` starts it) stays ignored. SIGXFSZ is ignored, so that a write past
+/// the file-size limit fails as a full disk does, with "File too large". Call once, early.
+void cleanUpOnSignals();
+
+/// The most files one `replaceFiles` writes: a signal's handler knows the files a write has made
+/// from a table of fixed size.
+inline constexpr std::size_t kMaxFilesAtOnce = 8;
+
 /// Writes each text (in the order of `files`) to a new file of its own beside its path, and only
 /// when every one is complete renames them over their paths. Before the first rename, every old
 /// file that a later failed rename would have to put back gets a second name (`keepInFolder`);
@@ -64,7 +77,9 @@ struct FolderOps {
 /// False with "cannot write PATH: REASON" when a file cannot be written or replaced (`canWrite`,
 /// no permission, a full disk, an immutable file); the paths must differ and are never followed
 /// through links. A text whose maker gives up ends the writing the same way, with false and
-/// `error` left as it was.
+/// `error` left as it was. A new file gets the permissions a new file gets under the umask; a file
+/// that replaces one keeps the old file's permission bits, and its owner and group where the
+/// system lets it (as root, or a group the user is in). At most `kMaxFilesAtOnce` files.
 bool replaceFiles(std::vector<FileText> const& files, std::string& error, FolderOps const& ops = {});
 
 } // namespace cli

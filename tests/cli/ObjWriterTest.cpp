@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <set>
@@ -387,4 +388,79 @@ TEST(ObjWriter, WhereTheOBJAndItsMtlGo) {
     EXPECT_FALSE(cli::objFiles((folder / "p.obj").string(), files, error));
     EXPECT_NE(error.find("is the OBJ's own file"), std::string::npos) << error;
     fs::remove_all(folder);
+}
+
+TEST(ObjWriter, EachMaterialInOneRunPerGroup) {
+    // Faces of materials A, B, A, none, B, A, then a second group of B, A, B: each group writes its
+    // faces one material after another, in the order the materials first come, each face after
+    // the one before it of its material, and its texture coordinates with it. A reader that starts
+    // a mesh at every usemtl otherwise made a mesh of each change of material.
+    BaseMaterial* a = Material::Alloc();
+    BaseMaterial* b = Material::Alloc();
+    ASSERT_TRUE(a && b);
+    a->SetName(String("A"));
+    b->SetName(String("B"));
+    auto const part = [](char const* name, std::vector<BaseMaterial*> const& materials) {
+        cli::MeshPart p;
+        p.name = name;
+        // Face i is the triangle (i, i + 1, i + 2) with texture coordinates (10 i, 10 i + 1, 10 i + 2).
+        for (std::size_t i = 0; i < materials.size() + 2; ++i)
+            p.points.emplace_back(static_cast<double>(i), 0, 0);
+        for (std::size_t i = 0; i < materials.size(); ++i) {
+            auto const k = static_cast<Int32>(i);
+            double const u = 10.0 * static_cast<double>(i);
+            p.polygons.emplace_back(k, k + 1, k + 2);
+            p.uvw.push_back(UVWStruct{Vector64(u, 0, 0), Vector64(u + 1, 0, 0), Vector64(u + 2, 0, 0), Vector64()});
+            p.placements.push_back({0.0, 0.0, 1.0, 1.0});
+        }
+        p.materials = materials;
+        return p;
+    };
+    cli::Geometry g;
+    g.meshes.push_back(part("One", {a, b, a, nullptr, b, a}));
+    g.meshes.push_back(part("Two", {b, a, b}));
+    fs::path const folder = fs::temp_directory_path() / "verdo_obj_material_runs";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::string error;
+    std::vector<std::string> warnings;
+    bool const ok = cli::writeObj(g, {a, b}, cli::TextureFiles(), (folder / "p.obj").string(), error, warnings);
+    BaseMaterial::Free(a);
+    BaseMaterial::Free(b);
+    ASSERT_TRUE(ok) << error;
+
+    // Each face by its group, material and first point, and the u of its first texture coordinate.
+    std::istringstream in(readFile(folder / "p.obj"));
+    std::vector<std::string> runs;
+    std::vector<std::string> faces;
+    std::vector<std::vector<double>> us;
+    std::string group, material;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "g")
+            words >> group;
+        if (key == "usemtl") {
+            words >> material;
+            runs.push_back(group + " " + material);
+        }
+        if (key == "vt")
+            words >> us.emplace_back(1)[0];
+        if (key == "f") {
+            // Written backwards: the last corner is the face's first point.
+            std::vector<std::string> corners(std::istream_iterator<std::string>(words), {});
+            std::size_t const slash = corners.back().find('/');
+            std::size_t const v = std::stoul(corners.back().substr(0, slash));
+            std::size_t const t = std::stoul(corners.back().substr(slash + 1));
+            faces.push_back(group + " " + material + " v" + std::to_string(v) + " u" +
+                            std::to_string(static_cast<int>(us.at(t - 1)[0])));
+        }
+    }
+    fs::remove_all(folder);
+    EXPECT_EQ(runs, (std::vector<std::string>{"One A", "One B", "One default", "Two B", "Two A"}));
+    // Group One's points are 1 to 8, group Two's 9 to 13.
+    EXPECT_EQ(faces, (std::vector<std::string>{"One A v1 u0", "One A v3 u20", "One A v6 u50", "One B v2 u10",
+                                               "One B v5 u40", "One default v4 u30", "Two B v9 u0",
+                                               "Two B v11 u20", "Two A v10 u10"}));
 }
