@@ -58,6 +58,11 @@ bool sameTag(BaseTag* a, BaseTag* b) {
            a->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL) == b->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL);
 }
 
+/// Whether both visibilities in force are off: nothing made under them can show.
+bool hiddenIn(Int32 editorMode, Int32 renderMode) {
+    return editorMode == MODE_OFF && renderMode == MODE_OFF;
+}
+
 bool overrides(BaseTag const* tag) {
     return (tag->GetInfo() & TAG_HIERARCHICAL) && !isDataTag(tag);
 }
@@ -131,6 +136,48 @@ bool stateFollowsLink(BaseObject const* obj) {
             pending.push_back(c);
     }
     return false;
+}
+
+/// Whether nothing of obj's hierarchy can show: obj is hidden in both the editor and the render,
+/// and nothing below it shows by a visibility of its own.
+bool showsNothing(BaseObject const* obj) {
+    if (!hiddenIn(obj->GetEditorMode(), obj->GetRenderMode()))
+        return false;
+    std::vector<BaseObject const*> pending;
+    for (BaseObject const* c = obj->GetDown(); c; c = c->GetNext())
+        pending.push_back(c);
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        if (o->GetEditorMode() == MODE_ON || o->GetRenderMode() == MODE_ON)
+            return false;
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return true;
+}
+
+/// Frees every part of obj's hierarchy that shows nothing, so that it is neither built nor merged;
+/// the children a generator takes in (a path, a cross-section) stay, for it reads them whether or
+/// not they show.
+void freeWhatShowsNothing(BaseObject* obj) {
+    std::vector<BaseObject*> pending{obj};
+    while (!pending.empty()) {
+        BaseObject* o = pending.back();
+        pending.pop_back();
+        if (o->GetInfo() & OBJECT_INPUT)
+            continue;
+        for (BaseObject* c = o->GetDown(); c;) {
+            BaseObject* next = c->GetNext();
+            if (showsNothing(c)) {
+                c->Remove();
+                BaseObject::Free(c);
+            } else {
+                pending.push_back(c);
+            }
+            c = next;
+        }
+    }
 }
 
 /// What one copy of an object brings into a document: the objects of its hierarchy and of the
@@ -290,6 +337,11 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         BaseObject::Free(child);
         return 0;
     }
+    if (showsNothing(child)) {
+        BaseObject::Free(child);
+        return 0;
+    }
+    freeWhatShowsNothing(child);
     BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
     // A state that is the same at every link is made once, at the first link where it can be.
     bool const sameState = !stateFollowsLink(child);
@@ -372,7 +424,9 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
     if (obj->GetRenderMode() != MODE_UNDEF)
         renderMode = obj->GetRenderMode();
 
-    if (obj->GetType() == Opolygon) {
+    // A hidden polygon object is left out: nothing of it can show, and what is merged is held and
+    // counted at every level above. What below it shows by its own visibility is still taken.
+    if (obj->GetType() == Opolygon && !hiddenIn(editorMode, renderMode)) {
         auto* poly = static_cast<PolygonObject*>(obj);
         auto fits = [&](BaseObject* k) {
             return k->GetType() == Opolygon && AreTagsIdentical(obj, k, inheritedTags) &&

@@ -59,7 +59,8 @@ public:
     std::string const& crossedBy() const { return crossedBy_; }
 
     /// The error of a crossed budget for what made it (a struct's or object's name):
-    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, 2N steps).
+    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, 2N steps),
+    /// each in the singular for 1 ("1 polygon").
     std::string message(std::string const& what) const;
 
 private:
