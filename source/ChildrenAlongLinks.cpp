@@ -138,10 +138,16 @@ bool stateFollowsLink(BaseObject const* obj) {
     return false;
 }
 
-/// Whether nothing of obj's hierarchy can show: obj is hidden in both the editor and the render,
-/// and nothing below it shows by a visibility of its own.
-bool showsNothing(BaseObject const* obj) {
-    if (!hiddenIn(obj->GetEditorMode(), obj->GetRenderMode()))
+/// The visibility in force: an object's own, or else the one it inherits.
+Int32 inForce(Int32 own, Int32 inherited) {
+    return own == MODE_UNDEF ? inherited : own;
+}
+
+/// Whether nothing of obj's hierarchy can show, obj inheriting the visibility given: it is hidden
+/// in both the editor and the render, by its own visibility or by the one it inherits, and nothing
+/// below it shows by a visibility of its own.
+bool showsNothing(BaseObject const* obj, Int32 editorMode, Int32 renderMode) {
+    if (!hiddenIn(inForce(obj->GetEditorMode(), editorMode), inForce(obj->GetRenderMode(), renderMode)))
         return false;
     std::vector<BaseObject const*> pending;
     for (BaseObject const* c = obj->GetDown(); c; c = c->GetNext())
@@ -157,23 +163,29 @@ bool showsNothing(BaseObject const* obj) {
     return true;
 }
 
-/// Frees every part of obj's hierarchy that shows nothing, so that it is neither built nor merged;
-/// the children a generator takes in (a path, a cross-section) stay, for it reads them whether or
-/// not they show.
-void freeWhatShowsNothing(BaseObject* obj) {
-    std::vector<BaseObject*> pending{obj};
+/// Frees every part of obj's hierarchy that shows nothing (obj inheriting the visibility given),
+/// so that it is neither built nor merged. The children a generator takes in stay: it reads them
+/// (a path, a cross-section) whether or not they show, and leaves out by itself what it places.
+void freeWhatShowsNothing(BaseObject* obj, Int32 editorMode, Int32 renderMode) {
+    struct Pending {
+        BaseObject* object;
+        Int32 editorMode, renderMode;
+    };
+    std::vector<Pending> pending{{obj, inForce(obj->GetEditorMode(), editorMode),
+                                  inForce(obj->GetRenderMode(), renderMode)}};
     while (!pending.empty()) {
-        BaseObject* o = pending.back();
+        Pending const at = pending.back();
         pending.pop_back();
-        if (o->GetInfo() & OBJECT_INPUT)
+        if (at.object->GetInfo() & OBJECT_INPUT)
             continue;
-        for (BaseObject* c = o->GetDown(); c;) {
+        for (BaseObject* c = at.object->GetDown(); c;) {
             BaseObject* next = c->GetNext();
-            if (showsNothing(c)) {
+            if (showsNothing(c, at.editorMode, at.renderMode)) {
                 c->Remove();
                 BaseObject::Free(c);
             } else {
-                pending.push_back(c);
+                pending.push_back(
+                    {c, inForce(c->GetEditorMode(), at.editorMode), inForce(c->GetRenderMode(), at.renderMode)});
             }
             c = next;
         }
@@ -337,11 +349,14 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         BaseObject::Free(child);
         return 0;
     }
-    if (showsNothing(child)) {
+    // The child inherits the generator's visibility, as the merge below hands it down.
+    Int32 const editorMode = op ? op->GetEditorMode() : MODE_UNDEF;
+    Int32 const renderMode = op ? op->GetRenderMode() : MODE_UNDEF;
+    if (showsNothing(child, editorMode, renderMode)) {
         BaseObject::Free(child);
         return 0;
     }
-    freeWhatShowsNothing(child);
+    freeWhatShowsNothing(child, editorMode, renderMode);
     BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
     // A state that is the same at every link is made once, at the first link where it can be.
     bool const sameState = !stateFollowsLink(child);
@@ -392,8 +407,7 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             keepOwnMatrix(cs, child->GetMl());
         }
         Matrix64 const own = cs ? cs->GetMl() : Matrix64();
-        MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {},
-                     op ? op->GetEditorMode() : MODE_UNDEF, op ? op->GetRenderMode() : MODE_UNDEF, budget);
+        MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {}, editorMode, renderMode, budget);
         if (!sameState)
             BaseObject::Free(made);
         else if (made)
