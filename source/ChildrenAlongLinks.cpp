@@ -58,6 +58,12 @@ bool sameTag(BaseTag* a, BaseTag* b) {
            a->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL) == b->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL);
 }
 
+/// The polygons a merge copies for a step of work. What a rebuild merges is copied again by every
+/// level that merges it further up: that copying is work the parent's budget holds (once a level),
+/// light enough that a nest of any depth that branches still needs the budget mesh mode needs,
+/// while a chain of single copies, which copies everything once a level, is bounded.
+constexpr Int32 kPolygonsAMergeStep = 16;
+
 /// Whether both visibilities in force are off: nothing made under them can show.
 bool hiddenIn(Int32 editorMode, Int32 renderMode) {
     return editorMode == MODE_OFF && renderMode == MODE_OFF;
@@ -450,7 +456,8 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
         for (BaseObject* k = target->GetDown(); k && !into; k = k->GetNext())
             if (fits(k))
                 into = k;
-        if (budget && !budget->take(poly->GetPolygonCount(), poly->GetPointCount(), into ? 0 : 1))
+        if (budget && (!budget->take(poly->GetPolygonCount(), poly->GetPointCount(), into ? 0 : 1) ||
+                       !budget->takeSteps(poly->GetPolygonCount() / kPolygonsAMergeStep)))
             return false;
         if (into)
             Merge(poly, static_cast<PolygonObject*>(into), M);

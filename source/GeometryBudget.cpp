@@ -29,7 +29,7 @@ RebuildScope::RebuildScope(vd::GeometryBudget const& budget) : budget_(budget), 
 }
 
 RebuildScope::~RebuildScope() {
-    done.steps += 1 + budget_.steps() - nested_;
+    done.steps += budget_.steps() - nested_;
     innermost = outer_;
 }
 

@@ -17,8 +17,9 @@ inline vd::GeometryBudget newBudget() {
 }
 
 /// What the rebuilds on this thread have done so far: how many budgets they crossed, and their
-/// steps, each rebuild's own once (the rebuild itself, and the steps its budget counted beyond
-/// those it took of the rebuilds nested in it, which are here already). A rebuild that evaluates
+/// steps, each rebuild's own once (those its budget counted beyond the ones it took of the
+/// rebuilds nested in it, which are here already; the rebuild itself is the merge step or copy
+/// of the parent that asked for it). A rebuild that evaluates
 /// the state of its child (a merge, or the weight of a copy) reads it before and after: the
 /// child's rebuilds are work of the parent's, which holds all of them, and a child whose own
 /// rebuild crossed its budget would cross the parent's too.

@@ -60,15 +60,15 @@ inline std::string phiBallOver(std::string const& name, int copies, std::string 
 /// A box primitive's block.
 inline std::string const kBoxPrimitive = "Primitive {\nType \"Box\"\nResolution 1\n}\n";
 
-/// A tree struct of `branches` branches along a stem three units long, `Segments` its branches + 2,
-/// every profile block written (branches of the stem's size, leaving it at 0.3), `children` on
+/// A tree struct of `branches` branches along a stem three units long, open at its tip,
+/// `Segments` its branches + 2, every profile block written (branches of the stem's size, leaving it at 0.3), `children` on
 /// its branches, a tube of 6 points; hidden when `hide`.
 inline std::string fullTree(std::string const& name, int branches, std::vector<std::string> const& children,
                             bool hide = false) {
     auto flat = [](char const* block, double v) { return profile(block, {{0, v, 0}, {1, v, 0}}); };
     std::string const component =
         "Tree {\nSegments {" + std::to_string(branches + 2) + ",1,1000}\nBranch_Num {" + std::to_string(branches) +
-        ",1,1000}\nLength {3,0,20}\n" + profile("Shape", {{0, 0.4, 0}, {1, 0.15, 0}}) +
+        ",1,1000}\nLength {3,0,20}\nTop FALSE\n" + profile("Shape", {{0, 0.4, 0}, {1, 0.15, 0}}) +
         profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) + profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
         flat("Branchiness", 1) + flat("Screw", 1.2) + flat("Angle", 0.3) + flat("Dense", 1) + flat("Scale", 1) +
         flat("GeomScale", 1) + flat("Phototropism", 0) + flat("Gravitropism", 0) + nameList("Branches", children) +
