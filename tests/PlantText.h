@@ -84,13 +84,20 @@ inline std::string leafStruct() {
                                   profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) + "}\n");
 }
 
+/// "T3" of ("T", 3). Appended rather than added: GCC 12 at -O3 takes `"T" + std::to_string(i)` for
+/// an overlapping copy.
+inline std::string numbered(char const* prefix, std::size_t i) {
+    std::string name(prefix);
+    name += std::to_string(i);
+    return name;
+}
+
 /// A plant of `fullTree`s nested `counts.size()` deep ("T0" the outermost), the tree at depth i
 /// with counts[i] branches, a leaf on the branches of the last.
 inline std::string nestedTrees(std::vector<int> const& counts) {
     std::string structs;
     for (std::size_t i = 0; i < counts.size(); ++i)
-        structs += fullTree("T" + std::to_string(i), counts[i],
-                            {i + 1 < counts.size() ? "T" + std::to_string(i + 1) : std::string("Leaf")});
+        structs += fullTree(numbered("T", i), counts[i], {i + 1 < counts.size() ? numbered("T", i + 1) : "Leaf"});
     return plant({"T0"}, structs + leafStruct());
 }
 
@@ -99,8 +106,7 @@ inline std::string nestedTrees(std::vector<int> const& counts) {
 inline std::string nestedHydras(std::vector<int> const& counts) {
     std::string structs;
     for (std::size_t i = 0; i < counts.size(); ++i)
-        structs += hydraOver("H" + std::to_string(i), counts[i],
-                             i + 1 < counts.size() ? "H" + std::to_string(i + 1) : std::string("Box"));
+        structs += hydraOver(numbered("H", i), counts[i], i + 1 < counts.size() ? numbered("H", i + 1) : "Box");
     return plant({"H0"}, structs + structText("Box", kBoxPrimitive));
 }
 
