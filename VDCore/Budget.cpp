@@ -39,9 +39,9 @@ std::string counted(long long n, char const* thing) {
 } // namespace
 
 std::string GeometryBudget::message(std::string const& what) const {
-    return "\"" + what + "\" makes more than the geometry budget of " + counted(maxPolygons_, "polygon") + " (" +
-           counted(maxPoints(), "point") + ", " + counted(maxObjects(), "object") + ", " + counted(maxSteps(), "step") +
-           ")";
+    return "\"" + what + "\" makes more than the geometry budget of " + counted(maxPolygons_, "polygon") +
+           " (" + counted(maxPoints(), "point") + ", " + counted(maxObjects(), "object") + ", " +
+           counted(maxSteps(), "step") + ")";
 }
 
 } // namespace vd

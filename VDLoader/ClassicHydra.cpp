@@ -75,8 +75,8 @@ bool ClassicHydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFla
 
 // Evaluation
 
-int ClassicHydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask, std::vector<LinkSegment>& segments,
-                           double) {
+int ClassicHydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask,
+                           std::vector<LinkSegment>& segments, double) {
     ClassicHydraSettings s;
     s.number = params.getFloat(idNumber);
     s.spin = params.getCurve(idSpin);

@@ -105,8 +105,8 @@ long long budgetNeeded(VdrImportMode mode, long long whole) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (VdrImportMode mode : {VdrImportMode::Mesh, VdrImportMode::Objects})
-        benchmark::RegisterBenchmark(mode == VdrImportMode::Mesh ? "BM_Import/mesh" : "BM_Import/objects", BM_Import,
-                                     mode)
+        benchmark::RegisterBenchmark(mode == VdrImportMode::Mesh ? "BM_Import/mesh" : "BM_Import/objects",
+                                     BM_Import, mode)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     benchmark::RunSpecifiedBenchmarks();
@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (wholePolygons[1] != whole)
-        std::printf("objects mode showed %lld polygons at the default budget, mesh mode %lld\n", wholePolygons[1],
-                    whole);
+        std::printf("objects mode showed %lld polygons at the default budget, mesh mode %lld\n",
+                    wholePolygons[1], whole);
     long long const mesh = budgetNeeded(VdrImportMode::Mesh, whole);
     long long const objects = budgetNeeded(VdrImportMode::Objects, whole);
-    std::printf("polygons %lld; budget needed: mesh %lld, objects %lld; objects / mesh %.3f\n", whole, mesh, objects,
-                static_cast<double>(objects) / static_cast<double>(mesh));
+    std::printf("polygons %lld; budget needed: mesh %lld, objects %lld; objects / mesh %.3f\n", whole, mesh,
+                objects, static_cast<double>(objects) / static_cast<double>(mesh));
     return 0;
 }

@@ -177,8 +177,8 @@ void freeWhatShowsNothing(BaseObject* obj, Int32 editorMode, Int32 renderMode) {
         BaseObject* object;
         Int32 editorMode, renderMode;
     };
-    std::vector<Pending> pending{{obj, inForce(obj->GetEditorMode(), editorMode),
-                                  inForce(obj->GetRenderMode(), renderMode)}};
+    std::vector<Pending> pending{
+        {obj, inForce(obj->GetEditorMode(), editorMode), inForce(obj->GetRenderMode(), renderMode)}};
     while (!pending.empty()) {
         Pending const at = pending.back();
         pending.pop_back();
@@ -190,8 +190,8 @@ void freeWhatShowsNothing(BaseObject* obj, Int32 editorMode, Int32 renderMode) {
                 c->Remove();
                 BaseObject::Free(c);
             } else {
-                pending.push_back(
-                    {c, inForce(c->GetEditorMode(), at.editorMode), inForce(c->GetRenderMode(), at.renderMode)});
+                pending.push_back({c, inForce(c->GetEditorMode(), at.editorMode),
+                                   inForce(c->GetRenderMode(), at.renderMode)});
             }
             c = next;
         }
@@ -413,7 +413,8 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             keepOwnMatrix(cs, child->GetMl());
         }
         Matrix64 const own = cs ? cs->GetMl() : Matrix64();
-        MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {}, editorMode, renderMode, budget);
+        MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {}, editorMode, renderMode,
+                     budget);
         if (!sameState)
             BaseObject::Free(made);
         else if (made)

@@ -39,9 +39,10 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
 /// Merges every polygon object of obj's hierarchy, transformed by M (and its children by their
 /// own local matrices after it), into target or a fitting polygon child of target, or inserts a
 /// copy of it under target; a polygon object hidden in both the editor and the render is left
-/// out (what below it shows by a visibility of its own is merged). inheritedTags are the hierarchical tags met on the way down (not
-/// owned); editorMode and renderMode the visibility in force. False when nothing can be done or
-/// a copy could not be made, or when a polygon object would cross `budget` (when given).
+/// out (what below it shows by a visibility of its own is merged). inheritedTags are the
+/// hierarchical tags met on the way down (not owned); editorMode and renderMode the visibility in
+/// force. False when nothing can be done or a copy could not be made, or when a polygon object
+/// would cross `budget` (when given).
 bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
                   std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode,
                   vd::GeometryBudget* budget = nullptr);

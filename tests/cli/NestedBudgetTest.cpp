@@ -45,13 +45,14 @@ std::vector<NestCase> nestCases() {
     for (int depth = 6; depth <= 16; depth += 2)
         cases.push_back({"hydras " + std::to_string(depth) + " deep", nestedHydras(nest(depth, 4, 2))});
     cases.push_back({"tree, hydra of 3, tree, hydra of 3, tree, leaf",
-                     importtest::plant({"T0"}, fullTree("T0", 3, {"H1"}) + hydraOver("H1", 3, "T2") + fullTree("T2", 3, {"H3"}) +
-                                                   hydraOver("H3", 3, "T4") + fullTree("T4", 3, {"Leaf"}) +
-                                                   importtest::leafStruct())});
-    cases.push_back({"a tree carrying a box and a hidden tree of leaves",
-                     importtest::plant({"T0"}, fullTree("T0", 12, {"Box", "T1"}) +
-                                                   structText("Box", importtest::kBoxPrimitive) +
-                                                   fullTree("T1", 30, {"Leaf"}, true) + importtest::leafStruct())});
+                     importtest::plant({"T0"}, fullTree("T0", 3, {"H1"}) + hydraOver("H1", 3, "T2") +
+                                                   fullTree("T2", 3, {"H3"}) + hydraOver("H3", 3, "T4") +
+                                                   fullTree("T4", 3, {"Leaf"}) + importtest::leafStruct())});
+    cases.push_back(
+        {"a tree carrying a box and a hidden tree of leaves",
+         importtest::plant({"T0"}, fullTree("T0", 12, {"Box", "T1"}) +
+                                       structText("Box", importtest::kBoxPrimitive) +
+                                       fullTree("T1", 30, {"Leaf"}, true) + importtest::leafStruct())});
     return cases;
 }
 
@@ -110,7 +111,8 @@ protected:
     }
     bool refused(std::string const& file, char const* mode, long long budget) const {
         Outcome const r = run({"import", file, "--mode", mode, "--max-polygons", std::to_string(budget)});
-        return (r.out + r.err).find("makes more than the geometry budget of " + std::to_string(budget) + " polygon") !=
+        return (r.out + r.err)
+                   .find("makes more than the geometry budget of " + std::to_string(budget) + " polygon") !=
                std::string::npos;
     }
 };

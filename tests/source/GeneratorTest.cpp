@@ -675,7 +675,8 @@ TEST_F(Generators, AMergeNeitherBuildsNorTakesWhatShowsNothingButWhatIsMadeVisib
     };
     // Three copies of each: the plain quad, the one made visible (shown in the editor, hidden in
     // the render, as it stands below the hidden null) and the one hidden in the editor only.
-    std::vector<Part> const shown = {{3, MODE_UNDEF, MODE_UNDEF}, {12, MODE_ON, MODE_OFF}, {24, MODE_OFF, MODE_UNDEF}};
+    std::vector<Part> const shown = {
+        {3, MODE_UNDEF, MODE_UNDEF}, {12, MODE_ON, MODE_OFF}, {24, MODE_OFF, MODE_UNDEF}};
     EXPECT_EQ(parts(), shown);
 
     // Shown again, the null's parts are built and merged at the next evaluation, with nothing
