@@ -1,10 +1,10 @@
 // A plant of the common kind, nested three deep: a trunk tree of 60 branches, each a tree of 50
-// twigs, each a tree of 45 leaves (some 3.3 million polygons), imported as a user imports it (the
+// twigs, each a tree of 45 leaves (some 2.5 million polygons), imported as a user imports it (the
 // document evaluated) in both modes at the default geometry budget, cold (a fresh document).
 // Each mode's time and heap peak, then the least budget each mode takes the plant within (found by
 // halving, to 1/64, untimed) and their ratio: `objects` mode, which rebuilds every tree nested in
 // the trunk and merges it into its parent, should need no more than 1.5 times what `mesh` mode
-// needs. Big: some 1.5 GB at its peak, and a few minutes in all; run it alone.
+// needs. Big: some 0.6 GB of heap at its peak, and a minute or two in all; run it alone.
 
 #include <benchmark/benchmark.h>
 
