@@ -29,10 +29,19 @@ bool GeometryBudget::takeSteps(long long steps) {
     return !exceeded_;
 }
 
+namespace {
+
+/// "1 polygon", "2 polygons".
+std::string counted(long long n, char const* thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
+} // namespace
+
 std::string GeometryBudget::message(std::string const& what) const {
-    return "\"" + what + "\" makes more than the geometry budget of " + std::to_string(maxPolygons_) +
-           " polygons (" + std::to_string(maxPoints()) + " points, " + std::to_string(maxObjects()) + " objects, " +
-           std::to_string(maxSteps()) + " steps)";
+    return "\"" + what + "\" makes more than the geometry budget of " + counted(maxPolygons_, "polygon") +
+           " (" + counted(maxPoints(), "point") + ", " + counted(maxObjects(), "object") + ", " +
+           counted(maxSteps(), "step") + ")";
 }
 
 } // namespace vd

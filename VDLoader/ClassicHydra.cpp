@@ -7,6 +7,7 @@
 #include "mt/Matrix.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
 #include "vd/ParameterSet.h"
 
 namespace vd {
@@ -74,8 +75,8 @@ bool ClassicHydra::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeFla
 
 // Evaluation
 
-int ClassicHydra::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& segments,
-                           double) {
+int ClassicHydra::evaluate(ParameterSet const& params, OGeomStream& out, int mask,
+                           std::vector<LinkSegment>& segments, double) {
     ClassicHydraSettings s;
     s.number = params.getFloat(idNumber);
     s.spin = params.getCurve(idSpin);
@@ -88,6 +89,11 @@ int ClassicHydra::evaluate(ParameterSet const& params, OGeomStream&, int mask, s
     s.state6000 = params.getFloat(ReservedId::Growth);
     s.state6004 = params.getFloat(ReservedId::Density);
 
+    // Every copy's frame is work, whether or not a child is placed on it: counted as the hydra
+    // object counts it, so that both import modes count a copy alike.
+    double const n = finiteCount(s.number);
+    if ((mask & LinkDistributed) && n > 1e-8 && !out.takeSteps(copyCount(n, false)))
+        return 0;
     int result = 0;
     LinkSegment copies(LinkDistributed);
     if ((mask & LinkDistributed) && classicHydraLinks(s, copies.links)) {

@@ -10,6 +10,7 @@
 #include "mt/Matrix.h"
 #include "vd/Count.h"
 #include "vd/CurveParam.h"
+#include "vd/GeomStream.h"
 #include "vd/Message.h"
 #include "vd/ParameterSet.h"
 
@@ -176,8 +177,8 @@ bool ClassicPhiball::getLinkBehaviour(ParameterSet const&, std::vector<LinkTypeF
 
 // Evaluation
 
-int ClassicPhiball::evaluate(ParameterSet const& params, OGeomStream&, int mask, std::vector<LinkSegment>& segments,
-                             double) {
+int ClassicPhiball::evaluate(ParameterSet const& params, OGeomStream& out, int mask,
+                             std::vector<LinkSegment>& segments, double) {
     PhiballSettings s;
     s.number = params.getFloat(idNumber);
     s.radius = params.getFloat(idRadius);
@@ -193,6 +194,10 @@ int ClassicPhiball::evaluate(ParameterSet const& params, OGeomStream&, int mask,
     s.state6000 = params.getFloat(ReservedId::Growth);
     s.state6004 = params.getFloat(ReservedId::Density);
 
+    // Every copy's frame is work, whether or not a child is placed on it: counted as the
+    // phyllotaxis object counts it, so that both import modes count a copy alike.
+    if (double const n = finiteCount(s.number); n >= 1.0 && !out.takeSteps(copyCount(n, false)))
+        return 0;
     // The copies are served whatever the mask asks: the scene places the first child on them.
     LinkSegment copies(LinkDistributed);
     if (!phiballLinks(s, mask, copies.links))

@@ -58,6 +58,17 @@ bool sameTag(BaseTag* a, BaseTag* b) {
            a->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL) == b->GetDataInstance()->GetLink(TEXTURETAG_MATERIAL);
 }
 
+/// The polygons a merge copies for a step of work. What a rebuild merges is copied again by every
+/// level that merges it further up: that copying is work the parent's budget holds (once a level),
+/// light enough that a nest of any depth that branches still needs the budget mesh mode needs,
+/// while a chain of single copies, which copies everything once a level, is bounded.
+constexpr Int32 kPolygonsAMergeStep = 16;
+
+/// Whether both visibilities in force are off: nothing made under them can show.
+bool hiddenIn(Int32 editorMode, Int32 renderMode) {
+    return editorMode == MODE_OFF && renderMode == MODE_OFF;
+}
+
 bool overrides(BaseTag const* tag) {
     return (tag->GetInfo() & TAG_HIERARCHICAL) && !isDataTag(tag);
 }
@@ -131,6 +142,60 @@ bool stateFollowsLink(BaseObject const* obj) {
             pending.push_back(c);
     }
     return false;
+}
+
+/// The visibility in force: an object's own, or else the one it inherits.
+Int32 inForce(Int32 own, Int32 inherited) {
+    return own == MODE_UNDEF ? inherited : own;
+}
+
+/// Whether nothing of obj's hierarchy can show, obj inheriting the visibility given: it is hidden
+/// in both the editor and the render, by its own visibility or by the one it inherits, and nothing
+/// below it shows by a visibility of its own.
+bool showsNothing(BaseObject const* obj, Int32 editorMode, Int32 renderMode) {
+    if (!hiddenIn(inForce(obj->GetEditorMode(), editorMode), inForce(obj->GetRenderMode(), renderMode)))
+        return false;
+    std::vector<BaseObject const*> pending;
+    for (BaseObject const* c = obj->GetDown(); c; c = c->GetNext())
+        pending.push_back(c);
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        if (o->GetEditorMode() == MODE_ON || o->GetRenderMode() == MODE_ON)
+            return false;
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return true;
+}
+
+/// Frees every part of obj's hierarchy that shows nothing (obj inheriting the visibility given),
+/// so that it is neither built nor merged. The children a generator takes in stay: it reads them
+/// (a path, a cross-section) whether or not they show, and leaves out by itself what it places.
+void freeWhatShowsNothing(BaseObject* obj, Int32 editorMode, Int32 renderMode) {
+    struct Pending {
+        BaseObject* object;
+        Int32 editorMode, renderMode;
+    };
+    std::vector<Pending> pending{
+        {obj, inForce(obj->GetEditorMode(), editorMode), inForce(obj->GetRenderMode(), renderMode)}};
+    while (!pending.empty()) {
+        Pending const at = pending.back();
+        pending.pop_back();
+        if (at.object->GetInfo() & OBJECT_INPUT)
+            continue;
+        for (BaseObject* c = at.object->GetDown(); c;) {
+            BaseObject* next = c->GetNext();
+            if (showsNothing(c, at.editorMode, at.renderMode)) {
+                c->Remove();
+                BaseObject::Free(c);
+            } else {
+                pending.push_back({c, inForce(c->GetEditorMode(), at.editorMode),
+                                   inForce(c->GetRenderMode(), at.renderMode)});
+            }
+            c = next;
+        }
+    }
 }
 
 /// What one copy of an object brings into a document: the objects of its hierarchy and of the
@@ -290,6 +355,14 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
         BaseObject::Free(child);
         return 0;
     }
+    // The child inherits the generator's visibility, as the merge below hands it down.
+    Int32 const editorMode = op ? op->GetEditorMode() : MODE_UNDEF;
+    Int32 const renderMode = op ? op->GetRenderMode() : MODE_UNDEF;
+    if (showsNothing(child, editorMode, renderMode)) {
+        BaseObject::Free(child);
+        return 0;
+    }
+    freeWhatShowsNothing(child, editorMode, renderMode);
     BaseDocument* doc = hh ? hh->GetDocument() : nullptr;
     // A state that is the same at every link is made once, at the first link where it can be.
     bool const sameState = !stateFollowsLink(child);
@@ -340,8 +413,8 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             keepOwnMatrix(cs, child->GetMl());
         }
         Matrix64 const own = cs ? cs->GetMl() : Matrix64();
-        MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {},
-                     op ? op->GetEditorMode() : MODE_UNDEF, op ? op->GetRenderMode() : MODE_UNDEF, budget);
+        MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {}, editorMode, renderMode,
+                     budget);
         if (!sameState)
             BaseObject::Free(made);
         else if (made)
@@ -372,7 +445,9 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
     if (obj->GetRenderMode() != MODE_UNDEF)
         renderMode = obj->GetRenderMode();
 
-    if (obj->GetType() == Opolygon) {
+    // A hidden polygon object is left out: nothing of it can show, and what is merged is held and
+    // counted at every level above. What below it shows by its own visibility is still taken.
+    if (obj->GetType() == Opolygon && !hiddenIn(editorMode, renderMode)) {
         auto* poly = static_cast<PolygonObject*>(obj);
         auto fits = [&](BaseObject* k) {
             return k->GetType() == Opolygon && AreTagsIdentical(obj, k, inheritedTags) &&
@@ -382,7 +457,8 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
         for (BaseObject* k = target->GetDown(); k && !into; k = k->GetNext())
             if (fits(k))
                 into = k;
-        if (budget && !budget->take(poly->GetPolygonCount(), poly->GetPointCount(), into ? 0 : 1))
+        if (budget && (!budget->take(poly->GetPolygonCount(), poly->GetPointCount(), into ? 0 : 1) ||
+                       !budget->takeSteps(poly->GetPolygonCount() / kPolygonsAMergeStep)))
             return false;
         if (into)
             Merge(poly, static_cast<PolygonObject*>(into), M);

@@ -5,7 +5,9 @@
 ///   a data tag holding the link's state values for the components inside the copy;
 /// - merge: the child is moved to each link in turn, its data tag set, its current state taken
 ///   and merged into as few polygon objects as possible (the result itself, or polygon children
-///   of it with the same tags and visibility).
+///   of it with the same tags and visibility). What is hidden in both the editor and the render,
+///   and what hangs below it without a visibility of its own, is neither built nor merged: nothing
+///   of it can show.
 /// Both step the status bar once per link, skip degenerate links (a zero 3x3 frame) and stop
 /// placing as soon as the thread's break request is set, or as soon as what they place would cross
 /// the geometry budget they are given: a copy counts the objects, polygons and points of the
@@ -26,7 +28,8 @@ int MultiplyObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, std::vector<vd:
                               double scale, bool* stopped = nullptr, vd::GeometryBudget* budget = nullptr);
 
 /// Merges the current state of child, placed on each non-degenerate link of every segment
-/// sharing a bit with t, into target; the number of links merged. child is taken over and freed.
+/// sharing a bit with t, into target, without what of it shows nothing; the number of links
+/// merged (0 when nothing of child shows). child is taken over and freed.
 /// stopped (when given) is set when a break request ended the merging.
 int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target,
                            std::vector<vd::LinkSegment> const& links, int t, BaseObject* child,
@@ -35,9 +38,11 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
 
 /// Merges every polygon object of obj's hierarchy, transformed by M (and its children by their
 /// own local matrices after it), into target or a fitting polygon child of target, or inserts a
-/// copy of it under target. inheritedTags are the hierarchical tags met on the way down (not
-/// owned); editorMode and renderMode the visibility in force. False when nothing can be done or
-/// a copy could not be made, or when a polygon object would cross `budget` (when given).
+/// copy of it under target; a polygon object hidden in both the editor and the render is left
+/// out (what below it shows by a visibility of its own is merged). inheritedTags are the
+/// hierarchical tags met on the way down (not owned); editorMode and renderMode the visibility in
+/// force. False when nothing can be done or a copy could not be made, or when a polygon object
+/// would cross `budget` (when given).
 bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
                   std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode,
                   vd::GeometryBudget* budget = nullptr);

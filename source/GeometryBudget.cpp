@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<long long> budgetPolygons{vd::defaultMaxPolygons};
 thread_local RebuildWork done;
+thread_local RebuildScope* innermost = nullptr;
 
 } // namespace
 
@@ -23,17 +24,26 @@ RebuildWork rebuildWork() {
     return done;
 }
 
-void noteRebuild(vd::GeometryBudget const& budget) {
-    done.steps += 1 + budget.steps();
+RebuildScope::RebuildScope(vd::GeometryBudget const& budget) : budget_(budget), outer_(innermost) {
+    innermost = this;
+}
+
+RebuildScope::~RebuildScope() {
+    done.steps += budget_.steps() - nested_;
+    innermost = outer_;
 }
 
 bool takeRebuildsSince(vd::GeometryBudget* budget, RebuildWork before, std::string const& child) {
     if (!budget)
         return false;
-    if (done.crossed != before.crossed)
+    if (done.crossed != before.crossed) {
         budget->take(budget->maxPolygons() + 1, 0);
-    else
+    } else {
+        long long const had = budget->steps();
         budget->takeSteps(done.steps - before.steps);
+        if (innermost && &innermost->budget_ == budget)
+            innermost->nested_ += budget->steps() - had;
+    }
     budget->noteCrossing(child);
     return budget->exceeded();
 }

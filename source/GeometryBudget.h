@@ -17,29 +17,33 @@ inline vd::GeometryBudget newBudget() {
 }
 
 /// What the rebuilds on this thread have done so far: how many budgets they crossed, and their
-/// steps (each rebuild one step, and the steps its budget counted). A rebuild that evaluates the
-/// state of its child (a merge, or the weight of a copy) reads it before and after: the child's
-/// rebuilds are work of the parent's, which holds all of them, and a child whose own rebuild
-/// crossed its budget would cross the parent's too.
+/// steps, each rebuild's own once (those its budget counted beyond the ones it took of the
+/// rebuilds nested in it, which are here already; the rebuild itself is the merge step or copy
+/// of the parent that asked for it). A rebuild that evaluates
+/// the state of its child (a merge, or the weight of a copy) reads it before and after: the
+/// child's rebuilds are work of the parent's, which holds all of them, and a child whose own
+/// rebuild crossed its budget would cross the parent's too.
 struct RebuildWork {
     unsigned long crossed = 0;
     long long steps = 0;
 };
 RebuildWork rebuildWork();
 
-/// Adds a finished rebuild and the steps `budget` counted to `rebuildWork()`.
-void noteRebuild(vd::GeometryBudget const& budget);
-
-/// Calls `noteRebuild(budget)` on every way out of a rebuild.
+/// One rebuild under way on this thread, counted into `rebuildWork()` on every way out with the
+/// steps of `budget`, less those `takeRebuildsSince` took into it from the rebuilds nested in it:
+/// counting those again would count a nested rebuild once more at every level above it.
 class RebuildScope {
 public:
-    explicit RebuildScope(vd::GeometryBudget const& budget) : budget_(budget) {}
-    ~RebuildScope() { noteRebuild(budget_); }
+    explicit RebuildScope(vd::GeometryBudget const& budget);
+    ~RebuildScope();
     RebuildScope(RebuildScope const&) = delete;
     RebuildScope& operator=(RebuildScope const&) = delete;
 
 private:
+    friend bool takeRebuildsSince(vd::GeometryBudget*, RebuildWork, std::string const&);
     vd::GeometryBudget const& budget_;
+    RebuildScope* outer_;
+    long long nested_ = 0;
 };
 
 /// Counts into `budget` the steps of the rebuilds since `before` (an earlier `rebuildWork()`), and

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Axes.h"
@@ -33,6 +34,21 @@ bool leadsBack(BaseObject const* op, BaseObject const* link) {
         if (at == link)
             return true;
     return UnderWay::contains(link);
+}
+
+/// The editor and render visibility of op and of every object below it, in tree order.
+std::vector<Int32> visibilityBelow(BaseObject const* op) {
+    std::vector<Int32> modes;
+    std::vector<BaseObject const*> pending{op};
+    while (!pending.empty()) {
+        BaseObject const* o = pending.back();
+        pending.pop_back();
+        modes.push_back(o->GetEditorMode());
+        modes.push_back(o->GetRenderMode());
+        for (BaseObject const* c = o->GetDown(); c; c = c->GetNext())
+            pending.push_back(c);
+    }
+    return modes;
 }
 
 /// Frees an object the rebuild has not handed over.
@@ -175,6 +191,10 @@ BaseObject* VerdoObjectData::rebuild(BaseObject* op, HierarchyHelp* hh) {
     getLinkBehaviour(params, children.flags, static_cast<unsigned int>(n));
 
     Bool dirty = op->CheckCache(hh) || op->IsDirty(DIRTYFLAGS_DATA);
+    if (std::vector<Int32> shown = visibilityBelow(op); shown != visibility) {
+        visibility = std::move(shown);
+        dirty = true;
+    }
     if (!dirty) {
         op->NewDependenceList();
         for (std::size_t i = 0; i < n; ++i) {

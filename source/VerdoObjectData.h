@@ -10,6 +10,8 @@
 /// node 1120, the branch as its prune object). A link to the object itself, to one of its parents,
 /// to a generator whose cache holds it or to an object under way (`UnderWay`, C4dObject.h) counts
 /// as no link.
+#include <vector>
+
 #include "c4d.h"
 #include "vd/Simple.h"
 
@@ -40,6 +42,9 @@ public:
 
     /// The last dirty count (data and matrix) seen of the object linked under 1120; -1 at first.
     int linkDirty = -1;
+    /// The editor and render visibility of the object and of everything below it at the last
+    /// rebuild: a merge leaves out what shows nothing, so a change of it rebuilds.
+    std::vector<Int32> visibility;
 
 private:
     BaseObject* rebuild(BaseObject* op, HierarchyHelp* hh);

@@ -1,7 +1,7 @@
 #pragma once
 // Plant-file texts built in code, shared by the tests and the benchmarks: a camera root over
-// named structs, a struct with its blocks and children, point list sub-blocks, and generators of
-// many copies.
+// named structs, a struct with its blocks and children, point list sub-blocks, generators of
+// many copies, and nests of trees or hydras.
 
 #include <array>
 #include <sstream>
@@ -59,5 +59,59 @@ inline std::string phiBallOver(std::string const& name, int copies, std::string 
 
 /// A box primitive's block.
 inline std::string const kBoxPrimitive = "Primitive {\nType \"Box\"\nResolution 1\n}\n";
+
+/// A tree struct of `branches` branches along a stem three units long, open at its tip,
+/// `Segments` its branches + 2, every profile block written (branches of the stem's size, leaving it at 0.3),
+/// `children` on its branches, a tube of 6 points; hidden when `hide`.
+inline std::string fullTree(std::string const& name, int branches, std::vector<std::string> const& children,
+                            bool hide = false) {
+    auto flat = [](char const* block, double v) { return profile(block, {{0, v, 0}, {1, v, 0}}); };
+    std::string const component =
+        "Tree {\nSegments {" + std::to_string(branches + 2) + ",1,1000}\nBranch_Num {" +
+        std::to_string(branches) + ",1,1000}\nLength {3,0,20}\nTop FALSE\n" +
+        profile("Shape", {{0, 0.4, 0}, {1, 0.15, 0}}) +
+        profile("Deviate", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) +
+        profile("Kruschtl", {{0, 0, 0}, {0.5, 0, 0}, {1, 0, 0}}) + flat("Branchiness", 1) +
+        flat("Screw", 1.2) + flat("Angle", 0.3) + flat("Dense", 1) + flat("Scale", 1) + flat("GeomScale", 1) +
+        flat("Phototropism", 0) + flat("Gravitropism", 0) + nameList("Branches", children) + "}\n";
+    return structText(name, component + "Primitive {\nType \"Tube\"\nPoints 6\n}\n" + (hide ? "Hide\n" : ""));
+}
+
+/// A leaf struct named "Leaf": a shaped blade of 6 segments with a bent area cross-section.
+inline std::string leafStruct() {
+    return structText(
+        "Leaf", "Leaf {\nSegments 6\nApplyShape\n" +
+                    profile("Shape", {{0.1, 0, 0}, {0.8, 0.3, 0}, {1, 0.5, 0}, {0.6, 0.8, 0}, {0, 1, 0}}) +
+                    "}\nPrimitive {\nType \"Area\"\nApplyProfil\n" +
+                    profile("Profil", {{0, 0.08, 0}, {0, 0, 0}, {0, 0.08, 0}}) + "}\n");
+}
+
+/// "T3" of ("T", 3). Appended rather than added: GCC 12 at -O3 takes `"T" + std::to_string(i)` for
+/// an overlapping copy.
+inline std::string numbered(char const* prefix, std::size_t i) {
+    std::string name(prefix);
+    name += std::to_string(i);
+    return name;
+}
+
+/// A plant of `fullTree`s nested `counts.size()` deep ("T0" the outermost), the tree at depth i
+/// with counts[i] branches, a leaf on the branches of the last.
+inline std::string nestedTrees(std::vector<int> const& counts) {
+    std::string structs;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        structs +=
+            fullTree(numbered("T", i), counts[i], {i + 1 < counts.size() ? numbered("T", i + 1) : "Leaf"});
+    return plant({"T0"}, structs + leafStruct());
+}
+
+/// A plant of hydras nested `counts.size()` deep ("H0" the outermost), the one at depth i of
+/// counts[i] copies, over a box.
+inline std::string nestedHydras(std::vector<int> const& counts) {
+    std::string structs;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        structs +=
+            hydraOver(numbered("H", i), counts[i], i + 1 < counts.size() ? numbered("H", i + 1) : "Box");
+    return plant({"H0"}, structs + structText("Box", kBoxPrimitive));
+}
 
 } // namespace importtest

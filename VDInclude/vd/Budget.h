@@ -11,12 +11,12 @@
 /// inside it).
 ///
 /// It bounds the work too, since work may make nothing (copies of an empty struct, a sweep with no
-/// cross-section): 2N steps, where a step is one copy placed (a node the scene walk visits, a copy,
-/// merge step or generator rebuild of the host layer) or one station, step, ring or copy frame a
-/// component computes. A plant that makes its N polygons takes fewer steps: a copy that draws
-/// makes a polygon or more for the two steps or so it takes (its frame and its node, or its frame
-/// and its merge), and a station that draws makes a polygon around the stem for each point of the
-/// cross-section.
+/// cross-section): 2N steps, where a step is one copy placed (a node the scene walk visits, a copy
+/// or merge step of the host layer, whose rebuilds count their own steps once) or one station,
+/// step, ring or copy frame a component computes. A plant that makes its N polygons takes fewer
+/// steps: a copy that draws makes a polygon or more for the two steps or so it takes (its frame and
+/// its node, or its frame and its merge), and a station that draws makes a polygon around the stem
+/// for each point of the cross-section.
 
 #include <string>
 
@@ -59,7 +59,8 @@ public:
     std::string const& crossedBy() const { return crossedBy_; }
 
     /// The error of a crossed budget for what made it (a struct's or object's name):
-    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, 2N steps).
+    /// "Name" makes more than the geometry budget of N polygons (4N points, N / 25 objects, 2N steps),
+    /// each in the singular for 1 ("1 polygon").
     std::string message(std::string const& what) const;
 
 private:

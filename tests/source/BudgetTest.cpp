@@ -202,6 +202,53 @@ TEST_F(Budget, NestedHydrasOfEmptyCopiesStopAtTheBudget) {
     EXPECT_FALSE(host.consoleHas("geometry budget"));
 }
 
+TEST_F(Budget, EachLevelOfANestCountsItsOwnWorkOnceAndTheCopyingOfWhatItMerges) {
+    // Merging hydras of one copy nested `depth` deep over 1,600 quads: every level merges the
+    // quads once more. A budget of 2,000 polygons allows 4,000 steps. Each level counts its frame
+    // and its merge step, and a step for each 16 polygons it merges (100), once: a nested
+    // level's steps, counted again at every level above it, would double with each level. Ten
+    // levels take 1,020 steps; thirty-eight, 3,876; forty, 4,080, past the budget: the copying
+    // of a chain is bounded, as the rest of the work is.
+    setMaxPolygons(2000);
+    struct Row {
+        int depth;
+        bool within;
+    };
+    for (Row const row : {Row{10, true}, Row{38, true}, Row{40, false}}) {
+        SCOPED_TRACE(row.depth);
+        host.clearOutput();
+        BaseDocument* d = host.newDocument();
+        BaseObject* parent = nullptr;
+        BaseObject* top = nullptr;
+        for (int k = 0; k < row.depth; ++k) {
+            BaseObject* h = BaseObject::Alloc(PluginId::HydraObject);
+            h->GetDataInstance()->SetFloat(1500, 1.0);
+            h->GetDataInstance()->SetBool(1115, false);
+            if (parent)
+                h->InsertUnderLast(parent);
+            else
+                d->InsertObject(top = h, nullptr, nullptr);
+            parent = h;
+        }
+        PolygonObject* quads = PolygonObject::Alloc(4 * 1600, 1600);
+        for (Int32 q = 0; q < 1600; ++q) {
+            Vector64* p = quads->GetPointW() + 4 * q;
+            p[0] = Vector64(q, 0, 0);
+            p[1] = Vector64(q + 1, 0, 0);
+            p[2] = Vector64(q + 1, 1, 0);
+            p[3] = Vector64(q, 1, 0);
+            quads->GetPolygonW()[q] = CPolygon(4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 3);
+        }
+        quads->InsertUnderLast(parent);
+        host.evaluate(d);
+        EXPECT_EQ(host.consoleHas("geometry budget"), !row.within);
+        BaseObject const* cache = top->GetCache();
+        bool const made = cache && cache->GetType() == Opolygon;
+        EXPECT_EQ(made ? static_cast<PolygonObject const*>(cache)->GetPolygonCount() : 0,
+                  row.within ? 1600 : 0);
+    }
+}
+
 TEST_F(Budget, AFailedAllocationEndsAnImportWithTheDocumentAsItWas) {
     for (Int32 mode : {static_cast<Int32>(VdrImportMode::Mesh), static_cast<Int32>(VdrImportMode::Objects)}) {
         SCOPED_TRACE(mode);

@@ -629,6 +629,68 @@ TEST_F(Generators, MergingKeepsTexturesAndVisibilityApart) {
     }
 }
 
+TEST_F(Generators, AMergeNeitherBuildsNorTakesWhatShowsNothingButWhatIsMadeVisibleBelowIt) {
+    // A merging hydra of 3 over a null of: a plain quad; a branch hidden in the editor and the
+    // render; a null hidden so, holding a branch and a quad without a visibility of their own and
+    // a quad made visible in the editor; and a quad hidden in the editor only, which still
+    // renders. Beside it, a merging hydra of 3 over a hidden branch alone.
+    auto hide = [](BaseObject* op) {
+        op->SetEditorMode(MODE_OFF);
+        op->SetRenderMode(MODE_OFF);
+        return op;
+    };
+    BaseObject* h = hydra(3, false);
+    BaseObject* all = add(Onull, "All", h);
+    quads("Plain", 1, all);
+    hide(sweptBranch("HiddenBranch", all));
+    BaseObject* group = hide(add(Onull, "Hidden", all));
+    sweptBranch("Under", group);
+    quads("Inherits", 2, group);
+    quads("Shown", 4, group)->SetEditorMode(MODE_ON);
+    quads("EditorOnly", 8, all)->SetEditorMode(MODE_OFF);
+    BaseObject* alone = hydra(3, false);
+    hide(sweptBranch("HiddenAlone", alone));
+    host.evaluate(doc);
+    EXPECT_EQ(CountedBranch::evaluations, 0) << "no hidden branch is built";
+    BaseObject const* nothing = alone->GetCache();
+    EXPECT_TRUE(!nothing || (nothing->GetType() == Onull && !nothing->GetDown()))
+        << "nothing of the hidden branch alone is taken";
+
+    struct Part {
+        Int32 polygons, editorMode, renderMode;
+        bool operator==(Part const&) const = default;
+    };
+    auto parts = [&] {
+        std::vector<Part> out;
+        BaseObject* result = h->GetCache();
+        EXPECT_NE(result, nullptr);
+        std::vector<BaseObject*> objects = result ? childrenOf(result) : std::vector<BaseObject*>{};
+        if (result && result->GetType() == Opolygon)
+            objects.insert(objects.begin(), result);
+        for (BaseObject* o : objects)
+            if (o->GetType() == Opolygon)
+                out.push_back({static_cast<PolygonObject*>(o)->GetPolygonCount(), o->GetEditorMode(),
+                               o->GetRenderMode()});
+        return out;
+    };
+    // Three copies of each: the plain quad, the one made visible (shown in the editor, hidden in
+    // the render, as it stands below the hidden null) and the one hidden in the editor only.
+    std::vector<Part> const shown = {
+        {3, MODE_UNDEF, MODE_UNDEF}, {12, MODE_ON, MODE_OFF}, {24, MODE_OFF, MODE_UNDEF}};
+    EXPECT_EQ(parts(), shown);
+
+    // Shown again, the null's parts are built and merged at the next evaluation, with nothing
+    // else changed: a change of visibility rebuilds.
+    group->SetEditorMode(MODE_UNDEF);
+    group->SetRenderMode(MODE_UNDEF);
+    host.evaluate(doc);
+    EXPECT_EQ(CountedBranch::evaluations, 3) << "the branch under the null, once a copy";
+    Int32 polygons = 0;
+    for (Part const& p : parts())
+        polygons += p.polygons;
+    EXPECT_GT(polygons, 3 + 6 + 12 + 24) << "the branch's sweep and the quad that inherits join in";
+}
+
 TEST_F(Generators, MergedGeneratorChildrenKeepTheirMaterials) {
     // Two swept branches under one null, merged along three links: the one whose own texture tag
     // dresses what it makes must stay apart from the plain one and keep its material.
