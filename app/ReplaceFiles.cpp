@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -307,6 +308,15 @@ bool replaceFiles(std::vector<FileText> const& files, std::string& error, Folder
             removeUnkept(*s, s->old);
         }
     };
+    // Memory that runs out while a text is made (the maker throws) leaves nothing behind either.
+    struct BackOutOnThrow {
+        decltype(backOut) const& run;
+        int const before = std::uncaught_exceptions();
+        ~BackOutOnThrow() {
+            if (std::uncaught_exceptions() > before)
+                run();
+        }
+    } const onThrow{backOut};
     auto const fail = [&](std::string const& path, std::string const& why) {
         backOut();
         error = "cannot write " + path + ": " + why;
