@@ -4,13 +4,15 @@
 // the plug-in menu, evaluates the document, prints it and writes its geometry as OBJ + MTL.
 // There is no viewport and no renderer: the OBJ is the picture.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <new>
@@ -130,8 +132,17 @@ int runJob(cli::Options const& options, cli::Terminal& terminal) {
         file = options.file ? fs::path(*options.file) : fs::path(VERDO_SAMPLE_FILE);
         std::error_code ec;
         file = fs::absolute(file, ec);
-        if (!fs::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary))
-            return fail(terminal, "cannot read " + file.string());
+        // With the system's reason where it gives one (no such file, permission denied, too many
+        // open files). Only a regular file is opened: opening a fifo would wait for a writer.
+        fs::file_status const status = fs::status(file, ec);
+        if (ec)
+            return fail(terminal, "cannot read " + file.string() + ": " + ec.message());
+        if (!fs::is_regular_file(status))
+            return fail(terminal, "cannot read " + file.string() + ": it is not a file");
+        int const fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(terminal, "cannot read " + file.string() + ": " + std::strerror(errno));
+        ::close(fd);
     }
     // Found before the import rather than after it.
     cli::ObjFiles out;

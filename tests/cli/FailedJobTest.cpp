@@ -182,7 +182,7 @@ TEST_F(FailedJob, ControlCodesInANameAreShownEscapedOnEveryLine) {
     }
 }
 
-TEST(ReplaceFiles, AMakerThatThrowsLeavesNothingBehind) {
+TEST(ReplacingFiles, AMakerThatThrowsLeavesNothingBehind) {
     // Memory that runs out while the second text is made: the first file's new text, already
     // written beside its old one, goes with the rest, and the failure passes on.
     fs::path const folder = fs::temp_directory_path() / ("verdo_throwing_maker_" + std::to_string(::getpid()));
