@@ -120,6 +120,16 @@ std::string importPlant(host::Session& session, BaseDocument* doc, cli::Options 
     return {};
 }
 
+/// Grows the stack by half a megabyte before the job starts. A stack that has to grow once the
+/// heap has taken the address space left under a limit (`ulimit -v`) would end the program by a
+/// signal; grown first, its room is kept, and running out stays the heap's failure, which the job
+/// reports.
+[[gnu::noinline]] void growStack() {
+    volatile char room[512 * 1024];
+    room[0] = 0;
+    room[sizeof room - 1] = 0;
+}
+
 /// The job the command line asks for, with the terminal it prints through; the exit status.
 int runJob(cli::Options const& options, cli::Terminal& terminal) {
     std::string error;
@@ -226,6 +236,7 @@ int main(int argc, char** argv) {
     // A reader that closes the pipe early (`| head`) ends the printing, not the job: writes to
     // standard output then fail instead of ending the program, and the files are still written.
     std::signal(SIGPIPE, SIG_IGN);
+    growStack();
     // Memory that runs out in the program's own work (gathering, printing or writing the
     // geometry) fails the job as any failure does, never ending the program mid-way: by the time
     // the failure is caught, what the job held is freed, and the files it was writing are gone.
