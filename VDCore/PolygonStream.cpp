@@ -174,7 +174,15 @@ private:
 OPolygonStream::OPolygonStream(OMesh& mesh_, bool closeSeams_) : mesh(mesh_), closeSeams(closeSeams_) {}
 
 OPolygonStream::~OPolygonStream() {
-    flush();
+    // A stream given up by an exception (memory that ran out) has nothing left to finish, and a
+    // destructor that threw on top of it would end the program.
+    if (std::uncaught_exceptions() > 0)
+        return;
+    try {
+        flush();
+    } catch (...) {
+        // Nowhere to report it from here: a caller that needs to know calls flush itself.
+    }
 }
 
 // Buffering

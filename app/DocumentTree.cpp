@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Names.h"
+#include "Terminal.h"
 #include "VariableTag.h"
 
 namespace cli {
@@ -28,23 +29,6 @@ void addCounts(BaseObject* op, Counts& c) {
         if (!((op->GetInfo() & OBJECT_GENERATOR) && (op->GetInfo() & OBJECT_INPUT)))
             addCounts(op->GetDown(), c);
     }
-}
-
-/// The text with its control characters shown as escapes, so that a name cannot break or
-/// overwrite its console line.
-std::string printable(std::string const& text) {
-    std::string out;
-    for (char c : text) {
-        auto const u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string quoted(String const& s) {

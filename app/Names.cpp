@@ -1,7 +1,5 @@
 #include "Names.h"
 
-#include <cctype>
-
 #include "Material.h"
 #include "PointObject.h"
 #include "Primitives.h"
@@ -15,15 +13,7 @@ std::string registeredName(host::Session const& session, Int32 type) {
     host::Registration const* r = session.registration(type);
     if (!r)
         return "type " + std::to_string(type);
-    std::string name = r->name;
-    // A menu name may start with the host's sorting prefix "#$" and a number.
-    if (name.rfind("#$", 0) == 0) {
-        std::size_t i = 2;
-        while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])))
-            ++i;
-        name.erase(0, i);
-    }
-    return name;
+    return host::menuName(r->name);
 }
 
 } // namespace

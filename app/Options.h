@@ -12,8 +12,9 @@ enum class ImportMode { Mesh, Objects };
 
 struct Options {
     enum class Command { Import, Create, Help } command = Command::Help;
-    /// import: the plant file; empty for the shipped sample.
-    std::string file;
+    /// import: the plant file as given; unset for the shipped sample (an empty name is a name given,
+    /// which names no file).
+    std::optional<std::string> file;
     ImportMode mode = ImportMode::Mesh;
     /// import: the unit scale of every position and length read from the file; unset keeps the
     /// importer's own default.

@@ -55,9 +55,11 @@ struct HostEvaluation {
     static void deform(BaseObject const* op, BaseObject* target, std::vector<BaseObject*> const& mods,
                        HierarchyHelp* hh) {
         Matrix64 const opMg = op->GetMg();
-        for (BaseObject* m : mods)
+        for (BaseObject* m : mods) {
+            host::PluginCall const call(m);
             static_cast<ObjectData*>(m->GetNodeData())
                 ->ModifyObject(m, docOf(hh), target, opMg, m->GetMg(), lodOf(hh), 0, threadOf(hh));
+        }
     }
 
     static BaseDocument* docOf(HierarchyHelp* hh) { return hh ? hh->GetDocument() : nullptr; }
@@ -267,7 +269,11 @@ struct HostEvaluation {
     static void run(BaseObject* op, HierarchyHelp* hh, Deformations const& ffds) {
         runModifiers(op, hh, ffds);
         if (ObjectData* data = generatorData(op)) {
-            BaseObject* made = data->GetVirtualObjects(op, hh);
+            BaseObject* made = nullptr;
+            {
+                host::PluginCall const call(op);
+                made = data->GetVirtualObjects(op, hh);
+            }
             giveCache(op, made);
             noteBuilt(op, hh);
         } else if (hostGenerator(op)) {

@@ -17,6 +17,7 @@
 #include "Session.h"
 
 class BaseDocument;
+class BaseObject;
 class GeResource;
 class CustomDataTypeClass;
 class CustomGuiData;
@@ -40,6 +41,8 @@ struct State {
     // Output: the console and the debug output keep their last `Session::historyLines` lines.
     std::deque<String> console;
     std::deque<String> debug;
+    /// The console lines printed in the host's calls on objects (rule 172).
+    std::deque<ObjectLine> objectLines;
     std::vector<StatusEvent> status;
     std::vector<PluginMessage> pluginMessages;
     /// Who watches the console and the status bar as they change; empty: nobody.
@@ -78,6 +81,20 @@ struct State {
 };
 
 State& state();
+
+/// While one lives, the console lines this thread prints are noted with `op`, the object whose
+/// plug-in call the host is running (rule 172); an inner call's object stands for the lines
+/// printed within it.
+class PluginCall {
+public:
+    explicit PluginCall(BaseObject const* op);
+    ~PluginCall();
+    PluginCall(PluginCall const&) = delete;
+    PluginCall& operator=(PluginCall const&) = delete;
+
+private:
+    BaseObject const* outer_;
+};
 
 /// Consumes the allocation fault: true when this allocation is to fail.
 bool allocationFails();

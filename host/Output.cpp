@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "BaseObject.h"
 #include "HostState.h"
 
 namespace {
@@ -37,10 +38,30 @@ void keep(std::deque<String>& history, String const& line) {
 
 } // namespace
 
+namespace {
+
+/// The object whose plug-in call this thread is running; null outside such calls.
+thread_local BaseObject const* callOn = nullptr;
+
+} // namespace
+
+host::PluginCall::PluginCall(BaseObject const* op) : outer_(callOn) {
+    callOn = op;
+}
+
+host::PluginCall::~PluginCall() {
+    callOn = outer_;
+}
+
 void GePrint(String const& line) {
     std::lock_guard<std::mutex> hold(outputLock());
     host::State& st = host::state();
     keep(st.console, line);
+    if (callOn) {
+        if (st.objectLines.size() >= host::Session::historyLines)
+            st.objectLines.pop_front();
+        st.objectLines.push_back({host::utf8(callOn->GetName()), callOn->GetType(), host::utf8(line)});
+    }
     if (st.consoleWatcher)
         st.consoleWatcher(host::utf8(line));
 }

@@ -1,8 +1,10 @@
 #include "Resource.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "HostState.h"
@@ -10,14 +12,26 @@
 
 namespace {
 
+/// The whole file; false, with a line on the debug output naming it and the system's reason,
+/// when it does not open or read (rule 11).
 bool readFile(std::filesystem::path const& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    bool const opened = in != nullptr;
+    int code = opened ? 0 : errno;
+    if (opened) {
+        text.clear();
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            text.append(buffer, n);
+        if (std::ferror(in))
+            code = errno != 0 ? errno : EIO;
+        std::fclose(in);
+    }
+    if (code != 0)
+        GeDebugOut(String(("host: resource " + path.string() + " does not " + (opened ? "read: " : "open: ") +
+                           std::strerror(code))
+                              .c_str()));
+    return code == 0;
 }
 
 /// Splits text into lines without their line ends.

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <utility>
@@ -219,10 +220,21 @@ void Session::setActiveDocument(BaseDocument* doc) {
     state().activeDocument = doc;
 }
 
+std::string menuName(std::string const& registered) {
+    if (registered.rfind("#$", 0) != 0)
+        return registered;
+    std::size_t i = 2;
+    while (i < registered.size() && std::isdigit(static_cast<unsigned char>(registered[i])))
+        ++i;
+    return registered.substr(i);
+}
+
 BaseObject* Session::createFromMenu(Int32 type) {
     BaseObject* op = BaseObject::Alloc(type);
     if (!op)
         return nullptr;
+    if (Registration const* r = registration(type))
+        op->SetName(String(menuName(r->name).c_str()));
     BaseDocument* doc = state().activeDocument;
     if (!op->Message(MSG_MENUPREPARE, doc)) {
         BaseObject::Free(op);
@@ -281,10 +293,16 @@ void Session::watchStatus(std::function<void(StatusEvent const&)> watcher) {
     state().statusWatcher = std::move(watcher);
 }
 
+std::vector<ObjectLine> Session::objectLines() const {
+    std::deque<ObjectLine> const& lines = state().objectLines;
+    return {lines.begin(), lines.end()};
+}
+
 void Session::clearOutput() {
     State& st = state();
     st.console.clear();
     st.debug.clear();
+    st.objectLines.clear();
     st.status.clear();
     st.pluginMessages.clear();
 }

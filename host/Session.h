@@ -60,6 +60,18 @@ struct PluginMessage {
     void* data;
 };
 
+/// A console line printed while the host ran a plug-in's call on an object (rule 172): the
+/// object's name and type at the time, and the line.
+struct ObjectLine {
+    std::string object;
+    Int32 type = 0;
+    std::string line;
+};
+
+/// The name a plug-in registered with, as the menu shows it: without the sorting prefix "#$" and
+/// the digits after it (rule 122).
+std::string menuName(std::string const& registered);
+
 /// UTF-8 form of a host string.
 std::string utf8(String const& s);
 
@@ -148,7 +160,8 @@ public:
     /// Makes doc (one of the session's, or null for none) the active document.
     void setActiveDocument(BaseDocument* doc);
     /// The user's creation of an object from the plug-in menu (rule 122): the object is
-    /// allocated through the registry (its Init runs), gets message 22 with the active document as
+    /// allocated through the registry (its Init runs), named after its kind as the menu shows it,
+    /// gets message 22 with the active document as
     /// data, and is inserted first at the top of the active document, where there is one. Null
     /// when the allocation fails or the message answers false (the object is then freed).
     BaseObject* createFromMenu(Int32 type);
@@ -211,7 +224,11 @@ public:
     /// watching. Set before `load` to see the start-up lines too.
     void watchConsole(std::function<void(std::string const&)> watcher);
     void watchStatus(std::function<void(StatusEvent const&)> watcher);
-    /// Forgets the console, debug output, status history and plug-in messages so far.
+    /// The console lines printed in the host's calls on objects (rule 172), at most the latest
+    /// `historyLines`, oldest first.
+    std::vector<ObjectLine> objectLines() const;
+    /// Forgets the console, debug output, the lines noted with objects, status history and plug-in
+    /// messages so far.
     void clearOutput();
 
 private:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BaseContainer.h"
+#include "HostState.h"
 #include "NodeData.h"
 
 namespace {
@@ -256,7 +257,9 @@ SplineObject* host::primitiveSpline(BaseObject const* op) {
 SplineObject* host::madeSpline(BaseObject* op, BaseDocument* doc, Float lod, BaseThread* thread) {
     if (!op || !(op->GetInfo() & OBJECT_ISSPLINE) || op->GetType() == Ospline)
         return nullptr;
-    if (auto* data = static_cast<ObjectData*>(op->GetNodeData()))
+    if (auto* data = static_cast<ObjectData*>(op->GetNodeData())) {
+        host::PluginCall const call(op);
         return data->GetContour(op, doc, lod, thread);
+    }
     return primitiveSpline(op);
 }

@@ -34,7 +34,8 @@ public:
     /// rows each start and end at the same point (within 1e-6 of the row's extent, the farthest
     /// its points lie from its first) is meshed as a closed band.
     OPolygonStream(OMesh& mesh, bool closeSeams);
-    /// Flushes the pending primitive.
+    /// Flushes the pending primitive; not when an exception is on its way out (a failed
+    /// allocation), and a flush that fails here is dropped: call `flush` to learn of it.
     ~OPolygonStream() override;
 
     OPolygonStream(OPolygonStream const&) = delete;

@@ -4,6 +4,7 @@
 // reads an OBJ.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,42 @@ protected:
         if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
             return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    /// Runs the program in the folder as `run` does, under a lowered limit of the system's
+    /// (`setrlimit(resource, limit)`, set in the child before the program starts). The exit status,
+    /// or 128 + the signal that ended the program. The child holds no files but its standard
+    /// three, so a limit of open files counts from there.
+    Outcome runLimited(std::vector<std::string> const& args, int resource, rlim_t limit) const {
+        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        std::string const out = (folder / "stdout").string();
+        std::string const err = (folder / "stderr").string();
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            int const outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int const errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::chdir(folder.c_str()) != 0 || outFd < 0 || errFd < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0)
+                ::_exit(126);
+            for (int fd = 3; fd < 1024; ++fd)
+                ::close(fd);
+            rlimit const l{limit, limit};
+            if (::setrlimit(resource, &l) != 0)
+                ::_exit(126);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        Outcome r;
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+            return r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = readFile(out);
+        r.err = readFile(err);
+        return r;
     }
     /// The names in the folder, but for the program's standard output and error.
     std::set<std::string> names(fs::path const& where) const {

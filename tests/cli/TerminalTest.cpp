@@ -117,3 +117,48 @@ TEST(Terminal, DebugLinesOnlyWhenAskedFor) {
         std::fclose(status);
     }
 }
+
+TEST(Terminal, ControlCharactersAreShownAsEscapes) {
+    struct Row {
+        char const* text;
+        char const* shown;
+        char const* why;
+    } const rows[] = {
+        {"Cu\x1b[31mRED\rbe x", "Cu\\x1b[31mRED\\x0dbe x", "an escape sequence and a carriage return"},
+        {"a\tb\x7f", "a\\x09b\\x7f", "a tab and DEL"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m", "the upper set's control sequence introducer, U+009B"},
+        {"gr\xc3\xbcn \xc2\xa0 \xe2\x80\x94", "gr\xc3\xbcn \xc2\xa0 \xe2\x80\x94", "letters and spaces beyond ASCII stay"},
+        {"end\xc2", "end\xc2", "a sequence cut short at the end is no control character"},
+        {"", "", "nothing"},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.why);
+        EXPECT_EQ(cli::printable(row.text), row.shown);
+        std::FILE* console = std::tmpfile();
+        std::FILE* status = std::tmpfile();
+        ASSERT_TRUE(console && status);
+        {
+            cli::Terminal t(console, status, false);
+            t.consoleLine(row.text);
+            t.message("verdo-host: ", row.text);
+        }
+        EXPECT_EQ(contents(console), std::string(row.shown) + "\n") << "a console line";
+        EXPECT_EQ(contents(status), std::string("verdo-host: ") + row.shown + "\n") << "a message of the program's";
+        std::fclose(console);
+        std::fclose(status);
+    }
+}
+
+TEST(Terminal, AMessageClearsTheStatusLineFirst) {
+    std::FILE* console = std::tmpfile();
+    std::FILE* status = std::tmpfile();
+    ASSERT_TRUE(console && status);
+    {
+        cli::Terminal t(console, status, true);
+        t.statusEvent({E::Text, 0, "Loading"});
+        t.message("verdo-host: ", "failed");
+    }
+    EXPECT_EQ(contents(status), kErase + "Loading" + kErase + "verdo-host: failed\n");
+    std::fclose(console);
+    std::fclose(status);
+}

@@ -475,6 +475,9 @@ TEST_F(VerdoHost, CommandLineCases) {
     };
     std::vector<Row> const rows = {
         {{"import", "missing.vdr", "--obj", "out.obj"}, 1, "cannot read", false, {}, {}, "a file that is not there"},
+        {{"import", "", "--obj", "out.obj"}, 1, "cannot read \"\": an empty name names no plant file", false, {}, {},
+         "an empty name (an unset variable) is no name left out: not the sample"},
+        {{"import", "--obj", "out.obj", "--", ""}, 1, "cannot read \"\"", false, {}, {}, "nor after --"},
         {{"import", "dir", "--obj", "out.obj"}, 1, "cannot read", false, {{"dir", folderMark}}, {{"dir", folderMark}},
          "a folder is no file"},
         {{"import", "notes.vdr", "--obj", "out.obj"}, 1, "is not a plant file", true,
@@ -755,7 +758,8 @@ TEST_F(VerdoHost, CreatesEveryMenuObject) {
         SCOPED_TRACE(row.object);
         Outcome const r = run({"create", row.object, "--obj", std::string(row.object) + ".obj"});
         EXPECT_EQ(r.exit, 0) << r.err;
-        EXPECT_NE(r.out.find(std::string(" ") + row.type), std::string::npos) << r.out;
+        // Named after its kind, as a host names a new object.
+        EXPECT_TRUE(hasLine(r.out, std::string("  \"") + row.type + "\" " + row.type)) << r.out;
         ObjFile const o = readObj(folder / (std::string(row.object) + ".obj"));
         EXPECT_TRUE(o.badIndices.empty()) << o.badIndices.front();
     }
@@ -1585,8 +1589,8 @@ TEST_F(VerdoHost, MaxPolygonsTakesAWholeNumber) {
         EXPECT_EQ(r.exit, 2);
         EXPECT_NE(r.err.find("polygon budget"), std::string::npos) << r.err;
     }
+    // The hydra's rebuild crosses the budget: the job fails with its message.
     Outcome const tight = run({"create", "hydra", "--max-polygons", "100"});
-    EXPECT_EQ(tight.exit, 0) << tight.err;
-    EXPECT_NE((tight.out + tight.err).find("makes more than the geometry budget of 100 polygons"), std::string::npos)
-        << tight.out << tight.err;
+    EXPECT_EQ(tight.exit, 1) << tight.err;
+    EXPECT_NE(tight.err.find("makes more than the geometry budget of 100 polygons"), std::string::npos) << tight.err;
 }

@@ -467,3 +467,63 @@ TEST_F(Evaluation, BreakAfterAGivenNumberOfTests) {
     session.breakAfterTests(-1);
     EXPECT_FALSE(thread.TestBreak());
 }
+
+namespace {
+
+constexpr Int32 kTalkerId = 990002;
+
+/// A generator that prints a line as its call begins and one as it ends, asking for a clone of
+/// each child between them (which evaluates the child within its call), and makes nothing.
+class Talker : public ObjectData {
+public:
+    static NodeData* Alloc() { return new Talker; }
+    BaseObject* GetVirtualObjects(BaseObject* op, HierarchyHelp* hh) override {
+        GePrint(String("begin ") + op->GetName());
+        for (BaseObject* c = op->GetDown(); c; c = c->GetNext()) {
+            BaseObject* clone = op->GetHierarchyClone(hh, c, HIERARCHYCLONEFLAGS_ASPOLY, nullptr, nullptr);
+            BaseObject::Free(clone);
+        }
+        GePrint(String("end ") + op->GetName());
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(Evaluation, ConsoleLinesAreNotedWithTheObjectWhoseCallPrintedThem) {
+    // Rule 172: a call nested in another notes its lines with its own object; a line printed
+    // outside any call is not noted.
+    ASSERT_TRUE(RegisterObjectPlugin(kTalkerId, String("Talker"), OBJECT_GENERATOR, Talker::Alloc, String("Otalker"),
+                                     String(""), String(""), 0));
+    BaseObject* outer = BaseObject::Alloc(kTalkerId);
+    BaseObject* inner = BaseObject::Alloc(kTalkerId);
+    outer->SetName(String("Outer"));
+    inner->SetName(String("Inner"));
+    doc->InsertObject(outer, nullptr, nullptr);
+    inner->InsertUnderLast(outer);
+    GePrint(String("outside"));
+    session.evaluate(doc);
+    std::vector<std::string> noted;
+    for (host::ObjectLine const& l : session.objectLines()) {
+        EXPECT_EQ(l.type, kTalkerId);
+        noted.push_back(l.object + ": " + l.line);
+    }
+    // The outer call evaluates its child within it; then the host evaluates the child, which the
+    // outer does not take in, on its own.
+    EXPECT_EQ(noted, (std::vector<std::string>{"Outer: begin Outer", "Inner: begin Inner", "Inner: end Inner",
+                                               "Outer: end Outer", "Inner: begin Inner", "Inner: end Inner"}));
+    EXPECT_EQ(session.console().size(), 7u) << "the console has every line";
+    session.clearOutput();
+    EXPECT_TRUE(session.objectLines().empty());
+}
+
+TEST_F(Evaluation, AnObjectMadeFromTheMenuIsNamedAfterItsKind) {
+    // Rule 122: the name it registered with, without the menu's sorting prefix.
+    ASSERT_TRUE(RegisterObjectPlugin(kTalkerId, String("#$07Talker"), OBJECT_GENERATOR, Talker::Alloc,
+                                     String("Otalker"), String(""), String(""), 0));
+    BaseObject* op = session.createFromMenu(kTalkerId);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(host::utf8(op->GetName()), "Talker");
+    EXPECT_EQ(host::menuName("Maker"), "Maker") << "no prefix: the name as it is";
+    EXPECT_EQ(host::menuName("#$12"), "") << "the prefix alone";
+}

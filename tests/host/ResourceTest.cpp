@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "Resource.h"
@@ -91,6 +93,11 @@ TEST(Resource, NeedsAStringTable) {
     TempFolder t;
     GeResource r;
     EXPECT_FALSE(r.Init(folderOf(t)));
+    // Rule 11: the file and the system's reason.
+    ASSERT_EQ(session.debugOutput().size(), 1u);
+    EXPECT_NE(session.debugOutput()[0].find("strings.str does not open: " + std::string(std::strerror(ENOENT))),
+              std::string::npos)
+        << session.debugOutput()[0];
     session.setPluginFolder(folderOf(t));
     EXPECT_FALSE(r.Init()) << "the plug-in's folder has no res";
     t.write("res/strings.str", "");
