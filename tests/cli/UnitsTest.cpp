@@ -79,13 +79,7 @@ TEST_F(Units, TheSampleIsWholeAndAlikeInBothModesAtEveryUnit) {
         {"1e-200", "mesh mode closed every open cross-section: squared lengths underflow to 0"},
         {"1e-300", "the plant's points lie near the least normal double"},
     };
-    // The sanitizer run takes every N-th row only.
-    char const* const sample = std::getenv("VERDO_SAMPLE");
-    long const every = sample ? std::max(1L, std::strtol(sample, nullptr, 10)) : 1;
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        if (i % static_cast<std::size_t>(every) != 0)
-            continue;
-        Row const& row = rows[i];
+    for (Row const& row : rows) {
         SCOPED_TRACE(std::string(row.unit) + ": " + row.why);
         Drawn const mesh = drawn("mesh", row.unit);
         Drawn const objects = drawn("objects", row.unit);

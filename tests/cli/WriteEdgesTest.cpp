@@ -102,12 +102,7 @@ TEST_F(WriteEdges, ASignalDuringTheWriteLeavesTheOldFilesAlone) {
     // The program ends as the signal ends it, and its temporary files go with it: those once
     // stayed behind, hidden, as big as the write had got.
     write("big.vdr", manyBoxes());
-    // Each row imports a large plant: the sanitizer's run, which sets VERDO_SAMPLE, takes a sample.
-    char const* const sample = std::getenv("VERDO_SAMPLE");
-    int const every = sample ? std::max(1, std::atoi(sample)) : 1;
-    int const signals[] = {SIGTERM, SIGINT, SIGHUP};
-    for (std::size_t i = 0; i < std::size(signals); i += static_cast<std::size_t>(every)) {
-        int const sig = signals[i];
+    for (int const sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         write("p.obj", "old obj\n");
         write("p.mtl", "old mtl\n");
