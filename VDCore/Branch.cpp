@@ -221,10 +221,12 @@ int Branch::linkCSys(ParameterSet const& params, int mask, std::vector<LinkSegme
         // branch at u, density at the path parameter x.
         auto const childLink = [&](mt::Matrix const& frame, double v, int n, int index, double u,
                                    double uGrowth, double x) {
+            // Read last to first, in a fixed order: a formula's rnd draws as its curve is read.
+            double const density = useNodeDensity ? nodeDensity->evaluate(x) : inheritedDensity;
+            double const growth = useNodeGrowth ? nodeGrowth->evaluate(uGrowth) * g.grown : inheritedGrowth;
             return Link(frame, v, n, index,
-                        nodeThickness ? thickness->evaluate(u) * thicknessFactor : inheritedThickness,
-                        useNodeGrowth ? nodeGrowth->evaluate(uGrowth) * g.grown : inheritedGrowth,
-                        useNodeDensity ? nodeDensity->evaluate(x) : inheritedDensity);
+                        nodeThickness ? thickness->evaluate(u) * thicknessFactor : inheritedThickness, growth,
+                        density);
         };
 
         if ((mask & LinkDistributed) && nodeCount > 0) {

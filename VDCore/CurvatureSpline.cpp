@@ -197,8 +197,10 @@ bool CurvatureSpline::create(ParameterSet const& params, double) {
     curvatureWalk(
         steps, fractional, zStretch, length,
         [&](double u) {
-            return CurvatureRates{mt::Vector(turnX->evaluate(u), turnY->evaluate(u), turnZ->evaluate(u)),
-                                  mt::Vector(moveX->evaluate(u), moveY->evaluate(u), moveZ->evaluate(u))};
+            CurvatureRates rates;
+            rates.turn = readZYX(*turnX, *turnY, *turnZ, u);
+            rates.move = readZYX(*moveX, *moveY, *moveZ, u);
+            return rates;
         },
         frames_);
     return true;

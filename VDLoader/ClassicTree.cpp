@@ -630,9 +630,11 @@ int ClassicTree::evaluate(ParameterSet const& params, OGeomStream& out, int mask
             }
         double const tl = t / L;
         LinkSegment tip(LinkEnd);
-        tip.links.emplace_back(f, frames[k].first, 1, 0, clamp(thickness->evaluate(tl) * s6003, 0.0, 1.0),
-                               clamp(branchGrowth->evaluate(tl), 0.0, 1.0) * L,
-                               branchScale(*branchScaleCurve, version, tn, tl, s6004));
+        // Read last to first, in a fixed order: a formula's rnd draws as its curve is read.
+        double const scale = branchScale(*branchScaleCurve, version, tn, tl, s6004);
+        double const growth = clamp(branchGrowth->evaluate(tl), 0.0, 1.0) * L;
+        tip.links.emplace_back(f, frames[k].first, 1, 0, clamp(thickness->evaluate(tl) * s6003, 0.0, 1.0), growth,
+                               scale);
         segments.push_back(std::move(tip));
         result |= LinkEnd;
     }

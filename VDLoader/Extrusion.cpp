@@ -1,5 +1,7 @@
 #include "Extrusion.h"
 
+#include "vd/CurvatureSpline.h"
+
 #include <climits>
 
 #include "ClassicMatrix.h"
@@ -49,9 +51,8 @@ void createCurvature(CurveParam const& rotX, CurveParam const& rotY, CurveParam 
             m = classicProduct(mt::xrotate<double>(-rotX.evaluate(previous) * step), m);
             m = classicProduct(mt::yrotate<double>(rotY.evaluate(previous) * step), m);
             m = classicProduct(mt::zrotate<double>(-rotZ.evaluate(previous) * step), m);
-            m = classicProduct(mt::translate<double>(mt::Vector(moveX.evaluate(previous) * step,
-                                                                moveY.evaluate(previous) * step,
-                                                                moveZ.evaluate(previous) * step * zFactor)),
+            mt::Vector const move = readZYX(moveX, moveY, moveZ, previous);
+            m = classicProduct(mt::translate<double>(mt::Vector(move.x * step, move.y * step, move.z * step * zFactor)),
                                m);
         }
         // The twist turns the stored frame only, so it never accumulates along the walk.

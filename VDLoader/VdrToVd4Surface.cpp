@@ -97,9 +97,10 @@ std::vector<mt::Point> curvaturePoints(double steps, bool fractional, double zSt
         ReadingsLeaveTheDraws const kept;
         curvatureWalk(steps, fractional, zStretch, length,
                       [&](double u) {
-                          return CurvatureRates{mt::Vector(c.rotX.evaluate(u), c.rotY.evaluate(u), c.rotZ.evaluate(u)),
-                                                mt::Vector(c.moveX.evaluate(u), c.moveY.evaluate(u),
-                                                           c.moveZ.evaluate(u))};
+                          CurvatureRates rates;
+                          rates.turn = readZYX(c.rotX, c.rotY, c.rotZ, u);
+                          rates.move = readZYX(c.moveX, c.moveY, c.moveZ, u);
+                          return rates;
                       },
                       frames);
     }
@@ -330,8 +331,8 @@ std::string VdrToVd4Loader::createClassicLeaf(ComponentParams const& params, std
             double const u = rings[static_cast<std::size_t>(k)];
             double const net =
                 clamp(phototropism.evaluate(u), 0.0, 1.0) - clamp(gravitropism.evaluate(u), 0.0, 1.0);
-            double const length =
-                std::hypot(moveX.evaluate(before), moveY.evaluate(before), moveZ.evaluate(before) * zFactor);
+            mt::Vector const move = readZYX(moveX, moveY, moveZ, before);
+            double const length = std::hypot(move.x, move.y, move.z * zFactor);
             double const pull = 5.0 * net * length * perParameter;
             // A curve whose formula gives no number pulls nowhere.
             pulls.push_back(std::isfinite(pull) ? pull : 0.0);

@@ -28,6 +28,15 @@ struct CurvatureRates {
 };
 using CurvatureRatesAt = std::function<CurvatureRates(double u)>;
 
+/// The vector of three curves at `u`, read z first, then y, then x. A formula's `rnd` draws as
+/// its curve is read, so the order is fixed here rather than left to a compiler's order of
+/// arguments (which differs between compilers and would change the plant).
+template <class Curve> mt::Vector readZYX(Curve const& x, Curve const& y, Curve const& z, double u) {
+    double const vz = z.evaluate(u);
+    double const vy = y.evaluate(u);
+    return mt::Vector(x.evaluate(u), vy, vz);
+}
+
 /// Walks `steps` steps from the identity and replaces `frames` by the count + 1 frames met.
 /// Turns per step are scaled by length / (steps + 1), moves by length / steps, and the z part of
 /// every move also by `zStretch`; the x and z turns are applied negated. With `fractionalCount`
