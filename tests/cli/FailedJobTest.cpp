@@ -153,6 +153,9 @@ TEST_F(FailedJob, APlugInThatCannotStartSaysWhy) {
     // Four open files: the standard three and one more, enough for the system to load the
     // program and for the host to read one resource file at a time, but not the resource
     // folder's listing and a file in it at once.
+#ifdef VERDO_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime opens files of its own to check memory, and finds none";
+#endif
     Outcome const r = runLimited({"create", "branch"}, RLIMIT_NOFILE, 4);
     EXPECT_EQ(r.exit, 1) << r.err;
     EXPECT_NE(r.err.find("verdo-host: the Verdo plug-in did not start: "), std::string::npos) << r.err;
