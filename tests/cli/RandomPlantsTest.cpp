@@ -454,6 +454,17 @@ RandomPlant randomPlant(Draw& draw) {
             p.components += (i ? " " : "") + std::string(kindName(plan.parts[i].kind));
     }
     p.components += " at " + std::to_string(plan.unit);
+    // What else it holds, so that the name says what a sample of the plants reaches.
+    std::vector<int> parents(plan.parts.size(), 0);
+    for (Part const& part : plan.parts)
+        for (std::size_t c : part.children)
+            ++parents[c];
+    if (std::any_of(parents.begin(), parents.end(), [](int n) { return n > 1; }))
+        p.components += ", shared";
+    if (structs.find("Switch {\n") != std::string::npos)
+        p.components += ", switched";
+    if (structs.find("Hide\n") != std::string::npos)
+        p.components += ", hidden";
     p.text = importtest::plant({"S0"}, structs);
     return p;
 }

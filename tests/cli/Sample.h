@@ -47,6 +47,9 @@ inline bool inSample(std::size_t i) {
 /// reaches.
 class Sample {
 public:
+    /// A table split over several tests counts on from the place `first` its own cases start at.
+    explicit Sample(std::size_t first = 0) : next(first) {}
+
     bool takes(std::string const& name) {
         std::size_t const n = sampleStride();
         std::size_t const run = next / n, at = next % n;
@@ -58,7 +61,7 @@ public:
     }
 
 private:
-    std::size_t next = 0;
+    std::size_t next;
 };
 
 } // namespace sweeptest

@@ -293,7 +293,10 @@ TEST_P(SwitchSweep, SwitchedStructsComeInAsAlikeAsWithoutTheirSwitchWords) {
     // the three chains, and every chain meets every way: what one way hides and another shows
     // moves nothing, so their whole product adds time and no case.
     int way = 0;
-    Sample sample;
+    // The tests of every parent and child make one table of three chains of each placing, so
+    // that a sample reaches every way over the parents.
+    std::size_t const test = 2 * static_cast<std::size_t>(&parent - kParents) + (std::string(child) == "Tree");
+    Sample sample(test * 3 * std::size(kPlacings));
     for (char const* between : {"", "Plain", "Hydra"}) {
         // Below twenty copies a chain through a plain struct shows the second word; one through a
         // Hydra, sixty copies of K, adds nothing to it but time.
