@@ -24,11 +24,14 @@
 #include "ObjWriter.h"
 #include "PluginIds.h"
 #include "ProgramRun.h"
+#include "Sample.h"
 #include "VdrLoader.h"
 
 namespace {
 
 using namespace clitest;
+using sweeptest::Sample;
+using sweeptest::sampling;
 using importtest::profile;
 using importtest::structText;
 
@@ -441,7 +444,10 @@ class MaterialSweep : public InProcess, public ::testing::WithParamInterface<cha
 
 TEST_P(MaterialSweep, EachStructsFacesKeepTheirMaterialInBothModes) {
     std::map<std::string, int> reached;
+    Sample sample;
     for (Chain const& c : chainsFrom(GetParam())) {
+        if (!sample.takes(c.name()))
+            continue;
         SCOPED_TRACE(c.name());
         std::string const plant = chainPlant(c.kinds, c.own);
         Drawn const mesh = drawnFrom(importText(plant, "mesh"));
@@ -463,8 +469,10 @@ TEST_P(MaterialSweep, EachStructsFacesKeepTheirMaterialInBothModes) {
                                     << "\ndiffer in: " << measures(d) << ", beyond the table's"
                                     << (reasons.empty() ? " (no row)" : reasons);
     }
+    // Whether each row is reached is a matter of the whole table, not of a sample.
     for (MaterialParting const& p : kMaterialPartings)
-        EXPECT_GT(reached[p.name], 0) << "no file parts as the row " << p.name << " allows: " << p.why;
+        EXPECT_TRUE(sampling() || reached[p.name] > 0)
+            << "no file parts as the row " << p.name << " allows: " << p.why;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tops, MaterialSweep, ::testing::ValuesIn(kLinks),

@@ -205,20 +205,25 @@ protected:
     };
 
     /// Sweeps the component: every primitive, bare and full, without and with the child (in
-    /// either place, for a component with a list of its own).
+    /// either place, for a component with a list of its own). The primitives change fastest, so
+    /// that a sample's stride still meets every variant and most primitives.
     void sweep(std::string const& component) {
         std::string const children = hasItsOwnList(component) ? "-KC" : "-K";
-        for (char const* p : kPrimitives)
-            for (bool full : {false, true})
-                for (char child : children) {
-                    Case const c{component, p, full, child};
-                    std::string const file = write("sweep.vdr", fileOf(c));
-                    shown[c.name()] = {show(file, "mesh"), show(file, "objects")};
-                    cases.push_back(c);
-                }
+        for (bool full : {false, true})
+            for (char child : children)
+                for (char const* p : kPrimitives)
+                    cases.push_back({component, p, full, child});
     }
 
-    Both const& of(Case const& c) const { return shown.at(c.name()); }
+    /// The file's showings, imported when first asked for: a sample imports only its own files and
+    /// those its rules compare them with.
+    Both const& of(Case const& c) const {
+        auto const at = shown.find(c.name());
+        if (at != shown.end())
+            return at->second;
+        std::string const file = write("sweep.vdr", fileOf(c));
+        return shown[c.name()] = {show(file, "mesh"), show(file, "objects")};
+    }
 
     /// The table's rows checked against the sweep's other files, where a rule says exactly what
     /// it makes.
@@ -290,12 +295,15 @@ protected:
     }
 
     std::vector<Case> cases;
-    std::map<std::string, Both> shown;
+    mutable std::map<std::string, Both> shown;
 };
 
 TEST_P(ModeSweep, BothModesShowTheSamePlantButWhereTheTableSaysWhy) {
     sweep(GetParam());
+    Sample sample;
     for (Case const& c : cases) {
+        if (!sample.takes(c.name()))
+            continue;
         SCOPED_TRACE(c.name());
         Both const& b = of(c);
         ASSERT_EQ(b.mesh.exit, 0) << b.mesh.output;
@@ -796,7 +804,10 @@ std::vector<LineParting const*> partingsOf(LineCase const& c) {
 class ModeSweepLines : public Sweeping, public ::testing::WithParamInterface<char const*> {};
 
 TEST_P(ModeSweepLines, EachLineComesInAlikeButWhereTheTableSaysWhy) {
+    Sample sample;
     for (LineCase const& c : lineCases(GetParam())) {
+        if (!sample.takes(c.name()))
+            continue;
         SCOPED_TRACE(c.name());
         std::string const file = write("line.vdr", fileOf(c));
         Shown const mesh = show(file, "mesh");
@@ -922,8 +933,11 @@ class ModeSweepGrowth : public Judging {};
 
 TEST_F(ModeSweepGrowth, EachLineBelowFullGrowthComesInAlikeButWhereTheTableSaysWhy) {
     Figures figures;
+    Sample sample;
     for (Growth const& g : kGrowths)
         for (LineCase const& c : growthCases()) {
+            if (!sample.takes(std::string(g.name) + ": " + c.name()))
+                continue;
             SCOPED_TRACE(std::string(g.name) + ": " + c.name());
             auto const why = partingsOf(c, g.name);
             if (auto const distance = judged(fileOf(c, g), std::string(g.name) + " " + c.key(), why))
@@ -1094,8 +1108,11 @@ std::vector<ChildParting const*> partingsOf(ChildCase const& c, std::string cons
 
 TEST_F(ModeSweepGrowth, EachLineWithAChildThatShowsHowItStandsComesInAlikeButWhereTheTableSaysWhy) {
     Figures figures;
+    Sample sample;
     for (ShownChild const& child : kShownChildren)
         for (ChildCase const& c : childCases()) {
+            if (!sample.takes(std::string(child.name) + ": " + c.key()))
+                continue;
             SCOPED_TRACE(std::string(child.name) + ": " + c.key());
             auto const why = partingsOf(c, child.name);
             if (auto const distance =
@@ -1277,7 +1294,10 @@ protected:
 
 TEST_F(ModeSweepTreeBelowATree, UnderADensityComesInAlikeButWhereTheTableSaysWhy) {
     Figures figures;
+    Sample sample;
     for (DenseCase const& c : denseCases()) {
+        if (!sample.takes(c.name()))
+            continue;
         SCOPED_TRACE(c.name());
         expectAsListed(c.name(), fileOf(c), partingsOf(c), figures);
     }
@@ -1571,7 +1591,10 @@ class ModeSweepFormulas : public ModeSweepGrowth {};
 
 TEST_F(ModeSweepFormulas, EachRangeLineUnderAFormulaAndEachTipChildComeInAlikeButWhereTheTableSaysWhy) {
     Figures figures;
+    Sample sample;
     for (formulas::FormulaCase const& c : formulas::cases()) {
+        if (!sample.takes(c.name()))
+            continue;
         SCOPED_TRACE(c.name());
         auto const why = formulas::partingsOf(c);
         bool const flatAllowed = std::any_of(why.begin(), why.end(), [](auto const* p) { return p->flat; });
@@ -1671,6 +1694,7 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
     Growth const twig{"UnderFullGrowthWithATwig", nullptr, {1, 1}};
     Growth const fullTwig{"UnderFullGrowthWithAFullTwig", nullptr, {1, 1}};
     Figures figures;
+    Sample sample;
     for (LineCase const& c : swingCases())
         for (Growth const* g : {&root, &kGrowths[0], &kGrowths[1], &twig, &fullTwig}) {
             bool const twigged = g == &twig || g == &fullTwig;
@@ -1679,6 +1703,8 @@ TEST_F(ModeSweepGrowth, ProfilesThatSwingPastTheirRangeComeInAlikeButWhereTheTab
             if (g != &root && (c.component != "Tree" || (!twigged && c.value.back() != '4')))
                 continue;
             if (twigged && c.line != "Shape")
+                continue;
+            if (!sample.takes(std::string(g->name) + ": " + c.name()))
                 continue;
             SCOPED_TRACE(std::string(g->name) + ": " + c.name());
             std::string text = fileOf(c, *g);
@@ -1757,6 +1783,7 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithoutAnOffsetLeanAtThePolesWithWhatThey
     // Each box copied 1, 2, 3 and 16 times on a ball of radius 1 and 2, on its own and on a
     // hydra of 3, at the units 100 and 37.
     Figures figures;
+    Sample sample;
     for (char const* unit : {"100", "37"})
         for (LeanBox const& box : kLeanBoxes)
             for (int copies : {1, 2, 3, 16})
@@ -1765,6 +1792,8 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithoutAnOffsetLeanAtThePolesWithWhatThey
                         std::ostringstream name;
                         name << "PhiBall of " << copies << " " << box.name << " radius " << radius
                              << (hydra ? " on a hydra" : "") << " unit " << unit;
+                        if (!sample.takes(name.str()))
+                            continue;
                         SCOPED_TRACE(name.str());
                         std::string const x = structText("X", phiBallBlock(copies, radius) + box.primitive);
                         std::string const text =
@@ -1811,6 +1840,7 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithAnOffsetStandByTheAreaRuleWhereItsFan
     // radius 0.35, 1 and 2 lifted by an offset, without a Fan line (the whole ball) and with one
     // from pole to pole; a Fan about the equator keeps them where the classic ball puts them.
     Figures figures;
+    Sample sample;
     for (char const* fan : {"", "Fan 0,3.14159,\"id\",0,3.14159\n", "Fan 1.3,1.5,\"id\",0,3.14159\n"})
         for (LeanBox const& box : kLeanBoxes)
             for (int copies : {3, 5, 8, 16, 40})
@@ -1820,6 +1850,8 @@ TEST_F(ModeSweepGrowth, APhiBallsCopiesWithAnOffsetStandByTheAreaRuleWhereItsFan
                     std::ostringstream name;
                     name << "PhiBall of " << copies << " " << box.name << " radius " << radius << " "
                          << (*fan ? std::string(fan).substr(0, std::string(fan).find(',')) : "no Fan");
+                    if (!sample.takes(name.str()))
+                        continue;
                     SCOPED_TRACE(name.str());
                     bool const reachesAPole = std::string(fan).find("Fan 1.3") == std::string::npos;
                     std::vector<SpacingParting const*> why;
@@ -1935,9 +1967,12 @@ std::vector<SectionParting const*> partingsOf(SectionCase const& c, std::string 
 
 TEST_F(ModeSweepGrowth, AnOlderTreesRingsStandAsAVersion6TreesOnACrossSectionTurnedHalfOtherwise) {
     Figures figures;
+    Sample sample;
     for (Section const& section : sections())
         for (SectionCase const& c : sectionCases()) {
             std::string const name = std::string(section.name) + " " + c.key();
+            if (!sample.takes(name))
+                continue;
             SCOPED_TRACE(name);
             auto const why = partingsOf(c, section.name);
             if (auto const distance = judged(fileOf(c, section), name, why))

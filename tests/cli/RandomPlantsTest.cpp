@@ -454,6 +454,17 @@ RandomPlant randomPlant(Draw& draw) {
             p.components += (i ? " " : "") + std::string(kindName(plan.parts[i].kind));
     }
     p.components += " at " + std::to_string(plan.unit);
+    // What else it holds, so that the name says what a sample of the plants reaches.
+    std::vector<int> parents(plan.parts.size(), 0);
+    for (Part const& part : plan.parts)
+        for (std::size_t c : part.children)
+            ++parents[c];
+    if (std::any_of(parents.begin(), parents.end(), [](int n) { return n > 1; }))
+        p.components += ", shared";
+    if (structs.find("Switch {\n") != std::string::npos)
+        p.components += ", switched";
+    if (structs.find("Hide\n") != std::string::npos)
+        p.components += ", hidden";
     p.text = importtest::plant({"S0"}, structs);
     return p;
 }
@@ -503,22 +514,30 @@ protected:
 
     /// `files` plants drawn from `seed`, each imported in both modes, must show the same plant.
     void expectAlike(std::uint32_t seed, int files) const {
+        // Every plant is drawn, sampled or not, so that plant n is the same plant in every run.
         Draw draw(seed);
         std::vector<RandomPlant> plants;
-        for (int n = 0; n < files; ++n)
-            plants.push_back(randomPlant(draw));
+        std::vector<int> numbers;
+        Sample sample;
+        for (int n = 0; n < files; ++n) {
+            RandomPlant p = randomPlant(draw);
+            if (sample.takes("random " + std::to_string(seed) + "/" + std::to_string(n) + " " + p.components)) {
+                plants.push_back(std::move(p));
+                numbers.push_back(n);
+            }
+        }
         std::vector<Both> const shown = showAll(plants, kThreads);
         int parted = 0;
-        for (std::size_t n = 0; n < plants.size(); ++n) {
-            RandomPlant const& p = plants[n];
-            std::string const name =
-                "random " + std::to_string(seed) + "/" + std::to_string(n) + " " + p.components;
+        for (std::size_t i = 0; i < plants.size(); ++i) {
+            RandomPlant const& p = plants[i];
+            std::string const n = std::to_string(numbers[i]);
+            std::string const name = "random " + std::to_string(seed) + "/" + n + " " + p.components;
             SCOPED_TRACE(name);
-            Shown const& mesh = shown[n].shown[0];
-            Shown const& objects = shown[n].shown[1];
+            Shown const& mesh = shown[i].shown[0];
+            Shown const& objects = shown[i].shown[1];
             ASSERT_EQ(mesh.exit, 0) << mesh.output;
             ASSERT_EQ(objects.exit, 0) << objects.output;
-            double const distance = shown[n].distance;
+            double const distance = shown[i].distance;
             unsigned const d = differences(mesh, objects, distance);
             report(name + " " + std::to_string(mesh.faces) + "/" + std::to_string(objects.faces), d,
                    distance);
@@ -527,7 +546,7 @@ protected:
             // With VERDO_RANDOM_KEEP naming a folder, each plant that parts is kept there, named
             // by its seed, number and unit, for taking apart by hand.
             if (char const* keep = std::getenv("VERDO_RANDOM_KEEP"); keep && d != 0)
-                std::ofstream(fs::path(keep) / (std::to_string(seed) + "_" + std::to_string(n) + "_unit" +
+                std::ofstream(fs::path(keep) / (std::to_string(seed) + "_" + n + "_unit" +
                                                 std::to_string(p.unit) + ".vdr"))
                     << p.text;
             EXPECT_EQ(d, 0u) << "mesh: " << mesh << "\nobjects: " << objects << "\ndiffer in: " << measures(d)

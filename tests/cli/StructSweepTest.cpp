@@ -293,6 +293,10 @@ TEST_P(SwitchSweep, SwitchedStructsComeInAsAlikeAsWithoutTheirSwitchWords) {
     // the three chains, and every chain meets every way: what one way hides and another shows
     // moves nothing, so their whole product adds time and no case.
     int way = 0;
+    // The tests of every parent and child make one table of three chains of each placing, so
+    // that a sample reaches every way over the parents.
+    std::size_t const test = 2 * static_cast<std::size_t>(&parent - kParents) + (std::string(child) == "Tree");
+    Sample sample(test * 3 * std::size(kPlacings));
     for (char const* between : {"", "Plain", "Hydra"}) {
         // Below twenty copies a chain through a plain struct shows the second word; one through a
         // Hydra, sixty copies of K, adds nothing to it but time.
@@ -300,6 +304,10 @@ TEST_P(SwitchSweep, SwitchedStructsComeInAsAlikeAsWithoutTheirSwitchWords) {
             continue;
         for (Placing const& placing : kPlacings) {
             SwitchCase c{&parent, child, &placing, between, Switched::None, ""};
+            // Every case turns the ways on, sampled or not, so that a sample meets each way.
+            int const k = way++ % 6;
+            if (!sample.takes(c.name()))
+                continue;
             SCOPED_TRACE(c.name());
             auto const why = partingsOf(c);
             // The file without switch words, as each mode shows it, and how far apart (in
@@ -313,7 +321,6 @@ TEST_P(SwitchSweep, SwitchedStructsComeInAsAlikeAsWithoutTheirSwitchWords) {
                 continue;
             figures.expectWithin(*without, why);
             double const apart = *without * sizeOf(plain[0], plain[1]) / 100.0;
-            int const k = way++ % 6;
             // At the top K alone has a parent to carry words.
             bool const alone = k < 3 || (!parent.text && *between == '\0');
             c.switched = alone ? Switched::Child : Switched::Both;
@@ -377,9 +384,14 @@ std::vector<Hidden> const& hiddens() {
 class HideSweep : public Judging {};
 
 TEST_F(HideSweep, AHiddenStructDrawsNothingNorWhatHangsOnItBelowEveryParent) {
+    // Seven kinds of hidden struct: a sample's stride of ten meets each of them, on a changing
+    // parent.
+    Sample sample;
     for (Parent const& parent : kParents)
         for (Hidden const& hidden : hiddens()) {
             std::string const name = std::string(parent.name) + " " + hidden.name;
+            if (!sample.takes(name))
+                continue;
             SCOPED_TRACE(name);
             // The plant without the hidden struct, as each mode draws it.
             std::string const without =
@@ -547,7 +559,10 @@ class SharedSweep : public Judging,
 TEST_P(SharedSweep, AStructTwoParentsNameComesInAlikeButWhereTheTableSaysWhy) {
     auto const [kind, upper] = GetParam();
     Figures figures;
+    Sample sample;
     for (SharedCase const& c : sharedCases(kind, *upper)) {
+        if (!sample.takes(c.name()))
+            continue;
         SCOPED_TRACE(c.name());
         // What the plant draws with a twin of K at one of its places, in each mode: a struct two
         // parents name draws at each place what a struct of its own would.

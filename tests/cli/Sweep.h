@@ -21,6 +21,7 @@
 
 #include "../PlantText.h"
 #include "ProgramRun.h"
+#include "Sample.h"
 
 namespace sweeptest {
 
@@ -253,6 +254,8 @@ public:
         largest = std::max(largest, distance);
     }
     void expectTight() const {
+        if (sampling())
+            return; // the file that reaches a figure may lie outside the sample
         for (auto const& [figure, largest] : largestOf)
             EXPECT_GT(largest, figure.second - 0.5)
                 << "the figure " << figure.second << "% is no longer reached: " << figure.first;

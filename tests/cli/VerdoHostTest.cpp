@@ -81,8 +81,9 @@ std::vector<std::string> inwardPieces(fs::path const& path, std::vector<std::str
     std::vector<std::string> inward;
     judged = 0;
     for (auto const& [key, list] : pieces) {
+        std::string const& material = key.first; // clang 14 lambdas take no structured bindings
         if (std::any_of(skip.begin(), skip.end(),
-                        [&](std::string const& s) { return key.first.find(s) != std::string::npos; }))
+                        [&](std::string const& s) { return material.find(s) != std::string::npos; }))
             continue;
         std::set<std::size_t> ids;
         for (std::size_t i : list)

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <vector>
 
 #include "ClassicHorn.h"
@@ -19,7 +18,6 @@ using mt::Vector;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 /// The horn's loader parameters: a straight spine along z (moveZ 1), thickness 1, ribs of scale 1

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,6 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
-
-constexpr double pi = std::numbers::pi;
 
 using Place = std::function<Point(Point)>;
 
