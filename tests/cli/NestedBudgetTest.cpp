@@ -12,6 +12,7 @@
 
 #include "../PlantText.h"
 #include "ProgramRun.h"
+#include "Sample.h"
 
 namespace {
 
@@ -54,13 +55,6 @@ std::vector<NestCase> nestCases() {
                                        structText("Box", importtest::kBoxPrimitive) +
                                        fullTree("T1", 30, {"Leaf"}, true) + importtest::leafStruct())});
     return cases;
-}
-
-/// When VERDO_SAMPLE holds N > 1, only every Nth case runs.
-bool sampled(std::size_t index) {
-    char const* sample = std::getenv("VERDO_SAMPLE");
-    long const n = sample ? std::strtol(sample, nullptr, 10) : 0;
-    return n <= 1 || index % static_cast<std::size_t>(n) == 0;
 }
 
 /// What tells two OBJs' faces apart without matching them one to one (the modes share points
@@ -120,7 +114,7 @@ protected:
 TEST_F(NestedBudget, ObjectsModeTakesANestWhole_WithinHalfAgainTheBudgetMeshModeNeeds_AndNotWithinHalfOfIt) {
     std::vector<NestCase> const cases = nestCases();
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (!sampled(i))
+        if (!sweeptest::inSample(i))
             continue;
         NestCase const& c = cases[i];
         SCOPED_TRACE(c.name);
