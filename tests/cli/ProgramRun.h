@@ -135,6 +135,21 @@ inline ObjFile readObj(fs::path const& path) {
     return o;
 }
 
+/// The program's command line as `execv` takes it, the program's path first; the words live as
+/// long as it does.
+struct ProgramArgs {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    explicit ProgramArgs(std::vector<std::string> const& args) : words{VERDO_HOST_PROGRAM} {
+        words.insert(words.end(), args.begin(), args.end());
+        for (std::string& w : words)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+    }
+    ProgramArgs(ProgramArgs const&) = delete;
+    ProgramArgs& operator=(ProgramArgs const&) = delete;
+};
+
 struct Outcome {
     int exit = -1;
     std::string out;
@@ -193,12 +208,7 @@ protected:
     /// then closes it (0: closed before the program starts), as `| head -n` does. The exit
     /// status, or 128 + the signal that ended the program, as a shell tells it.
     int runIntoClosingPipe(std::vector<std::string> const& args, int lines) const {
-        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
+        ProgramArgs command(args);
         std::string const err = (folder / "stderr").string();
         int fds[2];
         if (::pipe(fds) != 0)
@@ -215,7 +225,7 @@ protected:
             if (lines > 0)
                 ::close(fds[0]);
             ::close(fds[1]);
-            ::execv(argv[0], argv.data());
+            ::execv(command.argv[0], command.argv.data());
             ::_exit(127);
         }
         ::close(fds[1]);
@@ -235,12 +245,7 @@ protected:
     /// or 128 + the signal that ended the program. The child holds no files but its standard
     /// three, so a limit of open files counts from there.
     Outcome runLimited(std::vector<std::string> const& args, int resource, rlim_t limit) const {
-        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
+        ProgramArgs command(args);
         std::string const out = (folder / "stdout").string();
         std::string const err = (folder / "stderr").string();
         pid_t const pid = ::fork();
@@ -254,7 +259,7 @@ protected:
             rlimit const l{limit, limit};
             if (::setrlimit(resource, &l) != 0)
                 ::_exit(126);
-            ::execv(argv[0], argv.data());
+            ::execv(command.argv[0], command.argv.data());
             ::_exit(127);
         }
         Outcome r;

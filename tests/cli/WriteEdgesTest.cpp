@@ -37,12 +37,7 @@ protected:
     /// as a shell starts it: the signals that end a program by their default action, none held
     /// back. `before` runs in the child just before the program starts (a limit, a umask).
     pid_t start(std::vector<std::string> const& args, std::function<void()> const& before = {}) const {
-        std::vector<std::string> words = {VERDO_HOST_PROGRAM};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
+        ProgramArgs command(args);
         std::string const out = (folder / "stdout").string();
         std::string const err = (folder / "stderr").string();
         pid_t const pid = ::fork();
@@ -57,7 +52,7 @@ protected:
                 ::_exit(126);
             if (before)
                 before();
-            ::execv(argv[0], argv.data());
+            ::execv(command.argv[0], command.argv.data());
             ::_exit(127);
         }
         return pid;
