@@ -230,16 +230,7 @@ TEST_F(Budget, EachLevelOfANestCountsItsOwnWorkOnceAndTheCopyingOfWhatItMerges) 
                 d->InsertObject(top = h, nullptr, nullptr);
             parent = h;
         }
-        PolygonObject* quads = PolygonObject::Alloc(4 * 1600, 1600);
-        for (Int32 q = 0; q < 1600; ++q) {
-            Vector64* p = quads->GetPointW() + 4 * q;
-            p[0] = Vector64(q, 0, 0);
-            p[1] = Vector64(q + 1, 0, 0);
-            p[2] = Vector64(q + 1, 1, 0);
-            p[3] = Vector64(q, 1, 0);
-            quads->GetPolygonW()[q] = CPolygon(4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 3);
-        }
-        quads->InsertUnderLast(parent);
+        plugintest::sideBySideQuads(1600)->InsertUnderLast(parent);
         host.evaluate(d);
         EXPECT_EQ(host.consoleHas("geometry budget"), !row.within);
         BaseObject const* cache = top->GetCache();

@@ -126,15 +126,7 @@ protected:
     }
     /// polys unit quads side by side along x, each with its own four points.
     PolygonObject* quads(char const* n, int polys, BaseObject* parent) {
-        PolygonObject* q = PolygonObject::Alloc(4 * polys, polys);
-        for (int k = 0; k < polys; ++k) {
-            Vector64* p = q->GetPointW() + 4 * k;
-            p[0] = Vector64(k, 0, 0);
-            p[1] = Vector64(k + 1, 0, 0);
-            p[2] = Vector64(k + 1, 1, 0);
-            p[3] = Vector64(k, 1, 0);
-            q->GetPolygonW()[k] = CPolygon(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3);
-        }
+        PolygonObject* q = plugintest::sideBySideQuads(polys);
         add(q, n, parent);
         return q;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Main.h"
+#include "PointObject.h"
 #include "Session.h"
 
 namespace plugintest {
@@ -21,5 +22,19 @@ public:
         return false;
     }
 };
+
+/// `polys` unit quads side by side along x, each with its own four points.
+inline PolygonObject* sideBySideQuads(Int32 polys) {
+    PolygonObject* q = PolygonObject::Alloc(4 * polys, polys);
+    for (Int32 k = 0; k < polys; ++k) {
+        Vector64* p = q->GetPointW() + 4 * k;
+        p[0] = Vector64(k, 0, 0);
+        p[1] = Vector64(k + 1, 0, 0);
+        p[2] = Vector64(k + 1, 1, 0);
+        p[3] = Vector64(k, 1, 0);
+        q->GetPolygonW()[k] = CPolygon(4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3);
+    }
+    return q;
+}
 
 } // namespace plugintest
