@@ -440,10 +440,8 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
     for (BaseTag* tag = obj->GetFirstTag(); tag; tag = tag->GetNext())
         if (overrides(tag))
             std::erase_if(inheritedTags, [tag](BaseTag* t) { return t->GetType() == tag->GetType(); });
-    if (obj->GetEditorMode() != MODE_UNDEF)
-        editorMode = obj->GetEditorMode();
-    if (obj->GetRenderMode() != MODE_UNDEF)
-        renderMode = obj->GetRenderMode();
+    editorMode = inForce(obj->GetEditorMode(), editorMode);
+    renderMode = inForce(obj->GetRenderMode(), renderMode);
 
     // A hidden polygon object is left out: nothing of it can show, and what is merged is held and
     // counted at every level above. What below it shows by its own visibility is still taken.
