@@ -26,6 +26,7 @@
 #include "GeometryBudget.h"
 #include "Geometry.h"
 #include "Main.h"
+#include "MemoryPolicy.h"
 #include "ObjWriter.h"
 #include "Options.h"
 #include "PluginIds.h"
@@ -171,9 +172,11 @@ int runJob(cli::Options const& options, cli::Terminal& terminal) {
     session.watchConsole([&](std::string const& line) { terminal.consoleLine(line); });
     session.watchStatus([&](host::StatusEvent const& e) { terminal.statusEvent(e); });
     bool const started = session.load(c4d_main);
-    if (options.verbose)
+    if (options.verbose) {
+        terminal.message("verdo-host: memory: ", host::memoryPolicy());
         for (std::string const& line : session.debugOutput())
             terminal.message("host debug: ", line);
+    }
     if (!started) {
         // The host's debug output tells why, with the system's reason where there is one.
         std::string why;
@@ -233,6 +236,8 @@ int runJob(cli::Options const& options, cli::Terminal& terminal) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything large is allocated: the system allocator's thresholds are set at run time.
+    host::applyMemoryPolicy();
     // A reader that closes the pipe early (`| head`) ends the printing, not the job: writes to
     // standard output then fail instead of ending the program, and the files are still written.
     std::signal(SIGPIPE, SIG_IGN);

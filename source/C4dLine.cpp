@@ -101,25 +101,28 @@ bool C4dLine::getLinearPoint(unsigned int i, double& t, mt::Point& p) const {
     return true;
 }
 
-mt::Point C4dLine::uniformPosition(double t, unsigned int segment) const {
+bool C4dLine::segmentRange(unsigned int segment, Int32& start, Int32& end) const {
     unsigned int const count = getSegmentPointCount(segment);
     if (count == 0)
-        return mt::Point(0, 0, 0);
-    Int32 start = 0;
+        return false;
+    start = 0;
     for (unsigned int s = 0; s < segment; ++s)
         start += line->GetSegmentR()[s].cnt;
-    Int32 const end = start + static_cast<Int32>(count);
+    end = start + static_cast<Int32>(count);
     // A segment table that claims more points than the line has is read no further than the line.
-    if (start < 0 || end > line->GetPointCount())
-        return mt::Point(0, 0, 0);
-    if (count == 1)
+    return start >= 0 && end <= line->GetPointCount();
+}
+
+mt::Point C4dLine::positionBetween(double t, Int32 start, Int32 end, Int32& from) const {
+    if (end - start == 1)
         return point(start);
     Float const* r = line->GetLineR();
     if (!r)
         return point(start);
-    Int32 i = start;
+    Int32 i = from > start ? from : start;
     while (i < end && r[i] < t)
         ++i;
+    from = i;
     if (i == end)
         return point(end - 1);
     if (r[i] == t || i == start)
@@ -127,6 +130,14 @@ mt::Point C4dLine::uniformPosition(double t, unsigned int segment) const {
     double const f = (t - r[i - 1]) / (r[i] - r[i - 1]);
     Vector64 const a = line->GetPointR()[i - 1], b = line->GetPointR()[i];
     return C4dToVerdoPoint(matrix * (a + (b - a) * f));
+}
+
+mt::Point C4dLine::uniformPosition(double t, unsigned int segment) const {
+    Int32 start = 0, end = 0;
+    if (!segmentRange(segment, start, end))
+        return mt::Point(0, 0, 0);
+    Int32 from = start;
+    return positionBetween(t, start, end, from);
 }
 
 // Tangents and frames
@@ -144,8 +155,25 @@ mt::Vector C4dLine::uniformTangent(double t, unsigned int segment, bool smooth) 
 
 void C4dLine::uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
                             std::span<mt::BaseMatrix<double>> frames) const {
-    vd::splinerules::uniformSpaces(LineSource(*this), ts, segment, smooth, frames,
-                                   [&](double t) { return uniformPosition(t, segment); });
+    // The positions carry their search on like the tangents: a generator asks for a frame per
+    // copy along the segment, and a walk from the segment's start for each would cost N * M.
+    Int32 start = 0, end = 0;
+    bool const found = segmentRange(segment, start, end);
+    Int32 from = start;
+    double last = 0.0;
+    bool first = true;
+    auto const position = [&](double t) {
+        if (!found)
+            return mt::Point(0, 0, 0);
+        // Points passed over for the previous parameter lie below this one only while the
+        // parameters rise; a fall (or NaN) starts the search afresh.
+        if (first || !(t >= last))
+            from = start;
+        first = false;
+        last = t;
+        return positionBetween(t, start, end, from);
+    };
+    vd::splinerules::uniformSpaces(LineSource(*this), ts, segment, smooth, frames, position);
 }
 
 bool C4dLine::getLinearTangent(unsigned int i, double& t, mt::Vector& v) const {

@@ -39,7 +39,8 @@ public:
     // The tangents and frames are the interface's, read from the line's arrays without a virtual
     // call per point: a generator asks for a frame per copy, each a walk along the line.
     mt::Vector uniformTangent(double t, unsigned int segment, bool smooth) const override;
-    /// Carries the search for each tangent on from the previous parameter while they rise.
+    /// Carries the search for each tangent and position on from the previous parameter while
+    /// they rise, so a rising run costs one walk along the segment.
     void uniformSpaces(std::span<double const> ts, unsigned int segment, bool smooth,
                        std::span<mt::BaseMatrix<double>> frames) const override;
     bool getLinearTangent(unsigned int i, double& t, mt::Vector& v) const override;
@@ -63,4 +64,11 @@ public:
 private:
     /// Point i in engine axes, through `matrix`.
     mt::Point point(Int32 i) const;
+    /// The line indices [start, end) of `segment`'s points; false for a missing or empty segment,
+    /// or one the line's points do not reach.
+    bool segmentRange(unsigned int segment, Int32& start, Int32& end) const;
+    /// `uniformPosition` over the segment of points [start, end), its search for the first point
+    /// whose parameter is not below t starting at `from` (the caller vouches that every point
+    /// before `from` has a parameter below t); `from` receives where the search ended.
+    mt::Point positionBetween(double t, Int32 start, Int32 end, Int32& from) const;
 };

@@ -80,44 +80,58 @@ SelectionTag* selectionNamed(BaseObject* op, String const& name) {
     return nullptr;
 }
 
-/// A copy of obj without children, under target: identity matrix, no data tags, the inherited
-/// tags in front, the visibility in force and the points moved by M.
-bool insertCopy(Matrix64 const& M, PolygonObject* obj, BaseObject* target, std::vector<BaseTag*> const& inherited,
-                Int32 editorMode, Int32 renderMode) {
+/// Readies copy, a polygon object of obj's that stands alone, as an object of target's: identity
+/// matrix, no data tags, the inherited tags in front, the visibility in force and the points moved
+/// by M. False (copy untouched by target, the caller's to free) when a tag cannot be copied.
+bool dressAndInsert(Matrix64 const& M, PolygonObject* copy, BaseObject* target, std::vector<BaseTag*> const& inherited,
+                    Int32 editorMode, Int32 renderMode, AliasTrans* trans) {
+    copy->SetMl(Matrix64());
+    for (BaseTag* t = copy->GetFirstTag(); t;) {
+        BaseTag* next = t->GetNext();
+        if (isDataTag(t))
+            BaseTag::Free(t);
+        t = next;
+    }
+    for (BaseTag* inheritedTag : inherited) {
+        BaseTag* c = inheritedTag->GetClone(COPYFLAGS_0, trans);
+        if (!c)
+            return false;
+        copy->InsertTag(c);
+    }
+    copy->SetEditorMode(editorMode);
+    copy->SetRenderMode(renderMode);
+    Vector64* points = copy->GetPointW();
+    for (Int32 i = 0; i < copy->GetPointCount(); ++i)
+        points[i] = M * points[i];
+    trans->Translate(true);
+    copy->InsertUnderLast(target);
+    return true;
+}
+
+/// Puts obj under target as an object of its own (see `dressAndInsert`): a copy without children,
+/// or, with `take`, obj itself, taken out of its hierarchy, its children left in `rest` (a null
+/// made for them, which the caller frees) in their order. Taking obj saves copying what may be a
+/// whole nest's polygons once more at every level it is merged up through.
+bool insertAlone(Matrix64 const& M, PolygonObject* obj, BaseObject* target, std::vector<BaseTag*> const& inherited,
+                 Int32 editorMode, Int32 renderMode, bool take, BaseObject*& rest) {
     AliasTrans* trans = AliasTrans::Alloc();
     if (!trans || !trans->Init(target->GetDocument())) {
         AliasTrans::Free(trans);
         return false;
     }
-    BaseObject* copy = obj->GetClone(COPYFLAGS_NO_HIERARCHY, trans);
-    bool ok = copy != nullptr;
-    if (ok) {
-        copy->SetMl(Matrix64());
-        for (BaseTag* t = copy->GetFirstTag(); t;) {
-            BaseTag* next = t->GetNext();
-            if (isDataTag(t))
-                BaseTag::Free(t);
-            t = next;
-        }
-        for (BaseTag* inheritedTag : inherited) {
-            BaseTag* c = inheritedTag->GetClone(COPYFLAGS_0, trans);
-            if (!c) {
-                ok = false;
-                break;
-            }
-            copy->InsertTag(c);
-        }
+    bool ok = true;
+    PolygonObject* alone = obj;
+    if (take && obj->GetDown()) {
+        rest = BaseObject::Alloc(Onull);
+        ok = rest != nullptr;
+        while (ok && obj->GetDown())
+            obj->GetDown()->InsertUnderLast(rest);
     }
-    if (ok) {
-        copy->SetEditorMode(editorMode);
-        copy->SetRenderMode(renderMode);
-        auto* poly = static_cast<PolygonObject*>(copy);
-        Vector64* points = poly->GetPointW();
-        for (Int32 i = 0; i < poly->GetPointCount(); ++i)
-            points[i] = M * points[i];
-        trans->Translate(true);
-        copy->InsertUnderLast(target);
-    } else {
+    if (ok && !take)
+        alone = static_cast<PolygonObject*>(obj->GetClone(COPYFLAGS_NO_HIERARCHY, trans));
+    ok = ok && alone && dressAndInsert(M, alone, target, inherited, editorMode, renderMode, trans);
+    if (!ok && !take) {
+        BaseObject* copy = alone;
         BaseObject::Free(copy);
     }
     AliasTrans::Free(trans);
@@ -413,8 +427,12 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
             keepOwnMatrix(cs, child->GetMl());
         }
         Matrix64 const own = cs ? cs->GetMl() : Matrix64();
+        // A state made for this link alone is freed once merged, so its objects may be taken.
         MergeRecurse(op, hh, placed * own * uniformScale(scale), cs, target, {}, editorMode, renderMode,
-                     budget);
+                     budget, !sameState);
+        // A top that was taken now stands under target.
+        if (made && made->GetUp())
+            made = nullptr;
         if (!sameState)
             BaseObject::Free(made);
         else if (made)
@@ -431,9 +449,15 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
     return merged;
 }
 
+namespace {
+bool mergeChildren(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
+                   std::vector<BaseTag*> const& inheritedTags, Int32 editorMode, Int32 renderMode,
+                   vd::GeometryBudget* budget, bool takeApart);
+} // namespace
+
 bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
-                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode,
-                  vd::GeometryBudget* budget) {
+                  std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode, vd::GeometryBudget* budget,
+                  bool takeApart) {
     if (!obj || !target)
         return false;
     // A hierarchical tag of the object overrides the inherited tags of its type.
@@ -458,25 +482,58 @@ bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObje
         if (budget && (!budget->take(poly->GetPolygonCount(), poly->GetPointCount(), into ? 0 : 1) ||
                        !budget->takeSteps(poly->GetPolygonCount() / kPolygonsAMergeStep)))
             return false;
-        if (into)
+        if (into) {
             Merge(poly, static_cast<PolygonObject*>(into), M);
-        else if (!insertCopy(M, poly, target, inheritedTags, editorMode, renderMode))
-            return false;
+        } else {
+            // Its inherited tags are read before a taken object's own tags change.
+            std::vector<BaseTag*> below = inheritedTags;
+            for (BaseTag* tag = obj->GetFirstTag(); tag; tag = tag->GetNext())
+                if (overrides(tag))
+                    below.push_back(tag);
+            BaseObject* rest = nullptr;
+            if (!insertAlone(M, poly, target, inheritedTags, editorMode, renderMode, takeApart, rest)) {
+                BaseObject::Free(rest);
+                return false;
+            }
+            if (rest) {
+                bool const ok = mergeChildren(op, hh, M, rest, target, below, editorMode, renderMode, budget, true);
+                BaseObject::Free(rest);
+                return ok;
+            }
+            return mergeChildren(op, hh, M, obj, target, below, editorMode, renderMode, budget, takeApart);
+        }
     }
 
     for (BaseTag* tag = obj->GetFirstTag(); tag; tag = tag->GetNext())
         if (overrides(tag))
             inheritedTags.push_back(tag);
-    for (BaseObject* c = obj->GetDown(); c; c = c->GetNext())
-        if (!MergeRecurse(op, hh, M * c->GetMl(), c, target, inheritedTags, editorMode, renderMode, budget) &&
+    return mergeChildren(op, hh, M, obj, target, inheritedTags, editorMode, renderMode, budget, takeApart);
+}
+
+namespace {
+
+/// Merges obj's children (each placed by M and its own matrix) as `MergeRecurse` does, then tells
+/// target and its children they changed.
+bool mergeChildren(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
+                   std::vector<BaseTag*> const& inheritedTags, Int32 editorMode, Int32 renderMode,
+                   vd::GeometryBudget* budget, bool takeApart) {
+    // The next child is found first: a child taken apart leaves the list.
+    for (BaseObject* c = obj->GetDown(); c;) {
+        BaseObject* const next = c->GetNext();
+        if (!MergeRecurse(op, hh, M * c->GetMl(), c, target, inheritedTags, editorMode, renderMode, budget,
+                          takeApart) &&
             budget && budget->exceeded())
             return false;
+        c = next;
+    }
 
     target->Message(MSG_UPDATE);
     for (BaseObject* k = target->GetDown(); k; k = k->GetNext())
         k->Message(MSG_UPDATE);
     return true;
 }
+
+} // namespace
 
 bool AreTagsIdentical(BaseObject* a, BaseObject* b, std::vector<BaseTag*> const& inheritedTags) {
     if (!a || !b)

@@ -42,10 +42,12 @@ int MergeObjectsAlongLinks(BaseObject* op, HierarchyHelp* hh, BaseObject* target
 /// out (what below it shows by a visibility of its own is merged). inheritedTags are the
 /// hierarchical tags met on the way down (not owned); editorMode and renderMode the visibility in
 /// force. False when nothing can be done or a copy could not be made, or when a polygon object
-/// would cross `budget` (when given).
+/// would cross `budget` (when given). With `takeApart`, obj's hierarchy is the caller's to take
+/// apart (a state it frees afterwards): a polygon object that goes under target as an object of its
+/// own is moved there instead of copied, and obj itself, when moved, is no longer the caller's.
 bool MergeRecurse(BaseObject* op, HierarchyHelp* hh, Matrix64 const& M, BaseObject* obj, BaseObject* target,
                   std::vector<BaseTag*> inheritedTags, Int32 editorMode, Int32 renderMode,
-                  vd::GeometryBudget* budget = nullptr);
+                  vd::GeometryBudget* budget = nullptr, bool takeApart = false);
 
 /// Whether b's tags are a's tags (same types, containers and materials, in order) with the
 /// inherited tags mixed in; data tags are disregarded.

@@ -135,6 +135,61 @@ TEST(CurrentState, PolygonObjectsAndGeneratorCaches) {
         freeObject(o);
 }
 
+TEST(CurrentState, IsACopyTheCallerMayChangeWithoutTouchingTheCacheOrTheNextState) {
+    host::Session session;
+    BaseObject* gen = BaseObject::Alloc(Onull);
+    PolygonObject* made = PolygonObject::Alloc(4, 1);
+    ASSERT_NE(made, nullptr);
+    Vector64 const corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (Int32 k = 0; k < 4; ++k)
+        made->GetPointW()[k] = corners[k];
+    made->GetPolygonW()[0] = CPolygon(0, 1, 2, 3);
+    auto* uvw = static_cast<UVWTag*>(VariableTag::Alloc(Tuvw, 1));
+    UVWStruct const texture{Vector64(0, 0, 0), Vector64(1, 0, 0), Vector64(1, 1, 0), Vector64(0, 1, 0)};
+    uvw->SetSlow(0, texture);
+    made->InsertTag(uvw);
+    host::setCache(gen, made);
+
+    auto state = [&] {
+        ModelingCommandData cd;
+        cd.op = gen;
+        EXPECT_TRUE(SendModelingCommand(MCOMMAND_CURRENTSTATETOOBJECT, cd));
+        EXPECT_EQ(cd.result.size(), 1u);
+        EXPECT_TRUE(!cd.result.empty() && cd.result[0]->GetType() == Opolygon);
+        return cd.result.empty() ? nullptr : static_cast<PolygonObject*>(cd.result[0]);
+    };
+    // Every way the caller may change what it got: points, polygons, texture, sizes, tags.
+    PolygonObject* first = state();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetPointR(), made->GetPointR());
+    first->GetPointW()[2] = Vector64(7, 7, 7);
+    first->GetPolygonW()[0] = CPolygon(3, 2, 1);
+    auto* firstUvw = static_cast<UVWTag*>(first->GetTag(Tuvw));
+    ASSERT_NE(firstUvw, nullptr);
+    firstUvw->SetSlow(0, UVWStruct{});
+    ASSERT_TRUE(first->ResizeObject(9, 3));
+    BaseTag* taken = first->GetTag(Tuvw);
+    BaseTag::Free(taken);
+
+    PolygonObject const* const unchangedOnes[] = {made, state()};
+    for (PolygonObject const* unchanged : unchangedOnes) {
+        ASSERT_NE(unchanged, nullptr);
+        ASSERT_EQ(unchanged->GetPointCount(), 4);
+        ASSERT_EQ(unchanged->GetPolygonCount(), 1);
+        for (Int32 k = 0; k < 4; ++k)
+            EXPECT_EQ(unchanged->GetPointR()[k], corners[k]) << k;
+        EXPECT_EQ(unchanged->GetPolygonR()[0], CPolygon(0, 1, 2, 3));
+        auto const* t = static_cast<UVWTag const*>(unchanged->GetTag(Tuvw));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetDataCount(), 1);
+        EXPECT_EQ(t->GetSlow(0), texture);
+        if (unchanged != made)
+            freeObject(const_cast<PolygonObject*>(unchanged));
+    }
+    freeObject(first);
+    freeObject(gen);
+}
+
 TEST(RayCollider, AgreesWithAPlaneHitOnRandomRays) {
     host::Session session;
     // A square of side 2 in the plane z = 1, as one quadrangle.

@@ -949,6 +949,95 @@ TEST_F(Generators, ATakenInChildsLinkedObjectRebuildsTheMergingParent) {
     EXPECT_EQ(CountedHydra::evaluations, evaluations + 1);
 }
 
+TEST(ChildrenAlongLinks, AStateTakenApartMergesAsItsCopiesDo) {
+    // One state, merged once from a copy and once taken apart: the targets must be alike, object
+    // for object. Below its top a quad that fits the top, a textured one (a tag its children
+    // inherit) holding a quad of its own, a hidden quad holding one made visible, and a null
+    // holding a quad that fits the top as well.
+    plugintest::PluginHost host;
+    ASSERT_TRUE(host.start());
+    BaseObject* material = BaseObject::Alloc(Onull);
+    auto quad = [](char const* n, double x, BaseObject* parent) {
+        PolygonObject* q = plugintest::sideBySideQuads(1);
+        q->SetName(String(n));
+        Matrix64 m;
+        m.off = Vector64(x, 0, 0);
+        q->SetMl(m);
+        if (parent)
+            q->InsertUnderLast(parent);
+        return q;
+    };
+    auto state = [&] {
+        PolygonObject* top = quad("Top", 0, nullptr);
+        top->InsertTag(BaseTag::Alloc(PluginId::DataTag));
+        quad("Fits", 1, top);
+        PolygonObject* own = quad("Own", 2, top);
+        BaseTag* texture = BaseTag::Alloc(Ttexture);
+        texture->GetDataInstance()->SetLink(TEXTURETAG_MATERIAL, material);
+        own->InsertTag(texture);
+        quad("Deep", 3, own);
+        PolygonObject* hidden = quad("Hidden", 4, top);
+        hidden->SetEditorMode(MODE_OFF);
+        hidden->SetRenderMode(MODE_OFF);
+        quad("Shown", 5, hidden)->SetEditorMode(MODE_ON);
+        BaseObject* group = BaseObject::Alloc(Onull);
+        group->InsertUnderLast(top);
+        quad("InGroup", 6, group);
+        return top;
+    };
+    Matrix64 M;
+    M.off = Vector64(10, 20, 30);
+    M.v1 = Vector64(0, 2, 0);
+    M.v2 = Vector64(-2, 0, 0);
+
+    BaseObject* copied = BaseObject::Alloc(Onull);
+    BaseObject* taken = BaseObject::Alloc(Onull);
+    BaseObject* kept = state();
+    ASSERT_TRUE(MergeRecurse(nullptr, nullptr, M, kept, copied, {}, MODE_UNDEF, MODE_UNDEF));
+    BaseObject* apart = state();
+    ASSERT_TRUE(MergeRecurse(nullptr, nullptr, M, apart, taken, {}, MODE_UNDEF, MODE_UNDEF, nullptr, true));
+    EXPECT_EQ(apart->GetUp(), taken) << "the top itself went in";
+    EXPECT_EQ(apart->GetDown(), nullptr) << "without its children";
+
+    std::vector<BaseObject*> const a = childrenOf(copied), b = childrenOf(taken);
+    ASSERT_EQ(a.size(), 4u) << "Top with Fits and InGroup, Own, Deep with Own's texture, Shown";
+    ASSERT_EQ(b.size(), a.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        SCOPED_TRACE(name(a[k]));
+        EXPECT_EQ(name(b[k]), name(a[k]));
+        EXPECT_EQ(b[k]->GetMl(), a[k]->GetMl());
+        EXPECT_EQ(b[k]->GetEditorMode(), a[k]->GetEditorMode());
+        EXPECT_EQ(b[k]->GetRenderMode(), a[k]->GetRenderMode());
+        EXPECT_TRUE(dataTags(b[k]).empty());
+        std::vector<Int32> ta, tb;
+        for (BaseTag* t = a[k]->GetFirstTag(); t; t = t->GetNext())
+            ta.push_back(t->GetType());
+        for (BaseTag* t = b[k]->GetFirstTag(); t; t = t->GetNext())
+            tb.push_back(t->GetType());
+        EXPECT_EQ(tb, ta);
+        auto const* pa = static_cast<PolygonObject const*>(a[k]);
+        auto const* pb = static_cast<PolygonObject const*>(b[k]);
+        ASSERT_EQ(pb->GetPointCount(), pa->GetPointCount());
+        ASSERT_EQ(pb->GetPolygonCount(), pa->GetPolygonCount());
+        for (Int32 i = 0; i < pa->GetPointCount(); ++i)
+            EXPECT_EQ(pb->GetPointR()[i], pa->GetPointR()[i]) << i;
+        for (Int32 i = 0; i < pa->GetPolygonCount(); ++i)
+            EXPECT_EQ(pb->GetPolygonR()[i], pa->GetPolygonR()[i]) << i;
+    }
+    // The top's quad, moved by M: its corner (0, 0, 0) lands at M's offset, (1, 0, 0) along v1
+    // and (0, 1, 0) along v2; Fits (one unit along x) and InGroup (six) follow in the same object.
+    auto const* top = static_cast<PolygonObject const*>(b[0]);
+    ASSERT_EQ(top->GetPolygonCount(), 3);
+    EXPECT_EQ(top->GetPointR()[0], Vector64(10, 20, 30));
+    EXPECT_EQ(top->GetPointR()[1], Vector64(10, 22, 30));
+    EXPECT_EQ(top->GetPointR()[3], Vector64(8, 20, 30));
+    EXPECT_EQ(top->GetPointR()[4], Vector64(10, 22, 30));
+    EXPECT_EQ(top->GetPointR()[8], Vector64(10, 32, 30));
+    EXPECT_EQ(b[2]->GetFirstTag() ? b[2]->GetFirstTag()->GetType() : 0, Ttexture) << "Deep inherits the texture";
+    for (BaseObject* o : {kept, copied, taken, material})
+        BaseObject::Free(o);
+}
+
 TEST(ChildrenAlongLinks, TagComparisonPassesOverDataTagsAndCountsInheritedOnes) {
     plugintest::PluginHost host;
     ASSERT_TRUE(host.start());
