@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "HeapPeak.h"
+#include "AllocatorPeak.h"
 #include "PluginHost.h"
 #include "PlantText.h"
 
@@ -124,7 +124,7 @@ void importCase(benchmark::State& state, std::string const& path, VdrImportMode 
     long long peak = 0;
     Int32 result = FILEERROR_NONE;
     for (auto _ : state) {
-        benchsupport::HeapPeak const heap;
+        benchsupport::AllocatorPeak const heap;
         result = host.import(path, mode, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS,
                              [&](BaseDocument* doc) { host.session.evaluate(doc); });
         peak = std::max(peak, heap.peak());

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "HeapPeak.h"
+#include "AllocatorPeak.h"
 #include "PluginHost.h"
 #include "c4d.h"
 
@@ -169,7 +169,7 @@ std::map<std::string, Measured>& measured() {
 void importCase(benchmark::State& state, std::string const& name, std::string const& path, VdrImportMode mode) {
     Measured& m = measured()[name];
     {
-        benchsupport::HeapPeak const heap;
+        benchsupport::AllocatorPeak const heap;
         m.refused = theHost().import(path, mode) != FILEERROR_NONE;
         m.peak = heap.peak();
     }

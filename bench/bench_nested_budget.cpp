@@ -14,7 +14,7 @@
 #include <string>
 
 #include "GeometryBudget.h"
-#include "HeapPeak.h"
+#include "AllocatorPeak.h"
 #include "PlantText.h"
 #include "PluginHost.h"
 
@@ -70,7 +70,7 @@ void BM_Import(benchmark::State& state, VdrImportMode mode) {
     setMaxPolygons(vd::defaultMaxPolygons);
     long long peak = 0;
     for (auto _ : state) {
-        benchsupport::HeapPeak const heap;
+        benchsupport::AllocatorPeak const heap;
         wholePolygons[mode == VdrImportMode::Objects] = importWithin(mode);
         peak = std::max(peak, heap.peak());
     }

@@ -1,6 +1,8 @@
 #include "HostHeap.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace host::heap {
 
@@ -92,6 +94,40 @@ void release(void* p, std::size_t bytes) noexcept {
     std::size_t const c = sizeClass(bytes);
     if (listsGone || !lists.keep(p, c))
         ::operator delete(p);
+}
+
+namespace {
+
+/// Small arrays share the kept blocks of their size; the rest, and every array where nothing is
+/// kept, come from malloc or calloc and go back to free.
+bool keptArray(std::size_t bytes) {
+    return kKeepsBlocks && pooled(bytes);
+}
+
+} // namespace
+
+void* allocateArray(std::size_t bytes, bool zeroed) {
+    if (bytes == 0)
+        return nullptr;
+    if (keptArray(bytes)) {
+        void* p = allocate(bytes);
+        if (zeroed)
+            std::memset(p, 0, bytes);
+        return p;
+    }
+    void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void releaseArray(void* p, std::size_t bytes) noexcept {
+    if (!p)
+        return;
+    if (keptArray(bytes))
+        release(p, bytes);
+    else
+        std::free(p);
 }
 
 } // namespace host::heap

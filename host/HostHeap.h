@@ -39,6 +39,13 @@ void* allocate(std::size_t bytes);
 /// Frees a block from `allocate` with the size asked for; null is ignored.
 void release(void* p, std::size_t bytes) noexcept;
 
+/// A block for an array of `bytes` bytes (see `GeometryArray`), zeroed when asked: a large one
+/// comes from the system allocator's `calloc`, which clears only memory it had handed out before,
+/// never pages fresh from the system. Throws std::bad_alloc; null for 0 bytes.
+void* allocateArray(std::size_t bytes, bool zeroed);
+/// Frees a block from `allocateArray` with the size asked for; null is ignored.
+void releaseArray(void* p, std::size_t bytes) noexcept;
+
 /// The allocator of the stand-in's own arrays and strings.
 template <typename T> class Allocator {
 public:

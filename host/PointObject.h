@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BaseObject.h"
-#include "HostHeap.h"
+#include "GeometryArray.h"
 
 enum : Int32 {
     Opolygon = 5100,
@@ -60,8 +60,8 @@ private:
     PolygonObject() : BaseObject(Opolygon, 0) {}
     BaseObject* cloneOwn() const override;
 
-    std::vector<Vector64, host::heap::Allocator<Vector64>> points_;
-    std::vector<CPolygon, host::heap::Allocator<CPolygon>> polygons_;
+    host::GeometryArray<Vector64> points_;
+    host::GeometryArray<CPolygon> polygons_;
 };
 
 /// Points in segments: what line and spline objects share.
@@ -82,8 +82,8 @@ protected:
         c.segments_ = segments_;
     }
 
-    std::vector<Vector64, host::heap::Allocator<Vector64>> points_;
-    std::vector<Segment, host::heap::Allocator<Segment>> segments_;
+    host::GeometryArray<Vector64> points_;
+    host::GeometryArray<Segment> segments_;
 };
 
 class LineObject : public SegmentedObject {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "BaseObject.h"
+#include "GeometryArray.h"
 
 enum : Int32 {
     Ocube = 5159,
@@ -53,5 +54,5 @@ private:
     FfdObject() : BaseObject(Offd, OBJECT_MODIFIER) {}
     BaseObject* cloneOwn() const override;
 
-    std::vector<Vector64> points_;
+    host::GeometryArray<Vector64> points_;
 };

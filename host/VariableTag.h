@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BaseObject.h"
+#include "GeometryArray.h"
 
 enum : Int32 {
     Tuvw = 5671,
@@ -45,7 +46,7 @@ public:
 private:
     friend class VariableTag;
     UVWTag() : VariableTag(Tuvw) {}
-    std::vector<UVWStruct> data_;
+    host::GeometryArray<UVWStruct> data_;
 };
 
 class LineTag : public VariableTag {
@@ -55,7 +56,7 @@ public:
 private:
     friend class VariableTag;
     LineTag() : VariableTag(Tline) {}
-    std::vector<Float> data_;
+    host::GeometryArray<Float> data_;
 };
 
 /// A set of selected element indices.
