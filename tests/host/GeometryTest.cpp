@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "BaseDocument.h"
 #include "Modeling.h"
@@ -92,6 +94,67 @@ TEST(Clone, CopiesDataGeometryAndCacheButNotPluginObjects) {
     EXPECT_EQ(static_cast<LineObject*>(lc)->GetLineR()[1], 0.75);
     for (BaseObject* o : {static_cast<BaseObject*>(op), c, static_cast<BaseObject*>(l), lc})
         freeObject(o);
+}
+
+TEST(PolygonObject, WhatAResizeAddsReadsZeroWhateverTheArraysHeldBefore) {
+    // Room kept from a shrink still holds the old entries, and room a growth takes may come from
+    // memory freed a moment ago: either way the new entries must read zero. Each row writes every
+    // entry, resizes through the steps and checks the kept entries and the new ones.
+    host::Session session;
+    struct Row {
+        char const* why;
+        std::vector<Int32> counts; // polygon counts in turn (points: twice as many)
+    };
+    Row const rows[] = {
+        {"shrunk, then grown back within its room", {64, 3, 64}},
+        {"shrunk to nothing, then grown", {64, 0, 40}},
+        {"grown a step at a time past its room", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 300}},
+        {"shrunk, then grown past its old room", {50, 10, 500}},
+    };
+    for (Row const& r : rows) {
+        SCOPED_TRACE(r.why);
+        PolygonObject* op = PolygonObject::Alloc(0, 0);
+        auto* uvw = static_cast<UVWTag*>(VariableTag::Alloc(Tuvw, 0));
+        op->InsertTag(uvw);
+        // Memory freed just before, full of what is not zero, for the allocator to hand out again.
+        PolygonObject* litter = PolygonObject::Alloc(2000, 1000);
+        for (Int32 i = 0; i < 2000; ++i)
+            litter->GetPointW()[i] = Vector64(7, 7, 7);
+        freeObject(litter);
+        Int32 held = 0;
+        for (Int32 count : r.counts) {
+            ASSERT_TRUE(op->ResizeObject(2 * count, count));
+            ASSERT_EQ(op->GetPolygonCount(), count);
+            ASSERT_EQ(uvw->GetDataCount(), count);
+            Int32 const kept = std::min(held, count);
+            for (Int32 i = 0; i < count; ++i) {
+                double const want = i < kept ? i + 1.0 : 0.0;
+                EXPECT_EQ(op->GetPointR()[2 * i], Vector64(want, want, want)) << i;
+                EXPECT_EQ(op->GetPointR()[2 * i + 1], Vector64(want, want, want)) << i;
+                EXPECT_EQ(op->GetPolygonR()[i], i < kept ? CPolygon(i, i, i, i) : CPolygon()) << i;
+                EXPECT_EQ(uvw->GetSlow(i).b, Vector64(want, 0, 0)) << i;
+            }
+            for (Int32 i = 0; i < count; ++i) {
+                double const v = i + 1.0;
+                op->GetPointW()[2 * i] = op->GetPointW()[2 * i + 1] = Vector64(v, v, v);
+                op->GetPolygonW()[i] = CPolygon(i, i, i, i);
+                uvw->SetSlow(i, UVWStruct{Vector64(), Vector64(v, 0, 0), Vector64(), Vector64()});
+            }
+            held = count;
+        }
+        // A copy holds the same entries and is its own.
+        BaseObject* copy = op->GetClone();
+        auto* c = static_cast<PolygonObject*>(copy);
+        ASSERT_EQ(c->GetPolygonCount(), held);
+        for (Int32 i = 0; i < held; ++i)
+            EXPECT_EQ(c->GetPolygonR()[i], op->GetPolygonR()[i]);
+        if (held > 0) {
+            c->GetPointW()[0] = Vector64(-1, -1, -1);
+            EXPECT_EQ(op->GetPointR()[0], Vector64(1, 1, 1));
+        }
+        freeObject(copy);
+        freeObject(op);
+    }
 }
 
 TEST(CurrentState, PolygonObjectsAndGeneratorCaches) {
