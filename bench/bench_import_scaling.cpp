@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "AllocatorPeak.h"
+#include "FastestReporter.h"
 #include "PluginHost.h"
 #include "c4d.h"
 
@@ -178,22 +179,7 @@ void importCase(benchmark::State& state, std::string const& name, std::string co
     state.counters["bytes"] = static_cast<double>(m.bytes);
 }
 
-/// The console table, keeping each case's fastest seconds per import.
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0)
-                continue;
-            double const s = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto [at, fresh] = seconds.emplace(r.run_name.function_name, s);
-            if (!fresh && s < at->second)
-                at->second = s;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::FastestReporter;
 
 /// Prints each kind's costs per byte and how they grow from its smallest file to its largest;
 /// false when one grows more than 3x.

@@ -17,7 +17,6 @@
 // minutes in all. With --benchmark_repetitions each case counts its fastest repetition.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "AllocatorPeak.h"
+#include "FastestReporter.h"
 #include "MemoryPolicy.h"
 #include "PageFaults.h"
 #include "PlantText.h"
@@ -165,24 +165,7 @@ void BM_CopyFloor(benchmark::State& state, std::string const& shortChainPath) {
     state.counters["points_per_face"] = pointsPerFace;
 }
 
-/// The console table, keeping each case's fastest real time in seconds.
-class FastestReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal: the output is mostly kept in files.
-    FastestReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-    std::map<std::string, double> seconds;
-    void ReportRuns(std::vector<Run> const& runs) override {
-        for (Run const& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0 || r.error_occurred)
-                continue;
-            double const s = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto [at, fresh] = seconds.emplace(r.run_name.function_name, s);
-            if (!fresh && s < at->second)
-                at->second = s;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+using benchsupport::FastestReporter;
 
 void printSummary(FastestReporter const& reporter) {
     auto const& shown = shownByCase();
