@@ -292,6 +292,23 @@ TEST_F(VerdoHost, ConsoleShowsDebugLinesOnlyWhenAskedFor) {
     }
 }
 
+TEST_F(VerdoHost, VerboseNamesTheAllocatorTheBuildLinked) {
+    // A build that should have linked jemalloc but runs on the system allocator imports large
+    // plants at half the speed and says nothing else of it.
+    Outcome const r = run({"import", "--verbose"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::string const allocator = VERDO_HOST_ALLOCATOR;
+    std::string const start = allocator == "jemalloc"    ? "verdo-host: memory: jemalloc "
+                              : allocator == "sanitizer" ? "verdo-host: memory: the sanitizer's allocator"
+                                                         : "verdo-host: memory: the system allocator: freed memory kept";
+    EXPECT_TRUE(hasLine(r.err, start)) << r.err;
+    if (allocator == "jemalloc") {
+        EXPECT_NE(r.err.find("huge pages asked for (always)"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("freed memory kept"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"import"}).err.find("memory:"), std::string::npos) << "only when asked for";
+}
+
 TEST_F(VerdoHost, AFlowerHeadOfBoxesIsTheSameInBothModes) {
     // The flower head is a phyllotaxis of host cubes: each cube of the object mode has the six
     // faces of the mesh mode's box.
