@@ -11,10 +11,33 @@
 
 #include "Main.h"
 #include "PluginIds.h"
+#include "PointObject.h"
 #include "Session.h"
 #include "VdrLoader.h"
 
 namespace benchsupport {
+
+/// The polygons and points a document shows; polygons -1 when it was not made whole.
+struct Shown {
+    long long polygons = -1;
+    long long points = 0;
+};
+
+/// Adds what an object list shows to `shown`: a generator's by its cache (the children it takes
+/// in are its input), any other object's by its own polygons and its children's.
+inline void addShown(BaseObject const* op, Shown& shown) {
+    for (; op; op = op->GetNext()) {
+        if (BaseObject const* cache = op->GetCache()) {
+            addShown(cache, shown);
+        } else if (op->GetType() == Opolygon) {
+            auto const* poly = static_cast<PolygonObject const*>(op);
+            shown.polygons += poly->GetPolygonCount();
+            shown.points += poly->GetPointCount();
+        }
+        if (!(op->GetInfo() & OBJECT_INPUT))
+            addShown(op->GetDown(), shown);
+    }
+}
 
 struct PluginHost {
     host::Session session;
@@ -50,6 +73,22 @@ struct PluginHost {
         BaseDocument::Free(doc);
         session.clearOutput();
         return error;
+    }
+
+    /// Imports the file in the mode within the current budget and evaluates the document, as a
+    /// user imports it; what it shows, polygons -1 when the import failed or the budget refused
+    /// any of it.
+    Shown importShown(std::string const& path, VdrImportMode mode) {
+        Shown shown;
+        import(path, mode, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS, [&](BaseDocument* doc) {
+            session.evaluate(doc);
+            for (std::string const& line : session.console())
+                if (line.find("geometry budget") != std::string::npos)
+                    return;
+            shown.polygons = 0;
+            addShown(doc->GetFirstObject(), shown);
+        });
+        return shown;
     }
 };
 

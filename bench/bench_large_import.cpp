@@ -53,16 +53,11 @@ benchsupport::PluginHost& pluginHost() {
     return host;
 }
 
+/// D hydras of one copy over hydras of two nested 16 deep over a box.
 std::string chain(int depth) {
-    using importtest::hydraOver;
-    using importtest::structText;
-    std::string structs;
-    for (int i = 0; i < depth; ++i)
-        structs += structText(numbered("C", i), "Hydra {\nNumber {1,1,500}\n}\n",
-                              {i + 1 < depth ? numbered("C", i + 1) : "H0"});
-    for (int i = 0; i < 16; ++i)
-        structs += hydraOver(numbered("H", i), 2, i + 1 < 16 ? numbered("H", i + 1) : "Box");
-    return importtest::plant({"C0"}, structs + structText("Box", importtest::kBoxPrimitive));
+    std::vector<int> copies(static_cast<std::size_t>(depth), 1);
+    copies.insert(copies.end(), 16, 2);
+    return importtest::nestedHydras(copies);
 }
 
 std::string writePlant(std::string const& name, std::string const& text) {
@@ -71,39 +66,10 @@ std::string writePlant(std::string const& name, std::string const& text) {
     return path;
 }
 
-struct Shown {
-    long long polygons = -1; // -1: the import failed or the budget refused some of it
-    long long points = 0;
-};
-
-/// What an object's hierarchy shows: a generator's by its cache (the children it takes in are
-/// its input), any other's by its own and its children's.
-void addShown(BaseObject const* op, Shown& shown) {
-    for (; op; op = op->GetNext()) {
-        if (BaseObject const* cache = op->GetCache()) {
-            addShown(cache, shown);
-        } else if (op->GetType() == Opolygon) {
-            auto const* poly = static_cast<PolygonObject const*>(op);
-            shown.polygons += poly->GetPolygonCount();
-            shown.points += poly->GetPointCount();
-        }
-        if (!(op->GetInfo() & OBJECT_INPUT))
-            addShown(op->GetDown(), shown);
-    }
-}
+using benchsupport::Shown;
 
 Shown importShown(std::string const& path, VdrImportMode mode) {
-    benchsupport::PluginHost& host = pluginHost();
-    Shown shown;
-    host.import(path, mode, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS, [&](BaseDocument* doc) {
-        host.session.evaluate(doc);
-        for (std::string const& line : host.session.console())
-            if (line.find("geometry budget") != std::string::npos)
-                return;
-        shown.polygons = 0;
-        addShown(doc->GetFirstObject(), shown);
-    });
-    return shown;
+    return pluginHost().importShown(path, mode);
 }
 
 std::map<std::string, Shown>& shownByCase() {

@@ -34,34 +34,10 @@ std::string const& plantFile() {
     return path;
 }
 
-/// The polygons an object's hierarchy shows: a generator's by its cache (the children it takes
-/// in are its input), any other's by its own and its children's.
-long long polygonsShown(BaseObject const* op) {
-    long long n = 0;
-    for (; op; op = op->GetNext()) {
-        if (BaseObject const* cache = op->GetCache())
-            n += polygonsShown(cache);
-        else if (op->GetType() == Opolygon)
-            n += static_cast<PolygonObject const*>(op)->GetPolygonCount();
-        if (!(op->GetInfo() & OBJECT_INPUT))
-            n += polygonsShown(op->GetDown());
-    }
-    return n;
-}
-
-/// Imports the plant in `mode` within the current budget and evaluates it; the polygons it
-/// shows, or -1 when the budget refused any of it.
+/// The polygons the plant shows imported in `mode` within the current budget, or -1 when the
+/// budget refused any of it.
 long long importWithin(VdrImportMode mode) {
-    benchsupport::PluginHost& host = pluginHost();
-    long long shown = -1;
-    host.import(plantFile(), mode, SCENEFILTER_OBJECTS | SCENEFILTER_MATERIALS, [&](BaseDocument* doc) {
-        host.session.evaluate(doc);
-        for (std::string const& line : host.session.console())
-            if (line.find("geometry budget") != std::string::npos)
-                return;
-        shown = polygonsShown(doc->GetFirstObject());
-    });
-    return shown;
+    return pluginHost().importShown(plantFile(), mode).polygons;
 }
 
 long long wholePolygons[2] = {-1, -1};
